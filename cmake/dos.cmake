@@ -1,0 +1,57 @@
+# Real-mode DOS .COM programs built with the system g++ in -m16 mode.
+#
+# dos_library(NAME SOURCES...)        object code for DOS programs (static archive)
+# add_dos_com(NAME SOURCES... [LIBS lib...] [LDSCRIPT file])
+#   builds ${DOS_OUTPUT_DIR}/NAME.COM (flat binary loaded at 100h),
+#   NAME.elf (same image with symbols) and NAME.sym (symbol offsets for tests).
+
+set(DOS_COMMON_FLAGS
+  -m16 -march=i386 -Os -ffreestanding -fno-pic -fno-pie -fno-stack-protector
+  -fno-strict-aliasing -fomit-frame-pointer -fno-delete-null-pointer-checks
+  -fno-jump-tables -mregparm=3 -mpreferred-stack-boundary=2
+  -ffunction-sections -fdata-sections -fcf-protection=none
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-common
+  -fno-builtin -Wall -Wextra)
+set(DOS_CXX_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics
+  -fno-use-cxa-atexit -nostdinc++)
+set(DOS_ASM_FLAGS -m16 -march=i386 -fno-pic)
+set(DOS_LDSCRIPT ${CMAKE_SOURCE_DIR}/dos/com.ld)
+
+function(dos_target_flags tgt)
+  target_compile_options(${tgt} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${DOS_COMMON_FLAGS} ${DOS_CXX_FLAGS}>
+    $<$<COMPILE_LANGUAGE:C>:${DOS_COMMON_FLAGS}>
+    $<$<COMPILE_LANGUAGE:ASM>:${DOS_ASM_FLAGS}>)
+  target_include_directories(${tgt} PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(${tgt} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+endfunction()
+
+function(dos_library name)
+  add_library(${name} STATIC ${ARGN})
+  dos_target_flags(${name})
+endfunction()
+
+function(add_dos_com name)
+  cmake_parse_arguments(D "" "LDSCRIPT" "LIBS;SOURCES" ${ARGN})
+  set(srcs ${D_SOURCES} ${D_UNPARSED_ARGUMENTS})
+  if(NOT D_LDSCRIPT)
+    set(D_LDSCRIPT ${DOS_LDSCRIPT})
+  endif()
+  set(elf ${name}_elf)
+  add_executable(${elf} ${srcs})
+  dos_target_flags(${elf})
+  target_link_libraries(${elf} PRIVATE ${D_LIBS})
+  target_link_options(${elf} PRIVATE -m16 -nostdlib -static -no-pie
+    -Wl,--build-id=none -Wl,-T,${D_LDSCRIPT} -Wl,--gc-sections
+    -Wl,-Map,${DOS_OUTPUT_DIR}/${name}.map)
+  set_target_properties(${elf} PROPERTIES
+    OUTPUT_NAME ${name}.elf
+    RUNTIME_OUTPUT_DIRECTORY ${DOS_OUTPUT_DIR}
+    LINK_DEPENDS ${D_LDSCRIPT})
+  add_custom_command(TARGET ${elf} POST_BUILD
+    COMMAND objcopy -O binary ${DOS_OUTPUT_DIR}/${name}.elf ${DOS_OUTPUT_DIR}/${name}.COM
+    COMMAND sh -c "nm -n ${DOS_OUTPUT_DIR}/${name}.elf | awk '{print $1, $3}' > ${DOS_OUTPUT_DIR}/${name}.sym"
+    COMMAND sh -c "printf '%-12s %6s bytes\\n' ${name}.COM `stat -c %s ${DOS_OUTPUT_DIR}/${name}.COM`"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${elf})
+endfunction()

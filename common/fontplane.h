@@ -1,0 +1,9 @@
+// Mapping VGA plane 2 (the character generator) in and out of the CPU's
+// view at A000h while the adapter stays in text mode.
+#pragma once
+#include "dos/types.h"
+
+enum { FONT_SEGMENT = 0xa000, GLYPH_SLOT_BYTES = 32 };
+
+void open_font_plane(void);
+void close_font_plane(void);

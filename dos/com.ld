@@ -1,0 +1,54 @@
+/* Flat DOS .COM image: one segment, loaded at offset 100h after the PSP.
+ *
+ * The resident part comes first so that a TSR can keep just [0, _resident_end)
+ * and hand the rest back to DOS: the 3-byte jump to the start-up code, then
+ * everything placed in ".resident*" sections (interrupt entry stubs, handler
+ * bodies, their variables and the private interrupt stack).  Code and data
+ * used only while the program runs in the foreground follow it.  .bss is not
+ * in the file; the start-up code zeroes it.  The stack is the top of the
+ * 64 KB segment.
+ */
+OUTPUT_FORMAT("elf32-i386")
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+SECTIONS
+{
+    . = 0x100;
+    .text : {
+        KEEP(*(.entry))
+        _resident_start = .;
+        /* objects of the *_resident.dir object libraries, and explicit .resident sections */
+        *(.resident.text .resident.text.*)
+        *_resident.dir/*(.text .text.*)
+        *(.resident.rodata .resident.rodata.*)
+        *_resident.dir/*(.rodata .rodata.*)
+        *(.resident.data .resident.data.*)
+        *_resident.dir/*(.data .data.*)
+        . = ALIGN(2);
+        *(.resident.bss .resident.bss.*)
+        *_resident.dir/*(.bss .bss.* COMMON)
+        . = ALIGN(2);
+        *(.resident.stack)
+        _resident_end = .;
+        *(.text .text.*)
+        *(.rodata .rodata.* .rodata1)
+        *(.data .data.* .data1)
+        . = ALIGN(2);
+    }
+    _image_end = .;
+    .bss (NOLOAD) : {
+        __bss_start = .;
+        *(.bss .bss.* COMMON)
+        . = ALIGN(2);
+        __bss_end = .;
+    }
+    _end = .;
+
+    /DISCARD/ : {
+        *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) *(.fini_array*) *(.dtors*)
+    }
+    .init_array : { *(.init_array* .ctors*) }
+    ASSERT(SIZEOF(.init_array) == 0, "global constructors are not supported: initialise statically")
+    ASSERT(_end <= 0xF000, "program too big: code, data and bss must leave room for the stack")
+}

@@ -1,0 +1,191 @@
+/* Start-up code of every .COM program: processor and DOS checks, stack,
+ * .bss, argc/argv from the command tail, then main() and exit.
+ *
+ * Everything up to the 386 check is plain 8086 code, so that an older
+ * processor gets a readable message instead of an invalid-opcode hang.
+ */
+        .code16
+        .section .entry, "ax", @progbits
+        .globl  _com_entry
+_com_entry:
+        jmp     _start                  /* at offset 100h; the resident part follows */
+
+        .section .resident.data, "aw", @progbits
+        .balign 2
+        .globl  dos_self_seg
+dos_self_seg:                           /* our segment, for the interrupt entry code */
+        .word   0
+
+        .text
+        .globl  _start
+_start:
+        cld
+        /* 8086/80186: FLAGS bits 12-15 cannot be cleared. */
+        pushf
+        pop     %ax
+        mov     %ax, %cx                /* original flags */
+        and     $0x0fff, %ax
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        and     $0xf000, %ax
+        cmp     $0xf000, %ax
+        je      .Lno386
+        /* 80286 in real mode: bits 12-14 cannot be set. */
+        mov     %cx, %ax
+        or      $0x7000, %ax
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        test    $0x7000, %ax
+        jz      .Lno386
+        push    %cx
+        popf
+
+        mov     $0x3000, %ax            /* DOS version: AL major */
+        int     $0x21
+        cmp     $3, %al
+        jb      .Lolddos
+
+        /* A whole 64 KB segment: memory top (PSP:2) at least 1000h above us. */
+        mov     %cs, %bx
+        mov     0x02, %ax
+        sub     %bx, %ax
+        cmp     $0x1000, %ax
+        jb      .Lnomem
+
+        /* From here on a 386 is known to be present. */
+        cli
+        mov     %cs, %ax
+        mov     %ax, %ss
+        mov     $0xfffe, %sp
+        sti
+        movzwl  %sp, %esp
+        mov     %ax, %ds
+        mov     %ax, %es
+        mov     %ax, dos_self_seg
+
+        /* Zero .bss (not in the file). */
+        mov     $__bss_start, %di
+        mov     $__bss_end, %cx
+        sub     %di, %cx
+        xor     %al, %al
+        rep     stosb
+
+        /* argv[0]: the program path behind the environment's strings. */
+        mov     $argv0_buf, %di
+        movb    $0, (%di)
+        mov     0x2c, %ax
+        test    %ax, %ax
+        jz      .Largv0_done
+        push    %ds
+        mov     %ax, %ds
+        xor     %si, %si
+.Lenv_scan:                             /* skip NAME=VALUE strings up to the empty one */
+        cmp     $0x7f00, %si
+        jae     .Lenv_bad
+        cmpb    $0, (%si)
+        je      .Lenv_end
+.Lenv_skip:
+        lodsb
+        test    %al, %al
+        jnz     .Lenv_skip
+        jmp     .Lenv_scan
+.Lenv_end:
+        inc     %si                     /* past the closing NUL */
+        lodsw                           /* count of strings that follow */
+        test    %ax, %ax
+        jz      .Lenv_bad
+        mov     $127, %cx
+.Lenv_copy:
+        lodsb
+        stosb
+        test    %al, %al
+        jz      .Lenv_bad
+        loop    .Lenv_copy
+        movb    $0, %es:(%di)
+.Lenv_bad:
+        pop     %ds
+.Largv0_done:
+
+        /* Split the tail at 81h into NUL-terminated words, in place. */
+        mov     $argv_tab, %bx
+        movl    $argv0_buf, (%bx)
+        add     $4, %bx
+        mov     $1, %dx                 /* argc */
+        mov     $0x81, %si
+        movzbw  0x80, %cx
+        cmp     $126, %cx               /* the longest tail DOS passes */
+        jbe     1f
+        mov     $126, %cx
+1:      lea     0x81(%ecx), %di         /* end of the tail */
+        movb    $0, (%di)               /* the CR after it (at 0FFh at most) */
+.Lskip_blanks:
+        cmp     %di, %si
+        jae     .Ltail_done
+        lodsb
+        cmp     $0x0d, %al
+        je      .Ltail_done
+        cmp     $' ', %al
+        je      .Lskip_blanks
+        cmp     $'\t', %al
+        je      .Lskip_blanks
+        lea     -1(%si), %ax            /* a word starts */
+        movzwl  %ax, %eax
+        movl    %eax, (%bx)
+        add     $4, %bx
+        inc     %dx
+.Lin_word:
+        cmp     %di, %si
+        jae     .Ltail_done
+        lodsb
+        cmp     $0x0d, %al
+        je      .Lword_end
+        cmp     $' ', %al
+        je      .Lword_end
+        cmp     $'\t', %al
+        jne     .Lin_word
+.Lword_end:
+        movb    $0, -1(%si)
+        cmp     $0x0d, %al
+        jne     .Lskip_blanks
+.Ltail_done:
+        movl    $0, (%bx)               /* argv[argc] = NULL */
+
+        movzwl  %dx, %eax               /* regparm: argc in EAX, argv in EDX */
+        movl    $argv_tab, %edx
+        calll   main
+        mov     $0x4c, %ah
+        int     $0x21
+
+.Lno386:
+        mov     $msg_386, %dx
+        jmp     .Lfail
+.Lolddos:
+        mov     $msg_dos, %dx
+        cmp     $2, %al
+        jb      .Lfail_dos1
+        jmp     .Lfail
+.Lnomem:
+        mov     $msg_mem, %dx
+.Lfail:
+        mov     $0x09, %ah
+        int     $0x21
+        mov     $0x4c01, %ax
+        int     $0x21
+.Lfail_dos1:                            /* DOS 1.x has no exit status */
+        mov     $0x09, %ah
+        int     $0x21
+        int     $0x20
+
+        .section .rodata
+msg_386: .ascii "This program needs a 386 or later processor.\r\n$"
+msg_dos: .ascii "This program needs DOS 3.0 or later.\r\n$"
+msg_mem: .ascii "Not enough memory.\r\n$"
+
+        .bss
+        .balign 4
+argv_tab:  .space 4 * 66                /* 126 characters hold at most 63 words */
+argv0_buf: .space 128

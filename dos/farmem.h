@@ -1,0 +1,69 @@
+// Far memory and I/O port access for real-mode code.
+//
+// Far memory is reached through FS (set_fs, then rdfs8/wrfs8/...), or through
+// the one-shot peek/poke helpers that load FS themselves.  GCC's -m16 code
+// uses 32-bit addressing, so offsets go through a 32-bit register.
+#pragma once
+#include "dos/types.h"
+
+static inline void set_fs(uint16_t seg)
+{
+    asm volatile("movw %0, %%fs" : : "rm"(seg));
+}
+static inline uint16_t get_cs(void)
+{
+    uint16_t seg;
+    asm("movw %%cs, %0" : "=rm"(seg));
+    return seg;
+}
+
+static inline uint8_t rdfs8(uint16_t off)
+{
+    uint8_t v;
+    asm volatile("movb %%fs:(%k1), %0" : "=q"(v) : "r"((uint32_t)off) : "memory");
+    return v;
+}
+static inline uint16_t rdfs16(uint16_t off)
+{
+    uint16_t v;
+    asm volatile("movw %%fs:(%k1), %0" : "=r"(v) : "r"((uint32_t)off) : "memory");
+    return v;
+}
+static inline uint32_t rdfs32(uint16_t off)
+{
+    uint32_t v;
+    asm volatile("movl %%fs:(%k1), %0" : "=r"(v) : "r"((uint32_t)off) : "memory");
+    return v;
+}
+static inline void wrfs8(uint16_t off, uint8_t v)
+{
+    asm volatile("movb %0, %%fs:(%k1)" : : "qi"(v), "r"((uint32_t)off) : "memory");
+}
+static inline void wrfs16(uint16_t off, uint16_t v)
+{
+    asm volatile("movw %0, %%fs:(%k1)" : : "ri"(v), "r"((uint32_t)off) : "memory");
+}
+static inline void wrfs32(uint16_t off, uint32_t v)
+{
+    asm volatile("movl %0, %%fs:(%k1)" : : "ri"(v), "r"((uint32_t)off) : "memory");
+}
+
+static inline uint8_t peek8(uint16_t seg, uint16_t off)   { set_fs(seg); return rdfs8(off); }
+static inline uint16_t peek16(uint16_t seg, uint16_t off) { set_fs(seg); return rdfs16(off); }
+static inline uint32_t peek32(uint16_t seg, uint16_t off) { set_fs(seg); return rdfs32(off); }
+static inline void poke8(uint16_t seg, uint16_t off, uint8_t v)   { set_fs(seg); wrfs8(off, v); }
+static inline void poke16(uint16_t seg, uint16_t off, uint16_t v) { set_fs(seg); wrfs16(off, v); }
+
+static inline void outb(uint16_t port, uint8_t v)
+{
+    asm volatile("outb %0, %1" : : "a"(v), "dN"(port));
+}
+static inline uint8_t inb(uint16_t port)
+{
+    uint8_t v;
+    asm volatile("inb %1, %0" : "=a"(v) : "dN"(port));
+    return v;
+}
+
+static inline void cli(void) { asm volatile("cli" : : : "memory"); }
+static inline void sti(void) { asm volatile("sti" : : : "memory"); }

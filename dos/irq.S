@@ -1,0 +1,194 @@
+/* Resident interrupt entry and exit.
+ *
+ * IRQ_STUB(name, body) makes an entry point for an interrupt vector.  On
+ * entry it saves every register of the interrupted program, switches to the
+ * private stack in our own segment (GCC's -m16 code assumes SS == DS), and
+ * calls
+ *
+ *      farptr_t body(struct biosregs *frame)          (regparm: EAX)
+ *
+ * with the interrupted program's registers and flags in *frame.  A body that
+ * returns 0 returns from the interrupt with the registers and flags left in
+ * the frame.  A non-zero result is a far address to chain to: every register
+ * and the flags are restored to their values at entry (interrupts disabled,
+ * as the INT left them) and control jumps there with the caller's interrupt
+ * frame on its stack, so that the target returns straight to the caller.
+ *
+ * Nesting.  A body that calls out (irq_call_prev, or an INT of its own) may
+ * be entered again, directly on our stack or from a foreign stack that some
+ * other handler switched to.  An entry that finds SS == our segment keeps
+ * its SS:SP and builds its frame below; an entry from a foreign stack starts
+ * at irq_stack_ptr, which every frame and every call-out moves below what is
+ * in use (less a reserve for what a callee pushes before switching stacks).
+ *
+ * Frame on the private stack, lowest address first:
+ *      struct biosregs (EDI..EAX, FS, GS, DS, ES, FLAGS+pad)   44 bytes
+ *      saved irq_stack_ptr                                       2
+ *      interrupted ESP (32 bits), SS                             6
+ */
+#ifndef IRQ_STACK_SIZE
+#define IRQ_STACK_SIZE 384
+#endif
+        .code16
+        .section .resident.text, "ax", @progbits
+
+        FRAME_FLAGS = 40
+        FRAME_ESP   = 46
+        FRAME_SS    = 50
+        CALLEE_RESERVE = 64
+
+        .globl  irq_entry
+irq_entry:                              /* IF=0; %cs:irq_body holds the body */
+        movw    %ax, %cs:irq_tmp_ax
+        movl    %esp, %cs:irq_tmp_esp
+        movw    %ss, %ax
+        movw    %ax, %cs:irq_tmp_ss
+        cmpw    %ax, %cs:dos_self_seg
+        je      1f                      /* nested on our own stack */
+        movw    %cs:dos_self_seg, %ax
+        movw    %ax, %ss
+        movzwl  %cs:irq_stack_ptr, %esp
+        jmp     2f
+1:      movzwl  %sp, %esp
+2:      pushw   %cs:irq_tmp_ss
+        pushl   %cs:irq_tmp_esp
+        pushw   %cs:irq_stack_ptr
+        movw    %cs:irq_tmp_ax, %ax     /* EAX is the caller's again */
+        subw    $4, %sp                 /* flags slot */
+        pushw   %es
+        pushw   %ds
+        pushw   %gs
+        pushw   %fs
+        pushal
+        movw    %cs:dos_self_seg, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    FRAME_SS(%esp), %fs     /* FS:BX = the interrupted SS:SP */
+        movw    FRAME_ESP(%esp), %bx
+        movw    %fs:4(%bx), %ax         /* the FLAGS word of its interrupt frame */
+        movw    %ax, FRAME_FLAGS(%esp)
+        leal    -CALLEE_RESERVE(%esp), %eax
+        movw    %ax, irq_stack_ptr
+        cld
+        movl    %esp, %eax
+        movzwl  irq_body, %ecx
+        calll   *%ecx
+
+        cli
+        testl   %eax, %eax
+        jnz     .Lchain
+        movw    FRAME_FLAGS(%esp), %ax  /* the body's flags into the IRET frame */
+        movw    FRAME_SS(%esp), %fs
+        movw    FRAME_ESP(%esp), %bx
+        movw    %ax, %fs:4(%bx)
+        popal
+        popw    %fs
+        popw    %gs
+        popw    %ds
+        popw    %es
+        leal    4(%esp), %esp
+        popw    %cs:irq_stack_ptr
+        lssl    (%esp), %esp
+        iretw
+
+.Lchain:
+        movl    %eax, %cs:irq_chain
+        movw    FRAME_FLAGS(%esp), %ax  /* flags as at entry: IF and TF clear */
+        andw    $0xfcff, %ax
+        pushw   %ax
+        popfw
+        popal
+        popw    %fs
+        popw    %gs
+        popw    %ds
+        popw    %es
+        leal    4(%esp), %esp
+        popw    %cs:irq_stack_ptr
+        lssl    (%esp), %esp
+        ljmpw   *%cs:irq_chain
+
+
+/* void irq_call_prev(const struct biosregs *regs, struct biosregs *out,
+ *                    farptr_t handler)                regparm: EAX, EDX, ECX
+ * Calls handler as an interrupt (flags pushed, far call, control comes
+ * back) with the registers of *regs (all of them, DS, ES, FS, GS included),
+ * and stores what it returns, flags included, in *out unless out is 0.
+ * The interrupt flag is as the caller of irq_call_prev has it.
+ */
+        .globl  irq_call_prev
+irq_call_prev:
+        pushal
+        pushl   %edx                    /* out */
+        pushw   irq_stack_ptr
+        leal    -CALLEE_RESERVE(%esp), %ebx
+        movw    %bx, irq_stack_ptr
+        pushfw                          /* interrupt frame for the handler */
+        pushw   %cs
+        pushw   $.Lback
+        pushl   %ecx                    /* handler: offset, then segment, for LRETW */
+        pushl   28(%eax)                /* the block's EAX */
+        movl    (%eax), %edi
+        movl    4(%eax), %esi
+        movl    8(%eax), %ebp
+        movl    16(%eax), %ebx
+        movl    20(%eax), %edx
+        movl    24(%eax), %ecx
+        movw    32(%eax), %fs
+        movw    34(%eax), %gs
+        movw    38(%eax), %es
+        movw    36(%eax), %ds
+        popl    %eax
+        lretw
+.Lback:
+        pushfw
+        pushw   %ds
+        pushl   %eax
+        movw    %cs:dos_self_seg, %ax
+        movw    %ax, %ds
+        movzwl  %sp, %esp
+        movl    10(%esp), %eax          /* out */
+        testl   %eax, %eax
+        jz      1f
+        movl    %edi, (%eax)
+        movl    %esi, 4(%eax)
+        movl    %ebp, 8(%eax)
+        movl    %ebx, 16(%eax)
+        movl    %edx, 20(%eax)
+        movl    %ecx, 24(%eax)
+        movw    %fs, 32(%eax)
+        movw    %gs, 34(%eax)
+        movw    %es, 38(%eax)
+        movl    (%esp), %ecx
+        movl    %ecx, 28(%eax)
+        movw    4(%esp), %cx
+        movw    %cx, 36(%eax)
+        movw    6(%esp), %cx
+        movw    %cx, 40(%eax)
+1:      movw    %ds, %ax
+        movw    %ax, %es
+        cld
+        leal    8(%esp), %esp           /* EAX, DS, FLAGS */
+        popw    irq_stack_ptr
+        leal    4(%esp), %esp           /* out */
+        popal
+        retl
+
+
+        .section .resident.data, "aw", @progbits
+        .balign 2
+        .globl  irq_stack_ptr
+irq_stack_ptr:  .word   irq_stack_top
+        .globl  irq_body
+irq_body:       .word   0
+irq_tmp_ax:     .word   0
+irq_tmp_ss:     .word   0
+        .balign 4
+irq_tmp_esp:    .long   0
+irq_chain:      .long   0
+
+        .section .resident.stack, "aw", @progbits
+        .balign 2
+        .globl  irq_stack_base, irq_stack_top
+irq_stack_base:
+        .fill   IRQ_STACK_SIZE, 1, 0
+irq_stack_top:

@@ -1,0 +1,33 @@
+// Resident interrupt handlers: entry stubs, chaining, calling the previous
+// handler as an interrupt.  The mechanism is in irq.S.
+#pragma once
+#include "dos/biosregs.h"
+
+// A handler body gets the interrupted program's registers and flags.  It
+// returns IRQ_RETURN to return from the interrupt with the frame's registers
+// and flags, or the far address of a handler to chain to (the frame must
+// then be as it came: the target gets the caller's registers as at entry).
+typedef farptr_t (*irq_body_t)(struct biosregs *frame);
+#define IRQ_RETURN 0u
+
+// Defines the entry point `stub` (the address that goes into the vector)
+// for the body `body`, which must be an extern "C" function.
+#define IRQ_STUB(stub, body)                                                  \
+    asm(".pushsection .resident.text,\"ax\",@progbits\n"                       \
+        ".code16\n"                                                            \
+        ".globl " #stub "\n"                                                   \
+        #stub ":\n"                                                            \
+        "\tmovw $" #body ", %cs:irq_body\n"                                    \
+        "\tjmp irq_entry\n"                                                    \
+        ".code16gcc\n"                                                         \
+        ".popsection\n")
+
+extern "C" {
+// Calls `handler` as an interrupt with the registers in *regs and stores
+// the registers and flags it returns in *out (NULL: dropped).
+void irq_call_prev(const struct biosregs *regs, struct biosregs *out, farptr_t handler);
+
+extern uint16_t dos_self_seg;        // our segment, set by the start-up code
+extern char irq_stack_base[], irq_stack_top[];
+extern uint16_t irq_stack_ptr;
+}
