@@ -1,0 +1,25 @@
+// VORTEL's five interrupt hooks: entry points (what goes into the vectors)
+// and the handler bodies behind them.
+#pragma once
+#include "dos/biosregs.h"
+#include "dos/irq.h"
+
+extern "C" {
+// Entry points, defined with IRQ_STUB or as plain assembly.
+void entry_10(void);    // INT 10h video BIOS       -> int10
+void entry_16(void);    // INT 16h keyboard BIOS    -> int16
+void entry_29(void);    // INT 29h console output   -> int29
+void entry_1c(void);    // INT 1Ch user timer tick  -> timer
+void entry_2f(void);    // INT 2Fh multiplex        -> int2f
+
+farptr_t int10(struct biosregs *frame);
+farptr_t int29(struct biosregs *frame);
+farptr_t timer(struct biosregs *frame);
+farptr_t int2f(struct biosregs *frame);
+}
+
+// The far address of one of our entry points, as it stands in a vector.
+static inline farptr_t own_handler(void (*entry)(void))
+{
+    return make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry);
+}

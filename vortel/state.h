@@ -1,0 +1,55 @@
+// The resident state of VORTEL: program-wide variables shared by the
+// interrupt handlers once the program has gone resident.  The transient
+// start-up code fills them from defaults, options and a cursor file before
+// installing; a later start reaches them only through INT 2Fh.
+#pragma once
+#include "dos/types.h"
+
+enum {
+    FRAMES = 10,                  // frames in each table
+    ROWS16 = 16,                  // rows of a cursor1 frame
+    ROWS8 = 8,                    // rows of a cursor2 frame
+    TEXT_SEGMENT = 0xb800,        // colour text screen (segment of `mono`)
+    TEXT_WINDOW_END = 0x8000,     // display memory is B800:0000-7FFF
+    BDA_SEGMENT = 0x0040,
+};
+
+// Fixed far pointers into the BIOS data area and the text screen.
+constexpr farptr_t video_mode     = 0x00400049;   // 40:49 video mode
+constexpr farptr_t columns        = 0x0040004a;   // 40:4A screen width (low byte)
+constexpr farptr_t cur_cursor_col = 0x00400050;   // 40:50 page-0 cursor column
+constexpr farptr_t cur_cursor_row = 0x00400051;   // 40:51 page-0 cursor row
+constexpr farptr_t line_mode      = 0x00400085;   // 40:85 character height
+constexpr farptr_t mono           = 0xb8000000;   // B800:0000 text screen
+
+// Frame tables.
+extern uint8_t cursor1[FRAMES * ROWS16];  // frames for a character height of 16
+extern uint8_t cursor2[FRAMES * ROWS8];   // frames for every other height
+
+// Settings.
+extern uint8_t remap_char;    // the character put on screen as the cursor
+extern uint8_t size;          // frame count before the options are done, then the last frame index
+extern uint8_t attr;          // cursor foreground colour 1-15; 0 leaves colours alone
+extern uint8_t invert_ok;     // 1: a tall shape may invert the frames
+
+// Drawing state.
+extern uint8_t cursor_row, cursor_col;   // tracked position; FFh,FFh before the first
+extern uint8_t character;     // character covered by the drawn cursor
+extern uint8_t old_attr;      // its foreground nibble before colouring
+extern uint8_t cur_char_num;  // frame being shown
+extern uint8_t old_mode;      // character height seen by the previous tick
+extern uint8_t inverted;      // frames currently inverted by the video hook
+extern uint8_t dos_flag;      // non-zero: the tick does not draw
+extern uint8_t win;           // enhanced-mode Windows runs
+extern uint8_t *cursor;       // frame table for the current height
+extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request
+
+// Working pointers (offsets: `y` in the text segment, `temp`/`base` in plane 2)
+// and scratch copies of caller registers.
+extern uint16_t y, temp, base;
+extern uint16_t gax;
+extern uint8_t gch, gcl, gdl;
+extern uint16_t ourpsp;       // PSP of the resident copy
+
+// Previous handlers.
+extern farptr_t oldint10, oldint16, oldint29, oldint2f, oldtimer;
