@@ -1,0 +1,185 @@
+// pcsim: a simulated PC (CPU, ROM BIOS, DOS, VGA text adapter) that runs real-mode .COM programs on Unicorn.
+// Tests drive it through Machine: start programs, deliver timer ticks, issue interrupts, inspect memory and screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pcsim {
+
+// Registers passed into and returned from an interrupt issued by the host.
+struct Regs {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, ds = 0, es = 0, flags = 0x0202;
+  uint8_t ah() const { return ax >> 8; }
+  uint8_t al() const { return ax & 0xFF; }
+  uint8_t bh() const { return bx >> 8; }
+  uint8_t bl() const { return bx & 0xFF; }
+  uint8_t ch() const { return cx >> 8; }
+  uint8_t cl() const { return cx & 0xFF; }
+  uint8_t dh() const { return dx >> 8; }
+  uint8_t dl() const { return dx & 0xFF; }
+  void set_ah(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
+  void set_al(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
+  void set_bh(uint8_t v) { bx = uint16_t((bx & 0x00FF) | (v << 8)); }
+  void set_bl(uint8_t v) { bx = uint16_t((bx & 0xFF00) | v); }
+  void set_ch(uint8_t v) { cx = uint16_t((cx & 0x00FF) | (v << 8)); }
+  void set_cl(uint8_t v) { cx = uint16_t((cx & 0xFF00) | v); }
+  void set_dh(uint8_t v) { dx = uint16_t((dx & 0x00FF) | (v << 8)); }
+  void set_dl(uint8_t v) { dx = uint16_t((dx & 0xFF00) | v); }
+  bool cf() const { return flags & 0x0001; }
+  bool zf() const { return flags & 0x0040; }
+  bool intf() const { return flags & 0x0200; }
+};
+
+struct RunResult {
+  int exit_code = -1;             // AL of INT 21h AH=4Ch/31h; 0 for INT 20h / AH=00h; -1 if it never ended
+  bool resident = false;          // ended with INT 21h AH=31h
+  uint16_t resident_paragraphs = 0;  // size the PSP block was cut to
+  uint16_t psp = 0;               // PSP segment of the program
+  std::string console;            // every character that reached the ROM's INT 29h during this run
+  bool runaway = false;           // hit Config::max_instructions, or halted with interrupts off
+  bool waiting_for_key = false;   // blocked in INT 16h / DOS input with nothing left to read
+  bool crashed = false;           // executed a poison byte / CPU exception reached the ROM, or invalid opcode
+  uint64_t instructions = 0;      // instructions executed during the run (all code, ROM included)
+};
+
+struct Config {
+  std::string dir;                // host directory presented as C:\ (file functions are confined to it); empty = no files
+  uint8_t dos_major = 6, dos_minor = 22;
+  int windows = 0;                // 0: no Windows; otherwise INT 2Fh answers AX=160Ah and AX=1600h as below
+  uint16_t win_160a_cx = 0;       // CX answered to AX=160Ah (2 standard, 3 enhanced) when windows != 0
+  uint8_t win_1600_al = 0;        // AL answered to AX=1600h when windows != 0
+  uint64_t max_instructions = 50'000'000;  // bound for one run()/tick()/interrupt()
+  uint8_t video_mode = 3;
+  bool write_watch = true;
+  std::string font_dir = "/usr/share/consolefonts";  // where Uni2-VGA{8,14,16}.psf.gz are looked for
+};
+
+class Machine {
+ public:
+  explicit Machine(const Config& = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const Config& config() const;
+
+  // Starts a program as if NAME tail had been typed at the prompt, runs it until it exits or stays resident.
+  RunResult run(const std::string& com_path, const std::string& tail = "", const std::string& stdin_data = "");
+
+  // n timer interrupts while idle at the prompt (IRQ0 -> ROM INT 08h -> INT 1Ch), each run until idle again.
+  void tick(int n = 1);
+  // Also deliver IRQ0 after every n executed instructions (all code, ROM included) while IF=1 and IRQ0 is
+  // not in service; 0 switches it off. Slows the CPU while on.
+  void set_tick_every(uint64_t n);
+  uint64_t ticks_delivered() const;       // IRQ0s delivered so far, both kinds
+
+  // Issues INT vec from the host with these registers (SS:SP on a host stack), runs until it returns.
+  Regs interrupt(uint8_t vec, const Regs& in);
+  uint64_t last_instructions() const;     // instructions executed by the last run()/tick()/interrupt() call
+
+  // memory (linear addresses; A0000-BFFFF go through the VGA memory routing as the CPU would see it)
+  uint8_t rd8(uint32_t lin) const;
+  uint16_t rd16(uint32_t lin) const;
+  void wr8(uint32_t lin, uint8_t v);
+  void wr16(uint32_t lin, uint16_t v);
+  std::vector<uint8_t> read(uint32_t lin, size_t n) const;
+  void write(uint32_t lin, const std::vector<uint8_t>& bytes);
+
+  // text screen, page 0 (read from VGA planes 0/1 whatever the CPU mapping is)
+  uint8_t cell_char(int row, int col) const;
+  uint8_t cell_attr(int row, int col) const;
+  void set_cell(int row, int col, uint8_t ch, uint8_t attr);
+  std::string screen_text() const;        // rows joined by '\n', trailing blanks trimmed (code 0 shown as blank)
+  int columns() const;                    // BDA 40:4A
+  int rows() const;                       // BDA 40:84 + 1
+  void set_cursor(int row, int col);      // page-0 cursor as INT 10h AH=02h would
+  int cursor_row() const;
+  int cursor_col() const;
+
+  // font, VGA plane 2: 32 bytes per character code
+  std::array<uint8_t, 32> glyph(uint8_t code) const;
+  void set_glyph(uint8_t code, const std::array<uint8_t, 32>& rows);
+  std::array<uint8_t, 32> rom_glyph(uint8_t code, int height = 16) const;  // the font a mode set loads
+  bool real_font_loaded() const;          // false when the console font file was missing (fallback glyphs)
+
+  // VGA registers
+  uint8_t seq_reg(uint8_t idx) const;
+  uint8_t gc_reg(uint8_t idx) const;
+  uint8_t crtc_reg(uint8_t idx) const;
+  struct PortWrite { uint16_t port; uint8_t value; };
+  const std::vector<PortWrite>& port_writes() const;  // every OUT, a 16-bit OUT as two byte writes (port, port+1)
+  void clear_port_writes();
+
+  // interrupt vectors, seg:off packed as seg<<16|off
+  uint32_t vector(uint8_t n) const;
+  void set_vector(uint8_t n, uint32_t segoff);
+  uint32_t rom_vector(uint8_t n) const;   // the ROM default
+
+  // BIOS video and keyboard state
+  uint16_t last_shape_request() const;    // CX of the last INT 10h AH=01h that reached the ROM BIOS (0xFFFF: none yet)
+  int shape_requests() const;             // how many INT 10h AH=01h reached the ROM BIOS
+  bool hw_cursor_visible() const;         // shape in BDA 40:60/61: CH bit 5 clear and start line <= end line
+  struct Typematic { bool set = false; uint8_t delay = 0, rate = 0; };
+  Typematic typematic() const;
+  void push_key(uint16_t scan_ascii);
+  size_t keys_pending() const;
+  void set_video_mode(uint8_t mode);      // as INT 10h AH=00h
+  void load_font(int height);             // as INT 10h AX=1114h/1111h/1112h (16/14/8)
+  int beeps() const;                      // BEL characters written by teletype
+
+  // trace of services that reached the ROM defaults (every vector's default handler)
+  struct Call { uint8_t vec; Regs in; };
+  const std::vector<Call>& trace() const;
+  void clear_trace();
+
+  // DOS memory arena
+  uint16_t free_paragraphs() const;
+  uint16_t largest_free() const;
+  struct Mcb { uint16_t seg, owner, size; };  // seg = the MCB's own segment; the block starts at seg+1
+  std::vector<Mcb> mcb_chain() const;
+  bool mcb_chain_ok() const;
+  uint16_t current_psp() const;
+
+  // Windows' enhanced-mode start (1605h) and end (1609h) broadcasts through INT 2Fh
+  Regs broadcast_2f(uint16_t ax);
+
+  // instruction counting in [lin_begin, lin_end), e.g. a TSR's resident block
+  void count_range(uint32_t lin_begin, uint32_t lin_end);
+  uint64_t counted() const;
+  uint64_t counted_cli() const;           // of those, executed with IF=0
+  void reset_counts();
+  uint16_t min_sp_in_range() const;       // lowest SP seen in the range while SS == lin_begin>>4 (0xFFFF: none)
+
+  // write watch: writes by program code (CS != F000h) outside the allowed ranges are recorded.
+  // Allowed by default: the memory blocks owned by the owner of the block the writing code runs in, the
+  // foreground program's blocks, the stack near SS:SP, and the host stacks. Tests add the rest.
+  void allow_writes(uint32_t lin_begin, uint32_t len, const std::string& what);
+  struct Violation { uint32_t addr; uint16_t cs, ip; uint8_t size; };
+  const std::vector<Violation>& violations() const;
+  void clear_violations();
+
+  // rendering: 9x16 (or 9xh) cells, glyphs from plane 2, the 16-colour text palette, blink off, cursor not drawn
+  bool write_png(const std::string& path) const;
+  struct Image { int width = 0, height = 0; std::vector<uint8_t> index; };  // palette indices 0..15
+  Image render() const;
+
+  struct Impl;
+ private:
+  std::unique_ptr<Impl> p_;
+};
+
+// Collects screens as frames of an animated GIF (giflib).
+class GifWriter {
+ public:
+  void add_frame(const Machine& m);
+  bool save(const std::string& path, int delay_centiseconds = 5) const;
+  size_t frames() const { return frames_.size(); }
+ private:
+  std::vector<Machine::Image> frames_;
+};
+
+}  // namespace pcsim
