@@ -35,7 +35,7 @@
         FRAME_FLAGS = 40
         FRAME_ESP   = 46
         FRAME_SS    = 50
-        CALLEE_RESERVE = 64
+        CALLEE_RESERVE = 96
 
         .globl  irq_entry
 irq_entry:                              /* IF=0; %cs:irq_body holds the body */

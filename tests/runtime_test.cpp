@@ -1,0 +1,180 @@
+// The DOS runtime: start-up (argument splitting, exit status, the checks
+// made before anything else runs) and the resident interrupt entry.
+#include <gtest/gtest.h>
+
+#include "pcsim/pcsim.h"
+#include "support/dosprog.h"
+
+namespace {
+
+using pcsim::Machine;
+using pcsim::Regs;
+
+struct TailCase {
+  const char* name;
+  std::string tail;
+  std::vector<std::string> words;
+};
+
+std::string expected_echo(const std::vector<std::string>& words) {
+  int argc = int(words.size()) + 1;
+  std::string s;
+  s += char('0' + argc / 10);
+  s += char('0' + argc % 10);
+  s += "\r\n[C:\\ARGECHO.COM]\r\n";
+  for (auto& w : words) s += "[" + w + "]\r\n";
+  return s;
+}
+
+TEST(StartUp, SplitsTheCommandTailIntoWordsAndExitsWithMainsResult) {
+  const std::string w126(126, 'x');
+  std::string many;
+  std::vector<std::string> many_words;
+  for (int i = 0; i < 42; i++) {  // 42 x "ab " = 126 characters
+    many += "ab ";
+    many_words.push_back("ab");
+  }
+  const TailCase cases[] = {
+      {"empty", "", {}},
+      {"one", " hello", {"hello"}},
+      {"blanks and tabs", "  a\t\tb  c\t", {"a", "b", "c"}},
+      {"slashes stay in words", " /C:4 /u file.cur", {"/C:4", "/u", "file.cur"}},
+      {"one word of 126", w126, {w126}},
+      {"126 characters of words", many, many_words},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    auto r = m.run(vk::com_path("ARGECHO"), c.tail);
+    EXPECT_FALSE(r.runaway);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.exit_code, int(c.words.size()) + 1);
+    EXPECT_EQ(r.console, expected_echo(c.words));
+    EXPECT_TRUE(m.violations().empty());
+  }
+}
+
+TEST(StartUp, RefusesDosBefore3) {
+  pcsim::Config cfg;
+  cfg.dos_major = 2;
+  cfg.dos_minor = 11;
+  Machine m(cfg);
+  auto r = m.run(vk::com_path("ARGECHO"), " a");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.console, "This program needs DOS 3.0 or later.\r\n");
+}
+
+TEST(StartUp, RefusesLessThanA64KSegment) {
+  Machine m;
+  // A resident program that leaves less than 64 KB for the next one.
+  auto keep = m.run(vk::com_path("ARGECHO"), " KEEP");
+  ASSERT_TRUE(keep.resident);
+  ASSERT_LT(m.largest_free(), 0x1000);
+  auto r = m.run(vk::com_path("ARGECHO"), " a");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.console, "Not enough memory.\r\n");
+}
+
+// ---- interrupt entry ------------------------------------------------------
+
+class IrqEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto r = m.run(vk::com_path("IRQTEST"));
+    ASSERT_TRUE(r.resident);
+    psp = r.psp;
+  }
+  uint32_t var(const char* name) const { return vk::linear(psp, syms[name]); }
+  uint32_t rd32(uint32_t lin) const { return m.rd16(lin) | (uint32_t(m.rd16(lin + 2)) << 16); }
+
+  static Regs sample() {
+    Regs in;
+    in.ax = 0x1234; in.bx = 0x2345; in.cx = 0x3456; in.dx = 0x4567;
+    in.si = 0x5678; in.di = 0x6789; in.bp = 0x789A; in.ds = 0x1111; in.es = 0x2222;
+    in.flags = 0x0ed7;  // OF DF IF SF ZF AF PF CF: the entry must clear DF for itself
+    return in;
+  }
+
+  Machine m;
+  vk::Symbols syms{"IRQTEST"};
+  uint16_t psp = 0;
+};
+
+TEST_F(IrqEntry, ChainedCallReachesThePreviousHandlerWithEveryRegisterAsAtEntry) {
+  Regs in = sample();
+  Regs out = m.interrupt(0x60, in);
+  uint32_t rec = var("record");
+  EXPECT_EQ(rd32(rec + 28) & 0xffff, in.ax);
+  EXPECT_EQ(rd32(rec + 16) & 0xffff, in.bx);
+  EXPECT_EQ(rd32(rec + 24) & 0xffff, in.cx);
+  EXPECT_EQ(rd32(rec + 20) & 0xffff, in.dx);
+  EXPECT_EQ(rd32(rec + 4) & 0xffff, in.si);
+  EXPECT_EQ(rd32(rec + 0) & 0xffff, in.di);
+  EXPECT_EQ(rd32(rec + 8) & 0xffff, in.bp);
+  EXPECT_EQ(m.rd16(rec + 32), in.ds);
+  EXPECT_EQ(m.rd16(rec + 34), in.es);
+  // The recorder runs on the caller's stack, right under the caller's
+  // interrupt frame, with the flags an INT leaves (IF and TF clear).
+  uint16_t flags_seen = m.rd16(rec + 44);
+  EXPECT_EQ(flags_seen & 0x0fd5, in.flags & 0x0cd5 & ~0x0200);
+  EXPECT_EQ(flags_seen & 0x0200, 0);
+  // ... and answers the caller directly.
+  EXPECT_EQ(out.ax, 0x6161);
+  EXPECT_EQ(out.bx, 0xbbbb);
+  EXPECT_TRUE(out.cf());
+  EXPECT_EQ(out.cx, in.cx);
+  EXPECT_EQ(out.ds, in.ds);
+  EXPECT_EQ(out.es, in.es);
+  EXPECT_TRUE(m.violations().empty());
+}
+
+TEST_F(IrqEntry, RecorderSeesTheCallersStackWhenChained) {
+  Regs in = sample();
+  m.interrupt(0x61, in);  // straight to the recorder: its view of the stack
+  uint16_t ss_direct = m.rd16(var("record") + 40), sp_direct = m.rd16(var("record") + 42);
+  m.interrupt(0x60, in);  // through the entry and a chain
+  EXPECT_EQ(m.rd16(var("record") + 40), ss_direct);
+  EXPECT_EQ(m.rd16(var("record") + 42), sp_direct);
+}
+
+TEST_F(IrqEntry, ReturnGivesBackTheFramesRegistersAndFlags) {
+  Regs in = sample();
+  in.flags &= ~1;
+  Regs out = m.interrupt(0x65, in);
+  // The previous handler, called as an interrupt, saw the caller's registers...
+  uint32_t rec = var("record");
+  EXPECT_EQ(rd32(rec + 28) & 0xffff, in.ax);
+  EXPECT_EQ(rd32(rec + 4) & 0xffff, in.si);
+  EXPECT_EQ(m.rd16(rec + 32), in.ds);
+  EXPECT_EQ(m.rd16(rec + 34), in.es);
+  // ... and what it gave back reached the body, which passed AX, BX and CF on.
+  EXPECT_EQ(out.ax, 0x6161);
+  EXPECT_EQ(out.bx, 0xbbbb);
+  EXPECT_TRUE(out.cf());
+  EXPECT_EQ(out.cx, in.cx);
+  EXPECT_EQ(out.dx, in.dx);
+  EXPECT_EQ(out.si, in.si);
+  EXPECT_EQ(out.di, in.di);
+  EXPECT_EQ(out.bp, in.bp);
+  EXPECT_EQ(out.ds, in.ds);
+  EXPECT_EQ(out.es, in.es);
+  EXPECT_EQ(out.flags & 0x0cd4, in.flags & 0x0cd4);
+}
+
+TEST_F(IrqEntry, NestedEntryKeepsTheOuterFrame) {
+  for (uint8_t vec : {uint8_t(0x62), uint8_t(0x66)}) {  // on our stack; from a foreign stack
+    SCOPED_TRACE(vec);
+    Regs in = sample();
+    uint16_t calls_before = m.rd16(var("inner_calls"));
+    Regs out = m.interrupt(vec, in);
+    EXPECT_EQ(m.rd16(var("inner_calls")), calls_before + 1);
+    EXPECT_EQ(out.ax, 1) << "outer frame changed by the nested entry";
+    EXPECT_EQ(out.bx, in.bx);
+    EXPECT_EQ(out.bp, in.bp);
+    EXPECT_EQ(out.ds, in.ds);
+  }
+  // Both nestings leave the private stack pointer where it started.
+  EXPECT_EQ(m.rd16(var("irq_stack_ptr")), syms["irq_stack_top"]);
+}
+
+}  // namespace
