@@ -1,0 +1,25 @@
+# End-to-end tests in DOSBox: the real VORTEL.COM and KESTLAN.COM run in
+# DOSBox's own DOS, headless, and small helper programs of ours read back
+# what happened.
+#   PROBE.COM   writes the screen, glyphs, vectors and memory chain to a file
+#   KEYS.COM    resident typist: types a key script at the DOS prompt
+#   TICKS.COM   waits a number of timer ticks
+#   WINSIM.COM  resident stand-in that answers Windows' version queries
+set(dosbox_dir ${CMAKE_CURRENT_LIST_DIR}/dosbox)
+set(dosbox_progs ${dosbox_dir}/progs)
+dos_library(dosbox_probe_lib ${dosbox_progs}/snapshot.cpp ${dosbox_progs}/textout.cpp)
+add_dos_com(PROBE SOURCES ${dosbox_progs}/probe.cpp
+            LIBS dos_rt dos_resident common_resident dosbox_probe_lib)
+add_dos_com(KEYS SOURCES ${dosbox_progs}/keys.cpp
+            LIBS dos_rt dos_resident common_resident dosbox_probe_lib)
+add_dos_com(TICKS SOURCES ${dosbox_progs}/ticks.cpp LIBS dos_rt dos_resident)
+add_dos_com(WINSIM SOURCES ${dosbox_progs}/winsim.cpp LIBS dos_rt dos_resident)
+
+add_executable(dosbox_tests
+  ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/dosbox_test.cpp)
+target_include_directories(dosbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(dosbox_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
+target_link_libraries(dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
+add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM)
+# Each test is one DOSBox session of a few seconds; ctest -j runs them side by side.
+gtest_discover_tests(dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)
