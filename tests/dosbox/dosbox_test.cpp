@@ -1,0 +1,323 @@
+// VORTEL and KESTLAN end to end in DOSBox's own DOS and VGA.  Each test is
+// one headless DOSBox session: a batch of commands in [autoexec], and where
+// a behaviour needs typing at the real DOS prompt, the resident typist
+// (KEYS.COM) types a script and takes snapshots between the keys.  PROBE.COM
+// writes what the checks read: the screen, glyphs of plane 2, the BIOS
+// cursor, the CRTC cursor registers, the five vectors and the memory chain.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/dosbox/dosbox_session.h"
+#include "tests/dosbox/probe_dump.h"
+
+namespace vk::dosbox {
+namespace {
+
+using Frame16 = std::array<uint8_t, 16>;
+
+// The built-in animation as it shows with 16-line characters (DOSBox's VGA
+// text mode): the 8-row frames in rows 4 to 11.
+std::vector<Frame16> builtin_frames16()
+{
+    const uint8_t rows8[6][8] = {
+        {0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00},
+        {0x30, 0x58, 0x08, 0x18, 0x18, 0x10, 0x1A, 0x0C},
+        {0x18, 0x08, 0x08, 0x18, 0x18, 0x10, 0x10, 0x18},
+        {0x04, 0x02, 0x06, 0x1C, 0x38, 0x60, 0x40, 0x20},
+        {0x00, 0x02, 0x01, 0x7B, 0xDE, 0x80, 0x40, 0x00},
+        {0x00, 0x00, 0x00, 0xF9, 0x9F, 0x00, 0x00, 0x00},
+    };
+    std::vector<Frame16> frames(6);
+    for (int f = 0; f < 6; f++) {
+        frames[f].fill(0);
+        for (int r = 0; r < 8; r++)
+            frames[f][4 + r] = rows8[f][r];
+    }
+    return frames;
+}
+
+// Which of `frames` the remap glyph shows laid over `covered`, or -1.
+int frame_shown(const Glyph& remap, const Glyph& covered, const std::vector<Frame16>& frames)
+{
+    for (size_t f = 0; f < frames.size(); f++) {
+        bool match = true;
+        for (int r = 0; r < 16 && match; r++)
+            match = remap[r] == uint8_t(frames[f][r] | covered[r]);
+        if (match)
+            return int(f);
+    }
+    return -1;
+}
+
+// Whether the program's symbol list (NAME.sym, written by the build) has
+// every one of `names`, plain or as a mangled C++ function name.
+bool symbols_present(const std::string& program, const std::vector<std::string>& names)
+{
+    std::ifstream sym(std::string(DOS_OUTPUT_DIR) + "/" + program + ".sym");
+    std::vector<std::string> symbols;
+    std::string addr, name;
+    while (sym >> addr >> name)
+        symbols.push_back(name);
+    for (const auto& n : names) {
+        const std::string mangled = std::to_string(n.size()) + n;
+        bool found = false;
+        for (const auto& s : symbols)
+            found = found || s == n || (s.rfind("_Z", 0) == 0 && s.find(mangled) != std::string::npos);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+class DosboxTest : public ::testing::Test {
+ protected:
+    void SetUp() override
+    {
+        if (!dosbox_installed())
+            GTEST_SKIP() << "dosbox is not installed (scripts/setup.sh installs it)";
+        if (!symbols_present("VORTEL", {"timer", "int10", "int29", "int2f"}))
+            GTEST_SKIP() << "VORTEL.COM has no hooks built in yet";
+        session_ = std::make_unique<Session>(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "KEYS", "TICKS", "WINSIM"})
+            session_->add_program(p);
+    }
+
+    // Runs the session; a DOSBox that has to be killed fails the test.
+    void run(const std::vector<std::string>& commands, bool typed_exit = false)
+    {
+        auto r = session_->run(commands, 30, !typed_exit);
+        ASSERT_TRUE(r.exited) << "DOSBox did not finish within the bound; its log:\n" << session_->log();
+    }
+
+    ProbeDump probe(const std::string& dos_name)
+    {
+        if (!session_->has_file(dos_name))
+            throw std::runtime_error(dos_name + " was not written; DOSBox log:\n" + session_->log());
+        return parse_probe_dump(session_->file(dos_name));
+    }
+
+    // The segment of the one resident VORTEL (its PSP), from the memory chain.
+    static uint16_t vortel_segment(const ProbeDump& d)
+    {
+        auto blocks = d.blocks_named("VORTEL");
+        EXPECT_EQ(blocks.size(), 1u) << "resident copies of VORTEL";
+        return blocks.empty() ? 0 : uint16_t(blocks[0].owner);
+    }
+
+    static void expect_hooked(const Snapshot& s, uint16_t seg, std::vector<unsigned> vectors)
+    {
+        for (unsigned v : vectors)
+            EXPECT_EQ(s.vector_segment(v), seg) << "INT " << std::hex << v << "h in " << s.label;
+    }
+
+    std::unique_ptr<Session> session_;
+};
+
+constexpr unsigned ALL_VECTORS[] = {0x10, 0x16, 0x1c, 0x29, 0x2f};
+
+// Typed at the real prompt: "REM XY", Left (snapshots K1, K2 a tick apart),
+// Left again (K3), Enter (K4).
+TEST_F(DosboxTest, InstallsAndAnimatesOverTypedCharacters)
+{
+    run({"PROBE B.TXT",
+         "KEYS 255 88 89 REM_XY^L#~#^L#^M#PROBE_T.TXT^MEXIT^M",
+         "VORTEL",
+         "IF ERRORLEVEL 1 ECHO NONZERO> STATUS.TXT"},
+        true);
+    EXPECT_FALSE(session_->has_file("STATUS.TXT")) << "installing run ended with a non-zero status";
+    ProbeDump d = probe("T.TXT");
+    ASSERT_EQ(d.typed_count(), 4u);
+    const uint16_t seg = vortel_segment(d);
+    const auto frames = builtin_frames16();
+
+    // Left from the end of the line: the cursor stands on the typed Y.
+    const Snapshot& k1 = d.typed(1);
+    const unsigned row = k1.cursor_row, y_col = k1.cursor_col;
+    expect_hooked(k1, seg, {0x10, 0x16, 0x1c, 0x29, 0x2f});
+    EXPECT_TRUE(k1.hardware_cursor_hidden());
+    EXPECT_EQ(k1.text(row).substr(0, 9), "C:\\>REM X");
+    EXPECT_EQ(y_col, 9u);
+    EXPECT_EQ(k1.cells_holding(0xFF), std::vector<unsigned>{row * 80 + y_col});
+    int f1 = frame_shown(k1.glyph(0xFF), k1.glyph('Y'), frames);
+    EXPECT_GE(f1, 0) << "glyph FFh is not a built-in frame over Y";
+
+    // A few ticks later, same place: the animation moved on one frame a tick.
+    const Snapshot& k2 = d.typed(2);
+    int f2 = frame_shown(k2.glyph(0xFF), k2.glyph('Y'), frames);
+    ASSERT_GE(f2, 0);
+    unsigned elapsed = uint16_t(k2.ticks - k1.ticks);
+    EXPECT_GT(elapsed, 0u);
+    EXPECT_EQ((f2 - f1 + 6) % 6, int(elapsed % 6)) << "frames " << f1 << " -> " << f2;
+
+    // Left again: Y comes back, the cursor covers X.
+    const Snapshot& k3 = d.typed(3);
+    EXPECT_EQ(k3.ch(row, y_col), 'Y');
+    EXPECT_EQ(k3.cells_holding(0xFF), std::vector<unsigned>{row * 80 + y_col - 1});
+    EXPECT_GE(frame_shown(k3.glyph(0xFF), k3.glyph('X'), frames), 0);
+
+    // Enter: the line is whole again and the cursor is at the next prompt.
+    const Snapshot& k4 = d.typed(4);
+    EXPECT_EQ(k4.text(row), "C:\\>REM XY");
+    EXPECT_GT(k4.cursor_row, row);
+    EXPECT_EQ(k4.cells_holding(0xFF), std::vector<unsigned>{k4.cursor_row * 80 + k4.cursor_col});
+
+    // Before VORTEL none of the five vectors was in its segment.
+    ProbeDump before = probe("B.TXT");
+    for (unsigned v : ALL_VECTORS)
+        EXPECT_NE(before.live().vector_segment(v), seg);
+}
+
+TEST_F(DosboxTest, OffOnAndRemoveGiveTheMemoryBackExactly)
+{
+    run({"PROBE M0.TXT 255 32",
+         "VORTEL", "TICKS 3", "PROBE M1.TXT 255 32",
+         "VORTEL /OFF", "TICKS 2", "PROBE M2.TXT 255 32", "TICKS 3", "PROBE M3.TXT 255 32",
+         "VORTEL /ON", "TICKS 3", "PROBE M4.TXT 255 32",
+         "VORTEL /U", "PROBE M5.TXT 255 32"});
+    ProbeDump m0 = probe("M0.TXT"), m1 = probe("M1.TXT"), m2 = probe("M2.TXT"), m3 = probe("M3.TXT"),
+              m4 = probe("M4.TXT"), m5 = probe("M5.TXT");
+    const auto frames = builtin_frames16();
+    const uint16_t seg = vortel_segment(m1);
+
+    // Installed: hooked, drawing over the blank where the batch left the cursor.
+    expect_hooked(m1.live(), seg, {0x10, 0x16, 0x1c, 0x29, 0x2f});
+    EXPECT_LT(m1.available, m0.available);
+    EXPECT_EQ(m1.live().ch_at_cursor(), 0xFF);
+    EXPECT_GE(frame_shown(m1.live().glyph(0xFF), m1.live().glyph(' '), frames), 0);
+
+    // /OFF: video, console and tick hooks out, hardware cursor back, no animation.
+    for (unsigned v : {0x10u, 0x1cu, 0x29u})
+        EXPECT_EQ(m2.live().vectors.at(v), m0.live().vectors.at(v)) << "INT " << std::hex << v << "h";
+    expect_hooked(m2.live(), seg, {0x16, 0x2f});
+    EXPECT_FALSE(m2.live().hardware_cursor_hidden());
+    EXPECT_GE(uint16_t(m3.live().ticks - m2.live().ticks), 3u);
+    EXPECT_EQ(m2.live().glyph(0xFF), m3.live().glyph(0xFF));
+
+    // /ON: hooked again, drawing again, hardware cursor hidden again.
+    expect_hooked(m4.live(), seg, {0x10, 0x16, 0x1c, 0x29, 0x2f});
+    EXPECT_TRUE(m4.live().hardware_cursor_hidden());
+    EXPECT_EQ(m4.live().ch_at_cursor(), 0xFF);
+    EXPECT_GE(frame_shown(m4.live().glyph(0xFF), m4.live().glyph(' '), frames), 0);
+
+    // /U: every vector and every paragraph as before installation.
+    EXPECT_EQ(m5.live().vectors, m0.live().vectors);
+    EXPECT_EQ(m5.available, m0.available) << "paragraphs";
+    EXPECT_TRUE(m5.blocks_named("VORTEL").empty());
+    EXPECT_FALSE(m5.live().hardware_cursor_hidden());
+}
+
+// "/C:" at installation and on a second start.  DOSBox's prompt echoes typed
+// characters past the INT 29h and INT 10h vectors and keeps the cell's
+// attribute, so there the typed text takes on the cursor colour (on a PC's
+// DOS, VORTEL's console hook gives the cell its colour back first).
+TEST_F(DosboxTest, ColourOptionColoursTheCursorCell)
+{
+    run({"VORTEL /C:4", "TICKS 3", "PROBE C0.TXT",
+         "VORTEL /C:12",
+         "KEYS REM_AB#PROBE_C1.TXT^MEXIT^M"},
+        true);
+    const Snapshot& installed = probe("C0.TXT").live();
+    EXPECT_EQ(installed.ch_at_cursor(), 0xFF);
+    EXPECT_EQ(installed.attr(installed.cursor_row, installed.cursor_col), 0x04);
+
+    ProbeDump c1 = probe("C1.TXT");
+    ASSERT_EQ(c1.typed_count(), 1u);
+    const Snapshot& typed = c1.typed(1);
+    const unsigned row = typed.cursor_row, col = typed.cursor_col;
+    EXPECT_EQ(typed.ch(row, col), 0xFF);
+    EXPECT_EQ(typed.attr(row, col), 0x0C) << "colour of the second start";
+    ASSERT_EQ(typed.text(row).substr(0, 10), "C:\\>REM AB");
+    for (unsigned c = 4; c < col; c++)
+        EXPECT_EQ(typed.attr(row, c), 0x0C) << "column " << c << " (DOSBox's echo keeps the attribute)";
+}
+
+TEST_F(DosboxTest, SecondStartTakesTheFramesOfAFileKestlanWrote)
+{
+    if (!symbols_present("KESTLAN", {"remap"}))
+        GTEST_SKIP() << "KESTLAN.COM has no editor built in yet";
+    // Two frames: a hollow box and a bar, 16 rows then 8 rows each.
+    const std::vector<Frame16> frames16 = {
+        {0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF},
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3C, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+    const std::vector<std::array<uint8_t, 8>> frames8 = {
+        {0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF}, {0x00, 0x00, 0x00, 0x3C, 0x3C, 0x00, 0x00, 0x00}};
+    std::ostringstream input;
+    std::string expected(1, char(2));
+    input << "MY.CUR\r\n2\r\n";
+    for (const auto& f : frames16)
+        for (uint8_t b : f) {
+            input << unsigned(b) << "\r\n";
+            expected += char(b);
+        }
+    for (const auto& f : frames8)
+        for (uint8_t b : f) {
+            input << unsigned(b) << "\r\n";
+            expected += char(b);
+        }
+    session_->add_file("KIN.TXT", input.str());
+
+    run({"KESTLAN < KIN.TXT", "VORTEL", "TICKS 3",
+         "VORTEL MY.CUR", "TICKS 3", "PROBE K1.TXT 255 32", "TICKS 1", "PROBE K2.TXT 255 32"});
+    EXPECT_EQ(session_->file("MY.CUR"), expected) << "cursor file bytes";
+
+    ProbeDump k1 = probe("K1.TXT"), k2 = probe("K2.TXT");
+    vortel_segment(k2);    // still one resident copy
+    int f1 = frame_shown(k1.live().glyph(0xFF), k1.live().glyph(' '), frames16);
+    int f2 = frame_shown(k2.live().glyph(0xFF), k2.live().glyph(' '), frames16);
+    ASSERT_GE(f1, 0) << "glyph FFh is not a frame of the file";
+    ASSERT_GE(f2, 0);
+    EXPECT_EQ((f2 - f1 + 2) % 2, int(uint16_t(k2.live().ticks - k1.live().ticks) % 2));
+}
+
+TEST_F(DosboxTest, QuestionMarkShowsTheUsageTextAndInstallsNothing)
+{
+    run({"PROBE U0.TXT", "CLS", "VORTEL /?", "PROBE U1.TXT"});
+    ProbeDump u0 = probe("U0.TXT"), u1 = probe("U1.TXT");
+    const Snapshot& s = u1.live();
+    const std::vector<std::string> usage = {
+        "VORTEL </###> </ON | /OFF> < /C:##> <FILENAME>",
+        "",
+        "  /###       = Decimal value of REMAP character",
+        "  /UNINSTALL = Take TSR out of memory if possible",
+        "  /ON | /OFF = Enable or Disable VORTEL cursor",
+        "  /C:##      = Set Cursor attribute color to 1-15",
+        "  /NOINV     = Disable inverting cursor",
+        "  FILENAME   = File name of cursor file to load",
+        "  /?         = Command line options",
+    };
+    unsigned first = 0;
+    while (first < 25 && s.text(first) != usage[0])
+        first++;
+    ASSERT_LT(first + usage.size(), 25u) << "syntax line not on the screen";
+    ASSERT_GE(first, 1u);
+    EXPECT_EQ(s.text(first - 1), "");
+    for (unsigned i = 0; i < usage.size(); i++)
+        EXPECT_EQ(s.text(first + i), usage[i]) << "usage line " << i;
+    EXPECT_EQ(s.text(1).substr(0, 14), "\xFF VORTEL 3.5 \xFF") << "banner";
+
+    EXPECT_EQ(s.vectors, u0.live().vectors);
+    EXPECT_EQ(u1.available, u0.available);
+}
+
+TEST_F(DosboxTest, RefusesToRunUnderWindows)
+{
+    run({"WINSIM", "PROBE W0.TXT", "CLS", "VORTEL", "PROBE W1.TXT"});
+    ProbeDump w0 = probe("W0.TXT"), w1 = probe("W1.TXT");
+    const Snapshot& s = w1.live();
+    EXPECT_EQ(s.text(1).substr(0, 14), "\xFF VORTEL 3.5 \xFF") << "banner";
+    EXPECT_EQ(s.text(4), "NOT A WINDOWS APP");
+    EXPECT_TRUE(s.hardware_cursor_hidden()) << "the cursor is hidden before the check";
+    EXPECT_EQ(s.vectors, w0.live().vectors);
+    EXPECT_EQ(w1.available, w0.available);
+    EXPECT_TRUE(w1.blocks_named("VORTEL").empty());
+}
+
+}  // namespace
+}  // namespace vk::dosbox
