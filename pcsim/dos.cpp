@@ -1,0 +1,551 @@
+// DOS of the simulated PC: INT 21h services, the memory arena of memory control blocks, file handles
+// confined to one host directory, console output through INT 29h, termination, and program start-up.
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "impl.h"
+
+namespace pcsim {
+
+namespace {
+std::string upper(std::string s) { for (auto& c : s) c = char(toupper(uint8_t(c))); return s; }
+std::string real(const std::string& p) {
+  char buf[PATH_MAX];
+  return realpath(p.c_str(), buf) ? std::string(buf) : std::string();
+}
+bool inside(const std::string& path, const std::string& root) {
+  return !root.empty() && (path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                                            path[root.size()] == '/'));
+}
+// Finds an entry of dir whose name equals want ignoring case (DOS names are case-blind).
+bool find_entry(const std::string& dir, const std::string& want, std::string* found) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  bool ok = false;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, want.c_str()) == 0) { *found = e->d_name; ok = true; break; }
+  }
+  closedir(d);
+  return ok;
+}
+}  // namespace
+
+// ------------------------------------------------------------------------------------------- memory arena
+
+std::vector<Machine::Mcb> Machine::Impl::chain() const {
+  std::vector<Mcb> out;
+  uint16_t s = kFirstMcb;
+  for (int guard = 0; guard < 0x10000; guard++) {
+    uint8_t t = mem8(uint32_t(s) * 16);
+    if (t != 'M' && t != 'Z') break;
+    Mcb m{s, mem16(uint32_t(s) * 16 + 1), mem16(uint32_t(s) * 16 + 3)};
+    out.push_back(m);
+    if (t == 'Z') break;
+    uint32_t next = uint32_t(s) + m.size + 1;
+    if (next >= kMemTop) break;
+    s = uint16_t(next);
+  }
+  return out;
+}
+
+void Machine::Impl::poison(uint32_t lin, uint32_t len) {
+  if (lin + len > 0xA0000) return;
+  memset(&ram[lin], kPoison, len);
+  invalidate(lin, len);
+}
+
+void Machine::Impl::rebuild_owner() {
+  std::fill(owner.begin(), owner.end(), 0);
+  for (const Mcb& m : chain())
+    for (uint32_t s = uint32_t(m.seg) + 1; s <= uint32_t(m.seg) + m.size && s < 0x10000; s++) owner[s] = m.owner;
+}
+
+void Machine::Impl::mcb_merge() {
+  auto c = chain();
+  for (size_t i = 0; i + 1 < c.size(); i++) {
+    if (c[i].owner == 0 && c[i + 1].owner == 0) {
+      uint32_t a = uint32_t(c[i].seg) * 16;
+      set_mem8(a, mem8(uint32_t(c[i + 1].seg) * 16));
+      set_mem16(a + 3, uint16_t(c[i].size + c[i + 1].size + 1));
+      poison(uint32_t(c[i + 1].seg) * 16, 16);
+      c = chain();
+      i = size_t(-1);
+    }
+  }
+}
+
+uint16_t Machine::Impl::mcb_alloc(uint16_t paras, uint16_t own, uint16_t* largest) {
+  mcb_merge();
+  uint16_t best = 0;
+  for (const Mcb& m : chain()) {
+    if (m.owner != 0) continue;
+    if (m.size >= paras) {
+      uint32_t a = uint32_t(m.seg) * 16;
+      if (m.size > paras) {
+        uint32_t n = a + (uint32_t(paras) + 1) * 16;
+        set_mem8(n, mem8(a)); set_mem16(n + 1, 0); set_mem16(n + 3, uint16_t(m.size - paras - 1));
+        for (int i = 5; i < 16; i++) set_mem8(n + i, 0);
+        set_mem8(a, 'M');
+        set_mem16(a + 3, paras);
+      }
+      set_mem16(a + 1, own);
+      rebuild_owner();
+      return uint16_t(m.seg + 1);
+    }
+    if (m.size > best) best = m.size;
+  }
+  if (largest) *largest = best;
+  return 0;
+}
+
+int Machine::Impl::mcb_free(uint16_t seg) {
+  uint32_t a = (uint32_t(seg) - 1) * 16;
+  uint8_t t = mem8(a);
+  if (seg <= kFirstMcb || (t != 'M' && t != 'Z')) return 9;
+  set_mem16(a + 1, 0);
+  poison(a + 16, uint32_t(mem16(a + 3)) * 16);
+  mcb_merge();
+  rebuild_owner();
+  return 0;
+}
+
+int Machine::Impl::mcb_resize(uint16_t seg, uint16_t paras, uint16_t* largest) {
+  uint32_t a = (uint32_t(seg) - 1) * 16;
+  uint8_t t = mem8(a);
+  if (seg <= kFirstMcb || (t != 'M' && t != 'Z')) return 9;
+  uint16_t size = mem16(a + 3);
+  if (paras > size) {
+    mcb_merge();
+    uint32_t n = a + (uint32_t(size) + 1) * 16;
+    uint16_t avail = size;
+    if (t == 'M' && mem16(n + 1) == 0) avail = uint16_t(size + mem16(n + 3) + 1);
+    if (avail < paras) { if (largest) *largest = avail; return 8; }
+    set_mem8(a, mem8(n));
+    set_mem16(a + 3, avail);
+    size = avail;
+    t = mem8(a);
+  }
+  if (paras < size) {
+    uint32_t n = a + (uint32_t(paras) + 1) * 16;
+    poison(n, uint32_t(size - paras) * 16);
+    set_mem8(n, t); set_mem16(n + 1, 0); set_mem16(n + 3, uint16_t(size - paras - 1));
+    set_mem8(a, 'M');
+    set_mem16(a + 3, paras);
+    mcb_merge();
+  }
+  rebuild_owner();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------- files
+
+// Maps a DOS name on drive C: to a host path inside cfg.dir. Returns 0 or a DOS error code.
+int Machine::Impl::resolve(const std::string& dosname, std::string* host, bool create) {
+  if (cfg.dir.empty()) return 3;
+  std::string n = dosname;
+  if (n.size() >= 2 && n[1] == ':') {
+    if (toupper(uint8_t(n[0])) != 'C') return 3;
+    n = n.substr(2);
+  }
+  if (n.empty()) return 2;
+  if (n[0] == '/') return 3;  // a host absolute path
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char ch : n + "\\") {
+    if (ch == '\\' || ch == '/') {
+      if (cur == "..") return 3;
+      if (!cur.empty() && cur != ".") parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(ch);
+    }
+  }
+  if (parts.empty()) return 2;
+  std::string root = real(cfg.dir);
+  if (root.empty()) return 3;
+  std::string path = root;
+  for (size_t i = 0; i < parts.size(); i++) {
+    std::string found;
+    bool last = i + 1 == parts.size();
+    if (find_entry(path, parts[i], &found)) {
+      path += "/" + found;
+    } else if (last && create) {
+      path += "/" + upper(parts[i]);
+    } else {
+      return last ? 2 : 3;
+    }
+    if (!last) {
+      std::string r = real(path);
+      if (!inside(r, root)) return 3;
+      struct stat st;
+      if (stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
+    }
+  }
+  std::string r = real(path);
+  if (!r.empty()) {
+    if (!inside(r, root)) return 3;  // a link that leads out
+    struct stat st;
+    if (stat(r.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
+    path = r;
+  } else {
+    std::string parent = real(path.substr(0, path.find_last_of('/')));
+    if (!inside(parent, root)) return 3;
+    struct stat lst;
+    if (lstat(path.c_str(), &lst) == 0) return 3;  // dangling link
+  }
+  *host = path;
+  return 0;
+}
+
+// ------------------------------------------------------------------------------------------ console I/O
+
+static std::string read_asciiz(Machine::Impl* m, uint16_t seg, uint16_t off) {
+  std::string s;
+  for (int i = 0; i < 260; i++) {
+    uint8_t c = m->mem8(uint32_t(seg) * 16 + uint16_t(off + i));
+    if (!c) break;
+    s.push_back(char(c));
+  }
+  return s;
+}
+
+void Machine::Impl::out_next() {
+  if (out_stack.empty()) { ram[kRomBase + kRomOutHave] = 0; return; }
+  PendingOut& o = out_stack.back();
+  if (o.pos < o.text.size()) {
+    uint16_t ax = reg16(UC_X86_REG_AX);
+    set_reg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | uint8_t(o.text[o.pos++])));
+    ram[kRomBase + kRomOutHave] = 1;
+  } else {
+    ram[kRomBase + kRomOutHave] = 0;
+  }
+}
+
+void Machine::Impl::out_done() {
+  if (out_stack.empty()) return;
+  PendingOut o = out_stack.back();
+  out_stack.pop_back();
+  if (o.set_ax) set_reg16(UC_X86_REG_AX, o.result_ax);
+}
+
+// ----------------------------------------------------------------------------------------------- INT 21h
+
+void Machine::Impl::terminate(uint8_t code, bool tsr, uint16_t keep) {
+  if (psp) {
+    if (tsr) {
+      if (keep < 6) keep = 6;
+      mcb_resize(psp, keep, nullptr);
+      resident = true;
+      resident_paras = keep;
+    } else {
+      for (const Mcb& m : chain())
+        if (m.owner == psp) mcb_free(uint16_t(m.seg + 1));
+      for (auto it = files.begin(); it != files.end();) {
+        if (it->second.f) fclose(it->second.f);
+        it = files.erase(it);
+      }
+    }
+    for (int v = 0x22; v <= 0x24; v++) {
+      uint32_t a = uint32_t(psp) * 16 + 0x0A + (v - 0x22) * 4;
+      set_mem16(v * 4, mem16(a)); set_mem16(v * 4 + 2, mem16(a + 2));
+    }
+  }
+  exit_code = code;
+  last_exit_code = code;
+  last_exit_type = tsr ? 3 : 0;
+  psp = 0;
+  out_stack.clear();
+  ram[kRomBase + kRomOutPending] = 0;
+  rebuild_owner();
+  stop = Stop::Exit;
+  if (in_emu) uc_emu_stop(uc);
+}
+
+void Machine::Impl::int21(Ctx& c) {
+  Regs r = get_regs();
+  ram[kRomBase + kRomOutPending] = 0;
+  auto ok = [&]() { c.set_cf(false); };
+  auto fail = [&](uint16_t err) { set_reg16(UC_X86_REG_AX, err); c.set_cf(true); };
+  auto out = [&](std::string text, bool set_ax, uint16_t ax) {
+    if (text.empty()) { if (set_ax) set_reg16(UC_X86_REG_AX, ax); return; }
+    out_stack.push_back({std::move(text), 0, r.ah(), ax, set_ax});
+    ram[kRomBase + kRomOutPending] = 1;
+  };
+  auto stdin_get = [&](int* ch) {
+    if (stdin_pos >= stdin_data.size()) return false;
+    *ch = uint8_t(stdin_data[stdin_pos++]);
+    return true;
+  };
+  uint32_t buf = uint32_t(r.ds) * 16 + r.dx;
+  switch (r.ah()) {
+    case 0x00: terminate(0, false, 0); break;
+    case 0x01: case 0x07: case 0x08: {
+      int ch;
+      if (!stdin_get(&ch)) ch = 0x1A;
+      uint16_t ax = uint16_t((r.ax & 0xFF00) | ch);
+      if (r.ah() == 0x01) out(std::string(1, char(ch)), true, ax);
+      else set_reg16(UC_X86_REG_AX, ax);
+      break;
+    }
+    case 0x02: out(std::string(1, char(r.dl())), true, uint16_t((r.ax & 0xFF00) | r.dl())); break;
+    case 0x06:
+      if (r.dl() != 0xFF) { out(std::string(1, char(r.dl())), true, uint16_t((r.ax & 0xFF00) | r.dl())); break; }
+      {
+        int ch;
+        bool have = stdin_get(&ch);
+        c.set_zf(!have);
+        set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | (have ? ch : 0)));
+      }
+      break;
+    case 0x09: {
+      std::string s;
+      for (uint16_t i = 0; i < 0xFFFF; i++) {
+        uint8_t ch = mem8(uint32_t(r.ds) * 16 + uint16_t(r.dx + i));
+        if (ch == '$') break;
+        s.push_back(char(ch));
+      }
+      out(s, true, uint16_t((r.ax & 0xFF00) | '$'));
+      break;
+    }
+    case 0x0A: {
+      uint8_t max = mem8(buf);
+      std::string line;
+      int ch;
+      while (stdin_get(&ch)) {
+        if (ch == '\r') { if (stdin_pos < stdin_data.size() && stdin_data[stdin_pos] == '\n') stdin_pos++; break; }
+        if (ch == '\n') break;
+        if (max && line.size() + 1 < max) line.push_back(char(ch));
+      }
+      set_mem8(buf + 1, uint8_t(line.size()));
+      for (size_t i = 0; i < line.size(); i++) set_mem8(uint32_t(buf + 2 + i), uint8_t(line[i]));
+      set_mem8(uint32_t(buf + 2 + line.size()), '\r');
+      out(line + "\r", false, 0);
+      break;
+    }
+    case 0x0B: set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | (stdin_pos < stdin_data.size() ? 0xFF : 0))); break;
+    case 0x0E: set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | 3)); break;
+    case 0x19: set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | 2)); break;
+    case 0x1A: dta = (uint32_t(r.ds) << 16) | r.dx; break;
+    case 0x2F: set_reg16(UC_X86_REG_ES, uint16_t(dta >> 16)); set_reg16(UC_X86_REG_BX, uint16_t(dta)); break;
+    case 0x25: set_mem16(r.al() * 4u, r.dx); set_mem16(r.al() * 4u + 2, r.ds); break;
+    case 0x30:
+      set_reg16(UC_X86_REG_AX, uint16_t(cfg.dos_minor << 8 | cfg.dos_major));
+      set_reg16(UC_X86_REG_BX, 0); set_reg16(UC_X86_REG_CX, 0);
+      break;
+    case 0x31: terminate(r.al(), true, r.dx); break;
+    case 0x33: if (r.al() == 0) set_reg16(UC_X86_REG_DX, uint16_t(r.dx & 0xFF00)); break;
+    case 0x35: {
+      uint32_t v = vec_get(r.al());
+      set_reg16(UC_X86_REG_ES, uint16_t(v >> 16)); set_reg16(UC_X86_REG_BX, uint16_t(v));
+      break;
+    }
+    case 0x3C: case 0x3D: {
+      std::string host;
+      int err = resolve(read_asciiz(this, r.ds, r.dx), &host, r.ah() == 0x3C);
+      if (err) { fail(uint16_t(err)); break; }
+      const char* mode = r.ah() == 0x3C ? "w+b" : (r.al() & 3) == 0 ? "rb" : "r+b";
+      FILE* f = fopen(host.c_str(), mode);
+      if (!f) { fail(r.ah() == 0x3C ? 5 : 2); break; }
+      uint16_t h = 5;
+      while (files.count(h)) h++;
+      if (h >= 255) { fclose(f); fail(4); break; }
+      files[h].f = f;
+      set_reg16(UC_X86_REG_AX, h);
+      ok();
+      break;
+    }
+    case 0x3E:
+      if (r.bx <= 4) { ok(); break; }
+      if (!files.count(r.bx)) { fail(6); break; }
+      fclose(files[r.bx].f);
+      files.erase(r.bx);
+      ok();
+      break;
+    case 0x3F: {
+      if (r.bx == 0) {
+        size_t n = std::min<size_t>(r.cx, stdin_data.size() - stdin_pos);
+        for (size_t i = 0; i < n; i++) set_mem8(uint32_t(r.ds) * 16 + uint16_t(r.dx + i), uint8_t(stdin_data[stdin_pos + i]));
+        stdin_pos += n;
+        set_reg16(UC_X86_REG_AX, uint16_t(n));
+        ok();
+        break;
+      }
+      if (r.bx <= 4) { set_reg16(UC_X86_REG_AX, 0); ok(); break; }
+      if (!files.count(r.bx)) { fail(6); break; }
+      std::vector<uint8_t> tmp(r.cx);
+      size_t n = fread(tmp.data(), 1, tmp.size(), files[r.bx].f);
+      for (size_t i = 0; i < n; i++) set_mem8(uint32_t(r.ds) * 16 + uint16_t(r.dx + i), tmp[i]);
+      invalidate(uint32_t(r.ds) * 16 + r.dx, uint32_t(n));
+      set_reg16(UC_X86_REG_AX, uint16_t(n));
+      ok();
+      break;
+    }
+    case 0x40: {
+      std::string data;
+      for (uint16_t i = 0; i < r.cx; i++) data.push_back(char(mem8(uint32_t(r.ds) * 16 + uint16_t(r.dx + i))));
+      if (r.bx == 1 || r.bx == 2 || r.bx == 0) { c.set_cf(false); out(data, true, r.cx); break; }
+      if (r.bx <= 4) { set_reg16(UC_X86_REG_AX, r.cx); ok(); break; }
+      if (!files.count(r.bx)) { fail(6); break; }
+      FILE* f = files[r.bx].f;
+      if (r.cx == 0) {
+        fflush(f);
+        if (ftruncate(fileno(f), ftell(f)) != 0) { fail(5); break; }
+        set_reg16(UC_X86_REG_AX, 0); ok(); break;
+      }
+      size_t n = fwrite(data.data(), 1, data.size(), f);
+      fflush(f);
+      set_reg16(UC_X86_REG_AX, uint16_t(n));
+      ok();
+      break;
+    }
+    case 0x41: {
+      std::string host;
+      int err = resolve(read_asciiz(this, r.ds, r.dx), &host, false);
+      if (err) { fail(uint16_t(err)); break; }
+      if (unlink(host.c_str()) != 0) { fail(5); break; }
+      ok();
+      break;
+    }
+    case 0x42: {
+      if (!files.count(r.bx)) { fail(6); break; }
+      FILE* f = files[r.bx].f;
+      long off = long(int32_t(uint32_t(r.cx) << 16 | r.dx));
+      int wh = r.al() == 0 ? SEEK_SET : r.al() == 1 ? SEEK_CUR : SEEK_END;
+      if (r.al() > 2) { fail(1); break; }
+      if (fseek(f, off, wh) != 0) { fail(0x19); break; }
+      long pos = ftell(f);
+      set_reg16(UC_X86_REG_AX, uint16_t(pos)); set_reg16(UC_X86_REG_DX, uint16_t(pos >> 16));
+      ok();
+      break;
+    }
+    case 0x44:
+      if (r.al() == 0x00) {
+        if (r.bx <= 4) set_reg16(UC_X86_REG_DX, r.bx == 0 ? 0x80D1 : r.bx <= 2 ? 0x80D2 : 0x80C0);
+        else if (files.count(r.bx)) set_reg16(UC_X86_REG_DX, 0x0002);
+        else { fail(6); break; }
+        ok();
+      } else {
+        fail(1);
+      }
+      break;
+    case 0x48: {
+      uint16_t largest = 0;
+      uint16_t seg = mcb_alloc(r.bx, psp ? psp : 8, &largest);
+      if (!seg) { set_reg16(UC_X86_REG_BX, largest); fail(8); break; }
+      set_reg16(UC_X86_REG_AX, seg);
+      ok();
+      break;
+    }
+    case 0x49: {
+      int err = mcb_free(r.es);
+      if (err) fail(uint16_t(err)); else ok();
+      break;
+    }
+    case 0x4A: {
+      uint16_t largest = 0;
+      int err = mcb_resize(r.es, r.bx, &largest);
+      if (err) { if (err == 8) set_reg16(UC_X86_REG_BX, largest); fail(uint16_t(err)); } else ok();
+      break;
+    }
+    case 0x4C: terminate(r.al(), false, 0); break;
+    case 0x4D: set_reg16(UC_X86_REG_AX, uint16_t(last_exit_type << 8 | last_exit_code)); break;
+    case 0x50: psp = r.bx; rebuild_owner(); break;
+    case 0x51: case 0x62: set_reg16(UC_X86_REG_BX, psp); break;
+    default:
+      set_reg16(UC_X86_REG_AX, uint16_t(r.ax & 0xFF00));
+      break;
+  }
+}
+
+// --------------------------------------------------------------------------------------------- the shell
+
+uint16_t Machine::Impl::start_program(const std::string& path, const std::vector<uint8_t>& image,
+                                      const std::string& tail_in) {
+  std::string env = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\" + '\0' + '\0';
+  env += std::string("\x01\x00", 2) + path + '\0';
+  uint16_t env_paras = uint16_t((env.size() + 15) / 16);
+  uint16_t largest = 0;
+  uint16_t env_seg = mcb_alloc(env_paras, 0xFFFF, &largest);
+  if (!env_seg) return 0;
+  mcb_alloc(0xFFFF, 0xFFFF, &largest);
+  uint16_t seg = largest ? mcb_alloc(largest, 0xFFFF, nullptr) : 0;
+  if (!seg || uint32_t(largest) * 16 < image.size() + 0x100 + 0x200) {
+    mcb_free(env_seg);
+    if (seg) mcb_free(seg);
+    fprintf(stderr, "pcsim: not enough memory for %s\n", path.c_str());
+    return 0;
+  }
+  uint16_t size = mem16((uint32_t(seg) - 1) * 16 + 3);
+  std::string base = path.substr(path.find_last_of('\\') + 1);
+  base = base.substr(0, base.find('.'));
+  for (uint16_t s : {env_seg, seg}) {
+    uint32_t m = (uint32_t(s) - 1) * 16;
+    set_mem16(m + 1, seg);
+    for (int i = 0; i < 8; i++) set_mem8(m + 8 + i, i < int(base.size()) ? uint8_t(base[i]) : 0);
+  }
+  for (size_t i = 0; i < env.size(); i++) set_mem8(uint32_t(env_seg) * 16 + uint32_t(i), uint8_t(env[i]));
+
+  uint32_t p = uint32_t(seg) * 16;
+  for (int i = 0; i < 256; i++) set_mem8(p + i, 0);
+  set_mem8(p, 0xCD); set_mem8(p + 1, 0x20);
+  set_mem16(p + 2, uint16_t(seg + size));
+  for (int v = 0x22; v <= 0x24; v++) {
+    uint32_t vv = v == 0x22 ? ((uint32_t(kRomSeg) << 16) | kRomIdle) : vec_get(uint8_t(v));
+    set_mem16(p + 0x0A + (v - 0x22) * 4, uint16_t(vv)); set_mem16(p + 0x0C + (v - 0x22) * 4, uint16_t(vv >> 16));
+  }
+  set_mem16(p + 0x16, seg);
+  const uint8_t jft[5] = {1, 1, 1, 0, 2};
+  for (int i = 0; i < 20; i++) set_mem8(p + 0x18 + i, i < 5 ? jft[i] : 0xFF);
+  set_mem16(p + 0x2C, env_seg);
+  set_mem16(p + 0x32, 20); set_mem16(p + 0x34, 0x18); set_mem16(p + 0x36, seg);
+  set_mem8(p + 0x50, 0xCD); set_mem8(p + 0x51, 0x21); set_mem8(p + 0x52, 0xCB);
+  for (uint32_t f : {0x5Cu, 0x6Cu}) for (int i = 1; i < 12; i++) set_mem8(p + f + i, ' ');
+  std::string tail = tail_in.empty() ? std::string() : " " + tail_in;
+  if (tail.size() > 126) tail.resize(126);
+  set_mem8(p + 0x80, uint8_t(tail.size()));
+  for (size_t i = 0; i < tail.size(); i++) set_mem8(p + 0x81 + uint32_t(i), uint8_t(tail[i]));
+  set_mem8(p + 0x81 + uint32_t(tail.size()), 0x0D);
+  for (size_t i = 0; i < image.size(); i++) ram[p + 0x100 + i] = image[i];
+  invalidate(p, uint32_t(image.size() + 0x100));
+
+  uint16_t sp = size >= 0x1000 ? 0xFFFE : uint16_t(size * 16 - 2);
+  set_mem16(p + sp, 0);
+  Regs r;
+  r.ax = 0; r.bx = 0; r.cx = 0x00FF; r.dx = seg; r.si = 0x0100; r.di = sp; r.bp = 0x091C;
+  r.ds = r.es = seg; r.flags = 0x0202;
+  put_regs(r);
+  set_reg16(UC_X86_REG_SS, seg); set_reg32(UC_X86_REG_ESP, sp);
+  set_reg16(UC_X86_REG_CS, seg); set_reg32(UC_X86_REG_EIP, 0x100);
+  for (int s : {UC_X86_REG_FS, UC_X86_REG_GS}) set_reg16(s, 0);
+  psp = seg;
+  dta = (uint32_t(seg) << 16) | 0x80;
+  rebuild_owner();
+  return seg;
+}
+
+// ------------------------------------------------------------------------------------------ Machine API
+
+std::vector<Machine::Mcb> Machine::mcb_chain() const { return p_->chain(); }
+bool Machine::mcb_chain_ok() const {
+  auto c = p_->chain();
+  if (c.empty()) return false;
+  if (p_->mem8(uint32_t(c.back().seg) * 16) != 'Z') return false;
+  return uint32_t(c.back().seg) + c.back().size + 1 == kMemTop;
+}
+uint16_t Machine::free_paragraphs() const {
+  uint32_t n = 0;
+  for (const Mcb& m : p_->chain()) if (m.owner == 0) n += m.size;
+  return uint16_t(n > 0xFFFF ? 0xFFFF : n);
+}
+uint16_t Machine::largest_free() const {
+  uint16_t n = 0;
+  for (const Mcb& m : p_->chain()) if (m.owner == 0 && m.size > n) n = m.size;
+  return n;
+}
+uint16_t Machine::current_psp() const { return p_->psp; }
+
+}  // namespace pcsim

@@ -1,0 +1,165 @@
+// Internal state of the simulated PC, shared by the CPU core, the BIOS, DOS, VGA and rendering modules.
+#pragma once
+
+#include <unicorn/unicorn.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pcsim.h"
+
+namespace pcsim {
+
+// Fixed places in the machine's memory.
+constexpr uint16_t kRomSeg = 0xF000;
+constexpr uint32_t kRomBase = 0xF0000;
+constexpr uint16_t kRomIdle = 0x0C00;        // sti; hlt; jmp
+constexpr uint16_t kRomIdleResume = 0x0C02;  // IP after the idle hlt
+constexpr uint16_t kRomHostInt = 0x0800;     // int n; hlt  at 0800h + 4n
+constexpr uint16_t kRomWait16 = 0x0C10, kRomOutPending = 0x0C11, kRomOutHave = 0x0C12;
+constexpr uint16_t kRomEntryTable = 0x0C20;  // int08, int10, int16, int21, int29
+constexpr uint16_t kHostStackSeg = 0x0060;   // 0600h-0FFFh: stack for the idle loop and host interrupts
+constexpr uint16_t kHostStackTop = 0x0A00;
+constexpr uint16_t kFirstMcb = 0x0100;
+constexpr uint16_t kMemTop = 0xA000;
+constexpr uint8_t kPoison = 0xCC;            // INT 3: freed memory crashes whoever executes it
+
+enum class Stop { None, Exit, Limit, Tick, Fault, Host };
+
+struct OpenFile { FILE* f = nullptr; };
+
+struct PendingOut {          // DOS console output being sent through INT 29h
+  std::string text;
+  size_t pos = 0;
+  uint8_t func = 0;          // AH of the DOS call
+  uint16_t result_ax = 0;
+  bool set_ax = false;
+};
+
+struct Machine::Impl {
+  Config cfg;
+  uc_engine* uc = nullptr;
+  std::vector<uint8_t> ram;  // 0-10FFFFh image (A0000-BFFFF unused: VGA)
+  std::vector<uint8_t> rom_image;
+
+  // VGA
+  uint8_t planes[4][0x10000] = {};
+  uint8_t seq[8] = {}, gc[16] = {}, crtc[32] = {};
+  uint8_t seq_idx = 0, gc_idx = 0, crtc_idx = 0;
+  uint8_t attr_flip = 0;
+  std::vector<PortWrite> port_log;
+  // font
+  uint8_t font16[256][32] = {}, font14[256][32] = {}, font8[256][32] = {};
+  bool real_font = false;
+
+  // PIC / time
+  bool irq0_in_service = false;
+  uint64_t tick_every = 0, next_tick_at = 0, ticks = 0;
+
+  // CPU bookkeeping
+  uint64_t last_instr = 0;
+  uint64_t icount = 0, stop_at = ~0ull, limit_at = ~0ull;
+  Stop stop = Stop::None;
+  uint64_t last_pc = 0;
+  std::vector<uc_hook> hooks;
+  uint64_t count_begin = 0, count_end = 0, n_counted = 0, n_counted_cli = 0;
+  uint16_t min_sp = 0xFFFF;
+  bool counting = false;
+
+  // BIOS state
+  uint16_t last_shape = 0xFFFF;
+  int n_shape = 0;
+  Typematic typematic;
+  std::vector<uint16_t> keys;
+  bool key_wait_traced = false;
+  int n_beeps = 0;
+
+  // trace and watch
+  std::vector<Call> calls;
+  std::vector<uint8_t> allowed;     // per byte of 0-10FFFFh
+  std::vector<uint16_t> owner;      // per paragraph: owner of the MCB block holding it (0: none/free)
+  std::vector<Violation> viol;
+  bool watch = true;
+
+  // DOS state
+  uint16_t psp = 0;                 // current program
+  int exit_code = -1;
+  bool resident = false;
+  uint16_t resident_paras = 0;
+  uint8_t last_exit_code = 0, last_exit_type = 0;
+  std::map<uint16_t, OpenFile> files;
+  std::string stdin_data;
+  size_t stdin_pos = 0;
+  std::string console;
+  std::vector<PendingOut> out_stack;
+  bool fault = false;
+  bool in_emu = false;
+  uint32_t dta = 0;
+
+  // --- core (machine.cpp)
+  void init();
+  uint16_t reg16(int r);
+  void set_reg16(int r, uint16_t v);
+  uint32_t reg32(int r);
+  void set_reg32(int r, uint32_t v);
+  Regs get_regs();
+  void put_regs(const Regs& r);
+  void push16(uint16_t v);
+  void dispatch(uint8_t vec, uint16_t ret_ip);   // real-mode interrupt entry from the host side
+  void execute(uint64_t budget, RunResult* rr);  // runs from the current CS:IP until idle/host-done/exit
+  void invalidate(uint32_t lin, uint32_t len);
+  void on_code(uint64_t addr);
+  void on_rom_trap(uint8_t vec, uint8_t kind);
+  bool fast_path_ok(uint8_t vec);
+  void on_write(uint64_t addr, int size);
+  // physical memory as the CPU sees it
+  uint8_t mem8(uint32_t lin) const;
+  void set_mem8(uint32_t lin, uint8_t v);
+  uint16_t mem16(uint32_t lin) const { return uint16_t(mem8(lin) | (mem8(lin + 1) << 8)); }
+  void set_mem16(uint32_t lin, uint16_t v) { set_mem8(lin, v & 0xFF); set_mem8(lin + 1, v >> 8); }
+  uint32_t vec_get(uint8_t n) const { return (uint32_t(mem16(n * 4 + 2)) << 16) | mem16(n * 4); }
+  uint32_t rom_vec(uint8_t n) const;
+
+  // --- services (bios.cpp, dos.cpp). frame_flags: pointer to the IRET frame's FLAGS, or null (fast path)
+  struct Ctx { Impl* m; uint32_t frame = 0; bool fast = false; void set_cf(bool); void set_zf(bool); };
+  void service(uint8_t vec, Ctx& c);
+  void int10(Ctx& c);
+  void int16(Ctx& c);
+  void int21(Ctx& c);
+  void int2f(Ctx& c);
+  void int1a(Ctx& c);
+  void out_next();
+  void out_done();
+  void terminate(uint8_t code, bool tsr, uint16_t keep);
+  // video helpers
+  void bda_init();
+  void set_mode(uint8_t mode);
+  void load_font(int h);
+  void tty(uint8_t ch, uint8_t page);
+  void scroll(bool up, int lines, uint8_t attr, int r0, int c0, int r1, int c1, int page);
+  uint32_t cell_addr(int page, int row, int col) const;
+  int cols() const { return mem8(0x44A) ? mem8(0x44A) : 80; }
+  int nrows() const { return mem8(0x484) + 1; }
+  // VGA (vga.cpp)
+  uint8_t vga_read(uint32_t off);
+  void vga_write(uint32_t off, uint8_t v);
+  uint8_t vga_peek(uint32_t off) const;
+  void port_out(uint16_t port, uint8_t v);
+  uint8_t port_in(uint16_t port);
+  bool load_fonts();
+  // DOS memory (dos.cpp)
+  uint16_t mcb_alloc(uint16_t paras, uint16_t owner, uint16_t* largest);
+  int mcb_free(uint16_t seg);
+  int mcb_resize(uint16_t seg, uint16_t paras, uint16_t* largest);
+  void mcb_merge();
+  void rebuild_owner();
+  void poison(uint32_t lin, uint32_t len);
+  std::vector<Mcb> chain() const;
+  // files
+  int resolve(const std::string& dosname, std::string* host, bool create);
+  uint16_t start_program(const std::string& path, const std::vector<uint8_t>& image, const std::string& tail);
+};
+
+}  // namespace pcsim

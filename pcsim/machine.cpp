@@ -1,0 +1,432 @@
+// CPU core of the simulated PC: memory map, interrupt dispatch, the ROM trap, instruction counting, ticks,
+// the write watch, and the public Machine interface that sits on them.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "impl.h"
+
+namespace pcsim {
+
+extern const unsigned char kRomBin[];
+extern const unsigned int kRomBinSize;
+
+namespace {
+constexpr uint64_t kUntil = 0x10FFF0;  // never executed: uc_emu_start runs until a stop or hlt
+constexpr uint32_t kIF = 0x0200, kTF = 0x0100;
+
+void hook_code(uc_engine*, uint64_t addr, uint32_t, void* ud) { static_cast<Machine::Impl*>(ud)->on_code(addr); }
+void hook_intr(uc_engine*, uint32_t intno, void* ud) {
+  auto* m = static_cast<Machine::Impl*>(ud);
+  uint8_t vec = uint8_t(intno);
+  uint16_t ip = m->reg16(UC_X86_REG_IP);
+  if (m->vec_get(vec) == m->rom_vec(vec) && m->fast_path_ok(vec)) {
+    Machine::Impl::Ctx c{m, 0, true};
+    m->service(vec, c);
+    return;
+  }
+  m->dispatch(vec, ip);
+}
+bool hook_write(uc_engine*, uc_mem_type, uint64_t addr, int size, int64_t, void* ud) {
+  static_cast<Machine::Impl*>(ud)->on_write(addr, size);
+  return true;
+}
+void hook_out(uc_engine*, uint32_t port, int size, uint32_t value, void* ud) {
+  auto* m = static_cast<Machine::Impl*>(ud);
+  m->port_out(uint16_t(port), uint8_t(value));
+  if (size >= 2) m->port_out(uint16_t(port + 1), uint8_t(value >> 8));
+}
+uint32_t hook_in(uc_engine*, uint32_t port, int size, void* ud) {
+  auto* m = static_cast<Machine::Impl*>(ud);
+  uint32_t v = m->port_in(uint16_t(port));
+  if (size >= 2) v |= uint32_t(m->port_in(uint16_t(port + 1))) << 8;
+  return v;
+}
+uint64_t mmio_read(uc_engine*, uint64_t off, unsigned size, void* ud) {
+  auto* m = static_cast<Machine::Impl*>(ud);
+  uint64_t v = 0;
+  for (unsigned i = 0; i < size; i++) v |= uint64_t(m->vga_read(uint32_t(off + i))) << (8 * i);
+  return v;
+}
+void mmio_write(uc_engine*, uint64_t off, unsigned size, uint64_t value, void* ud) {
+  auto* m = static_cast<Machine::Impl*>(ud);
+  for (unsigned i = 0; i < size; i++) m->vga_write(uint32_t(off + i), uint8_t(value >> (8 * i)));
+}
+}  // namespace
+
+uint16_t Machine::Impl::reg16(int r) { uint16_t v = 0; uc_reg_read(uc, r, &v); return v; }
+void Machine::Impl::set_reg16(int r, uint16_t v) { uc_reg_write(uc, r, &v); }
+uint32_t Machine::Impl::reg32(int r) { uint32_t v = 0; uc_reg_read(uc, r, &v); return v; }
+void Machine::Impl::set_reg32(int r, uint32_t v) { uc_reg_write(uc, r, &v); }
+
+Regs Machine::Impl::get_regs() {
+  Regs r;
+  r.ax = reg16(UC_X86_REG_AX); r.bx = reg16(UC_X86_REG_BX); r.cx = reg16(UC_X86_REG_CX);
+  r.dx = reg16(UC_X86_REG_DX); r.si = reg16(UC_X86_REG_SI); r.di = reg16(UC_X86_REG_DI);
+  r.bp = reg16(UC_X86_REG_BP); r.ds = reg16(UC_X86_REG_DS); r.es = reg16(UC_X86_REG_ES);
+  r.flags = uint16_t(reg32(UC_X86_REG_EFLAGS));
+  return r;
+}
+void Machine::Impl::put_regs(const Regs& r) {
+  set_reg32(UC_X86_REG_EAX, r.ax); set_reg32(UC_X86_REG_EBX, r.bx); set_reg32(UC_X86_REG_ECX, r.cx);
+  set_reg32(UC_X86_REG_EDX, r.dx); set_reg32(UC_X86_REG_ESI, r.si); set_reg32(UC_X86_REG_EDI, r.di);
+  set_reg32(UC_X86_REG_EBP, r.bp); set_reg16(UC_X86_REG_DS, r.ds); set_reg16(UC_X86_REG_ES, r.es);
+  set_reg32(UC_X86_REG_EFLAGS, (r.flags & 0x0FD5) | 0x0002);
+}
+
+uint8_t Machine::Impl::mem8(uint32_t lin) const {
+  lin &= 0x1FFFFF;
+  if (lin >= 0x100000) lin = (lin < 0x110000) ? lin - 0x100000 : lin;  // HMA wraps onto the first 64 KB
+  if (lin >= 0xA0000 && lin < 0xC0000) return vga_peek(lin - 0xA0000);
+  return lin < ram.size() ? ram[lin] : 0xFF;
+}
+void Machine::Impl::set_mem8(uint32_t lin, uint8_t v) {
+  lin &= 0x1FFFFF;
+  if (lin >= 0x100000) lin = (lin < 0x110000) ? lin - 0x100000 : lin;
+  if (lin >= 0xA0000 && lin < 0xC0000) { vga_write(lin - 0xA0000, v); return; }
+  if (lin < ram.size()) ram[lin] = v;
+}
+uint32_t Machine::Impl::rom_vec(uint8_t n) const {
+  const uint16_t* tab = reinterpret_cast<const uint16_t*>(&ram[kRomBase + kRomEntryTable]);
+  switch (n) {
+    case 0x08: return (uint32_t(kRomSeg) << 16) | tab[0];
+    case 0x10: return (uint32_t(kRomSeg) << 16) | tab[1];
+    case 0x16: return (uint32_t(kRomSeg) << 16) | tab[2];
+    case 0x21: return (uint32_t(kRomSeg) << 16) | tab[3];
+    case 0x29: return (uint32_t(kRomSeg) << 16) | tab[4];
+    default: return (uint32_t(kRomSeg) << 16) | uint32_t(n * 8);
+  }
+}
+
+void Machine::Impl::invalidate(uint32_t lin, uint32_t len) {
+  if (len == 0) return;
+  uint64_t b = lin & ~0xFFFull, e = (uint64_t(lin) + len + 0xFFF) & ~0xFFFull;
+  uc_ctl_remove_cache(uc, b, e);
+}
+
+void Machine::Impl::push16(uint16_t v) {
+  uint16_t ss = reg16(UC_X86_REG_SS), sp = uint16_t(reg16(UC_X86_REG_SP) - 2);
+  set_mem16(uint32_t(ss) * 16 + sp, v);
+  set_reg32(UC_X86_REG_ESP, sp);
+}
+
+void Machine::Impl::dispatch(uint8_t vec, uint16_t ret_ip) {
+  uint32_t fl = reg32(UC_X86_REG_EFLAGS);
+  push16(uint16_t(fl));
+  push16(reg16(UC_X86_REG_CS));
+  push16(ret_ip);
+  set_reg32(UC_X86_REG_EFLAGS, fl & ~(kIF | kTF));
+  uint32_t v = vec_get(vec);
+  set_reg16(UC_X86_REG_CS, uint16_t(v >> 16));
+  set_reg32(UC_X86_REG_EIP, v & 0xFFFF);
+}
+
+void Machine::Impl::on_code(uint64_t addr) {
+  ++icount;
+  last_pc = addr;
+  bool trap = false;
+  if (addr >= kRomBase && addr < 0x100000) {
+    const uint8_t* b = &ram[addr];
+    if (b[0] == 0x0F && b[1] == 0x1F && b[2] == 0x80) {
+      trap = true;
+      on_rom_trap(b[3], b[4]);
+    }
+  }
+  if (counting && addr >= count_begin && addr < count_end) {
+    ++n_counted;
+    if (!(reg32(UC_X86_REG_EFLAGS) & kIF)) ++n_counted_cli;
+    if (reg16(UC_X86_REG_SS) == uint16_t(count_begin >> 4)) {
+      uint16_t sp = reg16(UC_X86_REG_SP);
+      if (sp < min_sp) min_sp = sp;
+    }
+  }
+  if (icount >= stop_at && !trap && stop == Stop::None) {
+    if (icount >= limit_at) {
+      stop = Stop::Limit;
+      uc_emu_stop(uc);
+    } else if (tick_every && icount >= next_tick_at && !irq0_in_service &&
+               (reg32(UC_X86_REG_EFLAGS) & kIF)) {
+      stop = Stop::Tick;
+      uc_emu_stop(uc);
+    }
+  }
+}
+
+void Machine::Impl::on_rom_trap(uint8_t vec, uint8_t kind) {
+  switch (kind) {
+    case 0: {
+      Ctx c{this, uint32_t(reg16(UC_X86_REG_SS)) * 16 + reg16(UC_X86_REG_SP), false};
+      service(vec, c);
+      break;
+    }
+    case 1: {
+      Regs r = get_regs();
+      calls.push_back({vec, r});
+      if (vec == 0x29) console.push_back(char(r.al()));
+      break;
+    }
+    case 2: out_next(); break;
+    case 3: out_done(); break;
+  }
+}
+
+void Machine::Impl::Ctx::set_cf(bool on) {
+  if (fast) {
+    uint32_t f = m->reg32(UC_X86_REG_EFLAGS);
+    m->set_reg32(UC_X86_REG_EFLAGS, on ? (f | 1) : (f & ~1u));
+  } else {
+    uint16_t f = m->mem16(frame + 4);
+    m->set_mem16(frame + 4, on ? (f | 1) : (f & ~1));
+  }
+}
+void Machine::Impl::Ctx::set_zf(bool on) {
+  if (fast) {
+    uint32_t f = m->reg32(UC_X86_REG_EFLAGS);
+    m->set_reg32(UC_X86_REG_EFLAGS, on ? (f | 0x40) : (f & ~0x40u));
+  } else {
+    uint16_t f = m->mem16(frame + 4);
+    m->set_mem16(frame + 4, on ? (f | 0x40) : (f & ~0x40));
+  }
+}
+
+bool Machine::Impl::fast_path_ok(uint8_t vec) {
+  if (tick_every) return false;       // the ROM code must run so that ticks can land in it
+  if (vec < 8 || vec == 0x08 || vec == 0x29) return false;
+  uint8_t ah = uint8_t(reg16(UC_X86_REG_AX) >> 8);
+  if (vec == 0x16) return !((ah == 0x00 || ah == 0x10) && keys.empty());
+  if (vec == 0x21) {
+    switch (ah) {
+      case 0x01: case 0x02: case 0x06: case 0x09: case 0x0A: case 0x40: return false;
+      default: return true;
+    }
+  }
+  return true;
+}
+
+void Machine::Impl::on_write(uint64_t addr, int size) {
+  if (!watch) return;
+  uint16_t cs = reg16(UC_X86_REG_CS);
+  if (cs == kRomSeg) return;
+  uint32_t a = uint32_t(addr) & 0x1FFFFF;
+  if (a < allowed.size() && allowed[a] && (size == 1 || (a + size - 1 < allowed.size() && allowed[a + size - 1])))
+    return;
+  uint32_t pc = uint32_t(last_pc);
+  uint32_t la = a >= 0x100000 && a < 0x110000 ? a - 0x100000 : a;
+  if (la < 0xA0000 && pc < 0xA0000) {
+    uint16_t o = owner[la >> 4];
+    if (o != 0 && o == owner[pc >> 4]) return;
+  }
+  // pushes and frame edits near the stack pointer, whatever stack that is
+  uint16_t ss = reg16(UC_X86_REG_SS), sp = reg16(UC_X86_REG_SP);
+  uint32_t base = uint32_t(ss) * 16;
+  uint16_t rel = uint16_t(a - base);
+  if (a >= base && a < base + 0x10000 && uint16_t(rel - uint16_t(sp - 64)) < 192) return;
+  viol.push_back({a, cs, uint16_t(pc - uint32_t(cs) * 16), uint8_t(size)});
+}
+
+void Machine::Impl::init() {
+  ram.assign(0x110000, 0);
+  allowed.assign(0x110000, 0);
+  owner.assign(0x10000, 0);
+  uc_err e = uc_open(UC_ARCH_X86, UC_MODE_16, &uc);
+  if (e != UC_ERR_OK) { fprintf(stderr, "pcsim: uc_open: %s\n", uc_strerror(e)); abort(); }
+  uc_mem_map_ptr(uc, 0, 0xA0000, UC_PROT_ALL, ram.data());
+  uc_mem_map_ptr(uc, 0xC0000, 0x40000, UC_PROT_ALL, ram.data() + 0xC0000);
+  uc_mem_map_ptr(uc, 0x100000, 0x10000, UC_PROT_ALL, ram.data());  // A20 off: the HMA wraps to 0
+  uc_mmio_map(uc, 0xA0000, 0x20000, mmio_read, this, mmio_write, this);
+  memcpy(&ram[kRomBase], kRomBin, kRomBinSize < 0x10000 ? kRomBinSize : 0x10000);
+
+  uc_hook h;
+  uc_hook_add(uc, &h, UC_HOOK_CODE, (void*)hook_code, this, 1, 0); hooks.push_back(h);
+  uc_hook_add(uc, &h, UC_HOOK_INTR, (void*)hook_intr, this, 1, 0); hooks.push_back(h);
+  uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)hook_out, this, 1, 0, UC_X86_INS_OUT); hooks.push_back(h);
+  uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)hook_in, this, 1, 0, UC_X86_INS_IN); hooks.push_back(h);
+  if (cfg.write_watch) {
+    uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, (void*)hook_write, this, 1, 0); hooks.push_back(h);
+  }
+  watch = cfg.write_watch;
+
+  for (int n = 0; n < 256; n++) {
+    uint32_t v = rom_vec(uint8_t(n));
+    set_mem16(n * 4, uint16_t(v)); set_mem16(n * 4 + 2, uint16_t(v >> 16));
+  }
+  memset(&allowed[kHostStackSeg * 16], 1, 0x1000 - kHostStackSeg * 16);  // host stacks
+  load_fonts();
+  bda_init();
+  set_mode(cfg.video_mode);
+  // DOS arena: one free block from the first MCB to the top of conventional memory
+  set_mem8(kFirstMcb * 16, 'Z'); set_mem16(kFirstMcb * 16 + 1, 0); set_mem16(kFirstMcb * 16 + 3, kMemTop - kFirstMcb - 1);
+  rebuild_owner();
+  // start at the prompt
+  set_reg16(UC_X86_REG_SS, kHostStackSeg); set_reg32(UC_X86_REG_ESP, kHostStackTop);
+  set_reg16(UC_X86_REG_CS, kRomSeg); set_reg32(UC_X86_REG_EIP, kRomIdle);
+  set_reg32(UC_X86_REG_EFLAGS, 0x0002);
+  execute(1000, nullptr);
+  calls.clear();
+}
+
+void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
+  limit_at = icount + budget;
+  for (;;) {
+    stop = Stop::None;
+    stop_at = limit_at;
+    if (tick_every && next_tick_at < stop_at) stop_at = next_tick_at;
+    uint32_t cs = reg16(UC_X86_REG_CS), ip = reg16(UC_X86_REG_IP);
+    in_emu = true;
+    uc_err e = uc_emu_start(uc, cs * 16 + ip, kUntil, 0, 0);
+    in_emu = false;
+    if (e != UC_ERR_OK) {
+      fault = true;
+      if (rr) rr->crashed = true;
+      break;
+    }
+    if (stop == Stop::Exit) break;
+    if (stop == Stop::Fault) { if (rr) rr->crashed = true; break; }
+    if (stop == Stop::Limit) { if (rr) rr->runaway = true; break; }
+    if (stop == Stop::Tick) {
+      dispatch(0x08, reg16(UC_X86_REG_IP));
+      irq0_in_service = true;
+      ++ticks;
+      next_tick_at = icount + tick_every;
+      continue;
+    }
+    cs = reg16(UC_X86_REG_CS); ip = reg16(UC_X86_REG_IP);
+    if (cs == kRomSeg && ip == kRomIdleResume) break;                                  // back at the prompt
+    if (cs == kRomSeg && ip >= kRomHostInt && ip < kRomHostInt + 0x400 && (ip & 3) == 3) break;  // host INT done
+    // a HLT elsewhere: wait for an interrupt if one can come
+    bool intr_on = reg32(UC_X86_REG_EFLAGS) & kIF;
+    if (intr_on && tick_every && !irq0_in_service) {
+      dispatch(0x08, ip);
+      irq0_in_service = true;
+      ++ticks;
+      next_tick_at = icount + tick_every;
+      continue;
+    }
+    if (rr) {
+      if (intr_on && ram[kRomBase + kRomWait16]) rr->waiting_for_key = true;
+      else rr->runaway = true;
+    }
+    break;
+  }
+  stop_at = ~0ull;
+}
+
+// ------------------------------------------------------------------------------------------------- Machine
+
+Machine::Machine(const Config& cfg) : p_(new Impl) {
+  p_->cfg = cfg;
+  p_->init();
+}
+Machine::~Machine() {
+  for (auto& f : p_->files) if (f.second.f) fclose(f.second.f);
+  if (p_->uc) uc_close(p_->uc);
+}
+const Config& Machine::config() const { return p_->cfg; }
+
+static void to_idle(Machine::Impl* m) {
+  m->set_reg16(UC_X86_REG_SS, kHostStackSeg); m->set_reg32(UC_X86_REG_ESP, kHostStackTop);
+  m->set_reg16(UC_X86_REG_CS, kRomSeg); m->set_reg32(UC_X86_REG_EIP, kRomIdleResume);
+  m->set_reg32(UC_X86_REG_EFLAGS, 0x0202);
+}
+
+RunResult Machine::run(const std::string& com_path, const std::string& tail, const std::string& stdin_data) {
+  Impl* m = p_.get();
+  RunResult rr;
+  std::ifstream f(com_path, std::ios::binary);
+  if (!f) { fprintf(stderr, "pcsim: cannot read %s\n", com_path.c_str()); return rr; }
+  std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string name = com_path.substr(com_path.find_last_of('/') + 1);
+  for (auto& ch : name) ch = char(toupper(uint8_t(ch)));
+  m->stdin_data = stdin_data; m->stdin_pos = 0;
+  m->console.clear();
+  m->exit_code = -1; m->resident = false; m->resident_paras = 0;
+  m->fault = false;
+  uint64_t start = m->icount;
+  uint16_t psp = m->start_program("C:\\" + name, image, tail);
+  rr.psp = psp;
+  if (psp) {
+    m->execute(m->cfg.max_instructions, &rr);
+    if (m->exit_code < 0) m->terminate(0xFF, false, 0);  // a program that did not end is removed
+    else rr.exit_code = m->exit_code;
+  }
+  rr.resident = m->resident;
+  rr.resident_paragraphs = m->resident_paras;
+  rr.console = m->console;
+  rr.instructions = m->icount - start;
+  m->last_instr = rr.instructions;
+  to_idle(m);
+  return rr;
+}
+
+void Machine::tick(int n) {
+  Impl* m = p_.get();
+  uint64_t start = m->icount;
+  for (int i = 0; i < n; i++) {
+    to_idle(m);
+    if (m->irq0_in_service) break;  // never acknowledged: the PIC holds further IRQ0s back
+    m->dispatch(0x08, kRomIdleResume);
+    m->irq0_in_service = true;
+    ++m->ticks;
+    m->execute(m->cfg.max_instructions, nullptr);
+  }
+  to_idle(m);
+  m->last_instr = m->icount - start;
+}
+
+void Machine::set_tick_every(uint64_t n) {
+  p_->tick_every = n;
+  p_->next_tick_at = p_->icount + n;
+}
+uint64_t Machine::ticks_delivered() const { return p_->ticks; }
+
+Regs Machine::interrupt(uint8_t vec, const Regs& in) {
+  Impl* m = p_.get();
+  uint64_t start = m->icount;
+  m->put_regs(in);
+  m->set_reg16(UC_X86_REG_SS, kHostStackSeg); m->set_reg32(UC_X86_REG_ESP, kHostStackTop - 0x200);
+  m->set_reg16(UC_X86_REG_CS, kRomSeg); m->set_reg32(UC_X86_REG_EIP, kRomHostInt + vec * 4);
+  m->execute(m->cfg.max_instructions, nullptr);
+  Regs out = m->get_regs();
+  to_idle(m);
+  m->last_instr = m->icount - start;
+  return out;
+}
+uint64_t Machine::last_instructions() const { return p_->last_instr; }
+
+uint8_t Machine::rd8(uint32_t lin) const { return p_->mem8(lin); }
+uint16_t Machine::rd16(uint32_t lin) const { return p_->mem16(lin); }
+void Machine::wr8(uint32_t lin, uint8_t v) { p_->set_mem8(lin, v); p_->invalidate(lin, 1); }
+void Machine::wr16(uint32_t lin, uint16_t v) { p_->set_mem16(lin, v); p_->invalidate(lin, 2); }
+std::vector<uint8_t> Machine::read(uint32_t lin, size_t n) const {
+  std::vector<uint8_t> out(n);
+  for (size_t i = 0; i < n; i++) out[i] = p_->mem8(uint32_t(lin + i));
+  return out;
+}
+void Machine::write(uint32_t lin, const std::vector<uint8_t>& bytes) {
+  for (size_t i = 0; i < bytes.size(); i++) p_->set_mem8(uint32_t(lin + i), bytes[i]);
+  p_->invalidate(lin, uint32_t(bytes.size()));
+}
+
+uint32_t Machine::vector(uint8_t n) const { return p_->vec_get(n); }
+void Machine::set_vector(uint8_t n, uint32_t v) { p_->set_mem16(n * 4, uint16_t(v)); p_->set_mem16(n * 4 + 2, uint16_t(v >> 16)); }
+uint32_t Machine::rom_vector(uint8_t n) const { return p_->rom_vec(n); }
+
+const std::vector<Machine::Call>& Machine::trace() const { return p_->calls; }
+void Machine::clear_trace() { p_->calls.clear(); }
+
+void Machine::count_range(uint32_t b, uint32_t e) {
+  p_->count_begin = b; p_->count_end = e; p_->counting = true;
+  reset_counts();
+}
+uint64_t Machine::counted() const { return p_->n_counted; }
+uint64_t Machine::counted_cli() const { return p_->n_counted_cli; }
+void Machine::reset_counts() { p_->n_counted = p_->n_counted_cli = 0; p_->min_sp = 0xFFFF; }
+uint16_t Machine::min_sp_in_range() const { return p_->min_sp; }
+
+void Machine::allow_writes(uint32_t b, uint32_t len, const std::string&) {
+  for (uint32_t a = b; a < b + len && a < p_->allowed.size(); a++) p_->allowed[a] = 1;
+}
+const std::vector<Machine::Violation>& Machine::violations() const { return p_->viol; }
+void Machine::clear_violations() { p_->viol.clear(); }
+
+}  // namespace pcsim
