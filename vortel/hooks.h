@@ -5,7 +5,9 @@
 #include "dos/irq.h"
 
 extern "C" {
-// Entry points, defined with IRQ_STUB or as plain assembly.
+// Entry points, defined with IRQ_STUB or as plain assembly.  int10's entry
+// handles the character writes and the calls it passes on by itself and
+// enters the body only for shape requests and reads.
 void entry_10(void);    // INT 10h video BIOS       -> int10
 void entry_16(void);    // INT 16h keyboard BIOS    -> int16
 void entry_29(void);    // INT 29h console output   -> int29
@@ -13,8 +15,9 @@ void entry_1c(void);    // INT 1Ch user timer tick  -> timer
 void entry_2f(void);    // INT 2Fh multiplex        -> int2f
 
 farptr_t int10(struct biosregs *frame);
-farptr_t int29(struct biosregs *frame);
-farptr_t timer(struct biosregs *frame);
+// int29 and int16 are assembly throughout: entry_29, entry_16.
+// The tick has its own entry, which always chains to oldtimer.
+void timer(void);
 farptr_t int2f(struct biosregs *frame);
 }
 

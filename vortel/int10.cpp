@@ -1,1 +1,138 @@
-// (in progress)
+// int10: the video BIOS hook.  In the colour text modes every cursor-shape
+// request reaches the BIOS as a hidden cursor and is read as a command to
+// the drawn cursor (off, on, tall = inverted frames); shape reads are
+// answered with the shape last asked for; character writes hold the
+// drawing back while the BIOS works.  Everything else passes through.
+#include "vortel/cell.h"
+#include "vortel/hooks.h"
+#include "vortel/state.h"
+#include "dos/farmem.h"
+
+// Cursor-off requests raise dos_flag only this far, so that no run of them
+// can wrap it to 0 and switch the drawing back on; the headroom above is
+// for the character writes that raise it for their own duration.
+enum { DOS_FLAG_MOST_OFF = 0xf0 };
+
+enum { HIDDEN_SHAPE = 0x2000 };
+
+// The entry sorts the calls before any register is touched.  Pass-through
+// calls chain with everything as it came (the flags pushed here are put
+// back first); character writes are bracketed by raising and lowering
+// dos_flag around a call of the previous handler, and return with every
+// register as the caller had it; only shape requests and reads go through
+// the generic entry to the body below.
+asm(R"(
+        .pushsection .resident.text,"ax",@progbits
+        .code16
+        .globl  entry_10
+entry_10:
+        movb    %ch, %cs:gch
+        movb    %cl, %cs:gcl
+        cli
+        pushfw
+        cmpb    $0, %cs:win
+        jne     .Lv_chain
+        cmpb    $0x0e, %ah
+        je      .Lv_write
+        cmpb    $0x01, %ah
+        je      .Lv_body
+        cmpb    $0x03, %ah
+        je      .Lv_body
+        cmpb    $0x09, %ah
+        je      .Lv_write
+        cmpb    $0x0a, %ah
+        je      .Lv_write
+.Lv_chain:
+        popfw
+        ljmpw   *%cs:oldint10
+.Lv_body:
+        popfw
+        movw    $int10, %cs:irq_body
+        jmp     irq_entry
+.Lv_write:
+        popfw
+        incb    %cs:dos_flag
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushfw
+        lcallw  *%cs:oldint10
+        popw    %es
+        popw    %ds
+        popal
+        decb    %cs:dos_flag
+        iretw
+        .code16gcc
+        .popsection
+)");
+
+// Every byte of both frame tables, all ten frames each, flipped.
+static void invert(void)
+{
+    uint32_t *p = (uint32_t *)cursor1;
+    for (uint8_t i = 0; i < sizeof(cursor1) / 4; i++)
+        p[i] ^= 0xffffffffu;
+    p = (uint32_t *)cursor2;
+    for (uint8_t i = 0; i < sizeof(cursor2) / 4; i++)
+        p[i] ^= 0xffffffffu;
+}
+
+static inline bool cursor_off_shape(uint8_t top, uint8_t bottom)
+{
+    return (top & 0x20) || (top && !bottom);
+}
+
+// A shape whose end line is 7 or more below its start line.
+static inline bool tall_shape(uint8_t top, uint8_t bottom)
+{
+    return (int8_t)(uint8_t)(bottom - top) >= 7;
+}
+
+static void shape_request(void)
+{
+    old_cur_top = gch;
+    old_cur_bottom = gcl;
+    if (cursor_off_shape(gch, gcl)) {
+        if (dos_flag < DOS_FLAG_MOST_OFF)
+            dos_flag++;
+        y = tracked_cell();
+        restore_cell();
+        return;
+    }
+    if (invert_ok) {
+        bool tall = tall_shape(gch, gcl);
+        if (tall && !inverted) {
+            invert();
+            inverted = 1;
+        } else if (!tall && inverted) {
+            invert();
+            inverted = 0;
+        }
+    }
+    dos_flag = 0;
+}
+
+extern "C" farptr_t int10(struct biosregs *frame)
+{
+    if ((int8_t)peek8(BDA_SEGMENT, BDA_VIDEO_MODE) > 3)
+        return oldint10;
+
+    if (frame->ah == 0x01) {
+        shape_request();
+        uint16_t ax = frame->ax, cx = frame->cx;
+        frame->ah = 0x01;
+        frame->cx = HIDDEN_SHAPE;
+        irq_call_prev(frame, NULL, oldint10);
+        frame->ax = ax;
+        frame->cx = cx;
+        return IRQ_RETURN;
+    }
+
+    // AH=03h: the BIOS's row and column, our shape.
+    struct biosregs out;
+    irq_call_prev(frame, &out, oldint10);
+    frame->ch = old_cur_top;
+    frame->cl = old_cur_bottom;
+    frame->dx = out.dx;
+    return IRQ_RETURN;
+}

@@ -1,1 +1,74 @@
-// (in progress)
+// int29: the console output hook, and int16: the keyboard hook.
+//
+// int29 runs for every character DOS writes, so it is a few dozen
+// instructions of assembly: it raises dos_flag, tidies the cell where the
+// tick last drew the cursor (its own colour back whenever the foreground
+// still shows the cursor colour, its own character back before a carriage
+// return takes the cursor away), calls the previous handler with the
+// caller's registers and lets the drawing resume.  It neither disables nor
+// enables interrupts, and returns every register and flag as it came.
+//
+// int16 passes every call on, registers exactly as at entry.
+#include "vortel/cell.h"
+#include "vortel/hooks.h"
+#include "vortel/state.h"
+
+static_assert(UNTRACKED_ROW == 0xff && BDA_COLUMNS == 0x4a && TEXT_SEGMENT == 0xb800,
+              "the assembly below spells these out");
+
+asm(R"(
+        .pushsection .resident.text,"ax",@progbits
+        .code16
+        .globl  entry_16
+entry_16:
+        ljmpw   *%cs:oldint16
+
+        .globl  entry_29
+entry_29:
+        pushal
+        pushw   %ds
+        movw    %ax, %cs:gax
+        incb    %cs:dos_flag
+        movb    %cs:cursor_row, %al
+        cmpb    $0xff, %al              /* no position tracked yet: no cell */
+        je      .Lc_out
+        movw    $0x40, %bx
+        movw    %bx, %ds
+        mulb    0x4a                    /* AX = row x columns */
+        movzbw  %cs:cursor_col, %bx
+        addw    %ax, %bx
+        addw    %bx, %bx                /* the cell offset, in 16 bits */
+        js      .Lc_out                 /* past B800:7FFF: not display memory */
+        movw    %bx, %cs:y
+        movw    $0xb800, %ax
+        movw    %ax, %ds
+        cmpb    $0x0d, %cs:gax
+        jne     1f
+        movb    (%bx), %al
+        cmpb    %cs:remap_char, %al
+        jne     1f
+        movb    %cs:character, %al
+        movb    %al, (%bx)
+1:      movb    %cs:attr, %ah
+        testb   %ah, %ah
+        jz      .Lc_out
+        movb    1(%bx), %al
+        movb    %al, %cl
+        andb    $0x0f, %cl
+        cmpb    %ah, %cl
+        jne     .Lc_out
+        andb    $0xf0, %al
+        addb    %cs:old_attr, %al
+        movb    %al, 1(%bx)
+.Lc_out:
+        popw    %ds
+        popal                           /* the caller's registers for the call, */
+        pushal                          /* and again for the way back */
+        pushfw
+        lcallw  *%cs:oldint29
+        popal
+        movb    $0, %cs:dos_flag
+        iretw
+        .code16gcc
+        .popsection
+)");

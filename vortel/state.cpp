@@ -31,6 +31,7 @@ uint8_t old_attr = 0x07;
 uint8_t attr = 0;
 uint8_t dos_flag = 0;
 uint8_t win = 0;
+uint8_t hooks_ready = 0;
 uint8_t cur_char_num = 0;
 uint8_t inverted = 0;
 uint8_t invert_ok = 1;

@@ -1,1 +1,240 @@
-// (in progress)
+// timer: the INT 1Ch handler, the only code that draws.  Each tick tidies
+// the cells around the tracked position, follows the page-0 BIOS cursor,
+// puts the cursor character into its cell and rewrites that character's
+// glyph with the next frame laid over the covered character; then it
+// chains to the previous tick handler.
+#include "vortel/cell.h"
+#include "vortel/hooks.h"
+#include "vortel/state.h"
+#include "common/fontplane.h"
+#include "dos/farmem.h"
+#include "dos/services.h"
+
+// The tick has an entry of its own, lighter than the generic one: it
+// always chains, never returns a result, and the registers it saves go on
+// the interrupted stack.  Interrupts stay disabled from here until the
+// body has done the cell work.  A tick that arrives while one is still
+// running (a BIOS that acknowledges IRQ 0 before calling INT 1Ch) is
+// chained on untouched rather than allowed to clobber the one in progress.
+asm(R"(
+        .pushsection .resident.text,"ax",@progbits
+        .code16
+        .globl  entry_1c
+entry_1c:
+        cli
+        pushfw
+        cmpb    $0, %cs:tick_busy
+        jne     .Ltick_busy
+        movb    $1, %cs:tick_busy
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+        movw    %ss, %cs:tick_ss
+        movw    %sp, %cs:tick_sp
+        movw    %cs:dos_self_seg, %ax
+        movw    %ss, %bx
+        cmpw    %ax, %bx
+        je      1f                      /* came in on our own stack: build below it */
+        movw    %ax, %ss
+        movw    %cs:irq_stack_ptr, %sp
+1:      movzwl  %sp, %esp
+        pushw   %cs:irq_stack_ptr       /* nested entries must start below us */
+        leal    -96(%esp), %ebx
+        movw    %bx, %cs:irq_stack_ptr
+        movw    %ax, %ds
+        movw    %ax, %es
+        cld
+        calll   timer
+        cli
+        popw    %cs:irq_stack_ptr
+        movw    %cs:tick_ss, %ss
+        movw    %cs:tick_sp, %sp
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        movb    $0, %cs:tick_busy
+.Ltick_busy:
+        popfw                           /* flags as at entry, interrupts off */
+        ljmpw   *%cs:oldtimer
+
+        .pushsection .resident.data,"aw",@progbits
+tick_busy:      .byte   0
+        .balign 2
+tick_ss:        .word   0
+tick_sp:        .word   0
+        .popsection
+        .code16gcc
+        .popsection
+)");
+
+extern "C" void restore_cell(void)
+{
+    uint16_t off = y;
+    if (!cell_in_window(off))
+        return;
+    set_fs(TEXT_SEGMENT);
+    if (rdfs8(off) != remap_char)
+        return;
+    wrfs8(off, character);
+    if (attr)
+        wrfs8(off + 1, (uint8_t)((rdfs8(off + 1) & 0xf0) + old_attr));
+}
+
+// Clean-up around the tracked position and tracking: a cursor character
+// directly above or below (left there by a scroll or put there by a
+// program) gets the covered character back, and so does the tracked cell
+// once the BIOS cursor has left it.  Leaves `y` at the cell to draw.
+static inline void follow_cursor(void)
+{
+    set_fs(BDA_SEGMENT);
+    uint8_t width = rdfs8(BDA_COLUMNS);
+    uint8_t row = rdfs8(BDA_CURSOR_ROW);
+    uint8_t col = rdfs8(BDA_CURSOR_COL);
+    uint16_t line = (uint16_t)(width << 1);
+    uint16_t here = TEXT_WINDOW_END;
+
+    if (cursor_row != UNTRACKED_ROW) {
+        here = cell_offset(cursor_row, cursor_col, width);
+        y = (uint16_t)(here - line);
+        restore_cell();
+        y = (uint16_t)(here + line);
+        restore_cell();
+    }
+    if (row != cursor_row || col != cursor_col) {
+        y = here;
+        restore_cell();
+        cursor_row = row;
+        cursor_col = col;
+        here = cell_offset(row, col, width);
+    }
+    y = here;
+}
+
+// Puts the cursor character into the cell at `y`, keeping what it covers.
+// The colour rule: a background of 8-15 reads as negative after the
+// arithmetic shift, so it never equals `attr` and always takes the cursor
+// colour; a background 0-7 equal to `attr` keeps its foreground.
+static inline void draw_cell(void)
+{
+    uint16_t off = y;
+    if (!cell_in_window(off))
+        return;
+    set_fs(TEXT_SEGMENT);
+    uint8_t c = rdfs8(off);
+    if (c == remap_char)
+        return;
+    character = c;
+    wrfs8(off, remap_char);
+    uint8_t a = rdfs8(off + 1);
+    old_attr = a & 0x0f;
+    if (attr) {
+        if ((uint8_t)((int8_t)(a & 0xf0) >> 4) != attr)
+            a = (uint8_t)((a & 0xf0) + attr);
+        wrfs8(off + 1, a);
+    }
+}
+
+// Frames 0 to `size`, never past the tables whatever `size` holds.
+static inline void advance(void)
+{
+    uint8_t last = size < FRAMES ? size : FRAMES - 1;
+    cur_char_num = cur_char_num < last ? (uint8_t)(cur_char_num + 1) : 0;
+}
+
+// The cursor glyph: rows of the covered glyph above the frame copied as
+// they are, then the frame OR-ed over the covered glyph's bottom rows.  A
+// 16-line cell takes a 16-row frame, every other height an 8-row one.
+// Heights above 32 are taken as 32, the most a glyph slot holds.
+static void compose(void)
+{
+    open_font_plane();
+    temp = (uint16_t)(character * GLYPH_SLOT_BYTES);
+    base = (uint16_t)(remap_char * GLYPH_SLOT_BYTES);
+    uint8_t h = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
+    uint8_t n;
+    if (h == ROWS16) {
+        cursor = cursor1;
+        n = ROWS16;
+    } else {
+        cursor = cursor2;
+        n = ROWS8;
+    }
+    if (h > GLYPH_ROWS)
+        h = GLYPH_ROWS;
+    uint16_t copy = h > n ? (uint16_t)(h - n) : 0;
+    uint16_t frame = (uint16_t)(uint32_t)(cursor + cur_char_num * n);
+    uint16_t from = temp, to = base;
+
+    // Both slots are in plane 2 at A000h; the frame is in our own segment
+    // (CS), reached with an override while DS and ES point at the font.
+    // n is a multiple of 4, so the overlay goes four rows at a time.
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "movw $0xa000, %%ax\n\t"
+                 "movw %%ax, %%ds\n\t"
+                 "movw %%ax, %%es\n\t"
+                 "rep movsb\n\t"
+                 "movw %%dx, %%cx\n"
+                 "1:\n\t"
+                 "lodsl\n\t"
+                 "orl %%cs:(%%bx), %%eax\n\t"
+                 "stosl\n\t"
+                 "addw $4, %%bx\n\t"
+                 "loop 1b\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds"
+                 : "+S"(from), "+D"(to), "+c"(copy), "+b"(frame)
+                 : "d"((uint16_t)(n >> 2))
+                 : "eax", "memory", "cc");
+    close_font_plane();
+}
+
+// True once INT 10h holds our video hook.  Installation hooks INT 1Ch
+// before INT 10h; a tick in between must not send its shape request
+// straight to the BIOS, which would show the hardware cursor.  Once seen,
+// hooks put on INT 10h later by other programs do not matter: the request
+// still passes through ours.
+static inline bool video_hook_in_place(void)
+{
+    if (hooks_ready)
+        return true;
+    if (peek32(0, 0x10 * 4) != own_handler(entry_10))
+        return false;
+    hooks_ready = 1;
+    return true;
+}
+
+extern "C" void timer(void)
+{
+    if (win == 1 || !video_hook_in_place())
+        return;
+
+    set_fs(BDA_SEGMENT);
+    if ((int8_t)rdfs8(BDA_VIDEO_MODE) <= 3 && rdfs8(BDA_CHAR_HEIGHT) == old_mode) {
+        follow_cursor();
+        if (dos_flag) {
+            // Only tracking while the screen is written or the cursor is
+            // off: no drawing, no advance, and no height test.
+            old_mode = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
+            return;
+        }
+        draw_cell();
+        sti();
+        advance();
+        compose();
+    }
+
+    // A new height (a font or mode change, and the first tick): one tick
+    // without drawing, and a shape request that the video hook turns into
+    // a hidden hardware cursor and a drawn cursor switched on again.
+    uint8_t h = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
+    if (h != old_mode) {
+        bios_set_cursor_shape(0x0809);
+        dos_flag = 0;
+    }
+    old_mode = h;
+}

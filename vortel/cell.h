@@ -1,0 +1,49 @@
+// Text screen cells as the tick and the hooks see them: the cell offset of a
+// row and column in segment B800h, and the limits that keep every access
+// inside the colour text window B800:0000-7FFF.
+#pragma once
+#include "vortel/state.h"
+#include "dos/farmem.h"
+
+enum {
+    // cursor_row before the first tick has adopted a position: no cell.
+    UNTRACKED_ROW = 0xff,
+    // The largest height whose rows fit a glyph slot.
+    GLYPH_ROWS = 32,
+};
+
+// The BIOS data bytes the handlers read, as offsets in segment 40h.
+enum {
+    BDA_VIDEO_MODE = 0x49,
+    BDA_COLUMNS = 0x4a,
+    BDA_CURSOR_COL = 0x50,
+    BDA_CURSOR_ROW = 0x51,
+    BDA_CHAR_HEIGHT = 0x85,
+};
+
+// (row x columns + col) x 2 in 16 bits, so a row above row 0 wraps to the
+// end of the segment, where cell_in_window refuses it.
+static inline uint16_t cell_offset(uint16_t row, uint8_t col, uint8_t width)
+{
+    return (uint16_t)((uint16_t)(row * width + col) << 1);
+}
+
+// Cell offsets are even, so a cell that starts in the window ends in it.
+static inline bool cell_in_window(uint16_t off)
+{
+    return off < TEXT_WINDOW_END;
+}
+
+// The cell of the tracked position, or an offset outside the window when
+// no position has been tracked yet.
+static inline uint16_t tracked_cell(void)
+{
+    if (cursor_row == UNTRACKED_ROW)
+        return TEXT_WINDOW_END;
+    return cell_offset(cursor_row, cursor_col, peek8(BDA_SEGMENT, BDA_COLUMNS));
+}
+
+// If the cell at `y` holds the cursor character, the covered character goes
+// back, and with a cursor colour set its own foreground too.  A `y` outside
+// the text window is left alone.  Leaves FS at the text segment.
+extern "C" void restore_cell(void);
