@@ -1,0 +1,4 @@
+// The part of C's stdlib.h the programs use.
+#pragma once
+
+int atoi(const char *s);
