@@ -3,7 +3,9 @@
 // VORTEL.COM in the simulated PC.  Instruction counts are exact and
 // repeatable (they count only instructions executed inside VORTEL's
 // resident block; the ROM BIOS's own work is not included).
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
