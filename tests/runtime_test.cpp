@@ -21,8 +21,8 @@ std::string expected_echo(const std::vector<std::string>& words) {
   std::string s;
   s += char('0' + argc / 10);
   s += char('0' + argc % 10);
-  s += "\r\n[C:\\ARGECHO.COM]\r\n";
-  for (auto& w : words) s += "[" + w + "]\r\n";
+  s += "\n[C:\\ARGECHO.COM]\n";
+  for (auto& w : words) s += "[" + w + "]\n";
   return s;
 }
 

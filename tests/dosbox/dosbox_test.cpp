@@ -81,7 +81,7 @@ class DosboxTest : public ::testing::Test {
     {
         if (!dosbox_installed())
             GTEST_SKIP() << "dosbox is not installed (scripts/setup.sh installs it)";
-        if (!symbols_present("VORTEL", {"timer", "int10", "int29", "int2f"}))
+        if (!symbols_present("VORTEL", {"entry_10", "entry_16", "entry_1c", "entry_29", "entry_2f"}))
             GTEST_SKIP() << "VORTEL.COM has no hooks built in yet";
         session_ = std::make_unique<Session>(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());

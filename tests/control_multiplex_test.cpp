@@ -1,0 +1,233 @@
+// VORTEL's INT 2Fh interface as other programs see it: the FDh requests and
+// what comes back, the Windows broadcasts, switching off and on with their
+// ownership tests, and removal that gives the machine back as it was.
+#include "control_fixture.h"
+
+namespace ctl {
+namespace {
+
+int calls_at_rom(const Machine& m, uint8_t vec, uint16_t ax) {
+  int n = 0;
+  for (const auto& c : m.trace())
+    if (c.vec == vec && c.in.ax == ax) n++;
+  return n;
+}
+
+bool same_regs(const Regs& a, const Regs& b) {
+  return a.ax == b.ax && a.bx == b.bx && a.cx == b.cx && a.dx == b.dx && a.si == b.si && a.di == b.di &&
+         a.bp == b.bp && a.ds == b.ds && a.es == b.es;
+}
+
+class Multiplex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.install();
+    s.m().clear_trace();
+  }
+  void TearDown() override { expect_no_violations(s.m()); }
+  Regs with_all(uint16_t ax) {
+    Regs in;
+    in.ax = ax, in.bx = 0x1111, in.cx = 0x2222, in.dx = 0x3333, in.si = 0x4444, in.di = 0x5555;
+    in.bp = 0x6666, in.ds = 0x7777, in.es = 0x8888;
+    in.flags = 0x0203;  // CF set
+    return in;
+  }
+  Session s;
+};
+
+TEST_F(Multiplex, InstallCheckAnswersAndEverythingElseComesBackAsPassed) {
+  Regs in = with_all(0xFD00);
+  Regs out = s.m().interrupt(0x2f, in);
+  Regs want = in;
+  want.ax = 0x00FD;
+  EXPECT_TRUE(same_regs(out, want));
+  EXPECT_TRUE(out.cf());
+
+  for (uint16_t ax : {0xFD07, 0xFD80, 0xFDFF}) {
+    SCOPED_TRACE(ax);
+    in = with_all(ax);
+    out = s.m().interrupt(0x2f, in);
+    EXPECT_TRUE(same_regs(out, in));
+  }
+  EXPECT_TRUE(s.m().trace().empty()) << "an FDh request was passed on";
+
+  // Others go on to the previous handler with the caller's registers.
+  in = with_all(0x1234);
+  s.m().interrupt(0x2f, in);
+  ASSERT_EQ(s.m().trace().size(), 1u);
+  EXPECT_EQ(s.m().trace()[0].vec, 0x2f);
+  EXPECT_TRUE(same_regs(s.m().trace()[0].in, in));
+}
+
+struct FrameCase {
+  const char* name;
+  uint16_t bx;
+  uint8_t ch, cl;
+  int c16_index, c8_index;  // the byte that changes, -1: none
+  uint8_t size;             // afterwards (5 before)
+};
+
+TEST_F(Multiplex, SetFrameStoresInsideTheTablesOnly) {
+  const FrameCase cases[] = {
+      {"16-row first byte", 0, 0, 0, 0, -1, 5},
+      {"16-row last byte", 0, 9, 15, 159, -1, 5},
+      {"8-row last byte", 1, 9, 7, -1, 79, 5},
+      {"8-row frame 3 row 2", 1, 3, 2, -1, 26, 5},
+      {"16-row frame 10", 0, 10, 0, -1, -1, 5},
+      {"16-row row 16", 0, 0, 16, -1, -1, 5},
+      {"8-row row 8", 1, 0, 8, -1, -1, 5},
+      {"8-row FFh FFh", 1, 0xFF, 0xFF, -1, -1, 5},
+      {"unknown table 3", 3, 0, 0, -1, -1, 5},
+      {"unknown table 100h", 0x100, 0, 0, -1, -1, 5},
+      {"last frame 9", 2, 0, 9, -1, -1, 9},
+      {"last frame 0", 2, 0xFF, 0, -1, -1, 0},
+      {"last frame 10 is cut to 9", 2, 0, 10, -1, -1, 9},
+      {"last frame FFh is cut to 9", 2, 0, 0xFF, -1, -1, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.set_resident_tables(0x00);
+    s.set_var8("size", 5);
+    Regs in = with_all(0xFD02);
+    in.bx = c.bx;
+    in.cx = uint16_t(c.ch << 8 | c.cl);
+    in.set_dl(0xC3);
+    Regs out = s.m().interrupt(0x2f, in);
+    EXPECT_TRUE(same_regs(out, in));
+    Tables want;
+    if (c.c16_index >= 0) want.c16[c.c16_index] = 0xC3;
+    if (c.c8_index >= 0) want.c8[c.c8_index] = 0xC3;
+    EXPECT_EQ(s.resident_tables(), want);
+    EXPECT_EQ(s.var8("size"), c.size);
+  }
+}
+
+TEST_F(Multiplex, ColourAndNoInversionAreSet) {
+  s.mux(0xFD05, 0, 0x000C);
+  EXPECT_EQ(s.var8("attr"), 12);
+  s.mux(0xFD06);
+  s.mux(0xFD06);
+  EXPECT_EQ(s.var8("invert_ok"), 0);
+}
+
+TEST_F(Multiplex, FollowsWindowsStartAndEndAndPassesBothOn) {
+  Regs start = s.m().broadcast_2f(0x1605);
+  (void)start;
+  EXPECT_EQ(s.var8("win"), 1);
+  EXPECT_EQ(calls_at_rom(s.m(), 0x2f, 0x1605), 1);
+  EXPECT_EQ(calls_at_rom(s.m(), 0x16, 0x0305), 0);
+  s.m().broadcast_2f(0x1609);
+  EXPECT_EQ(s.var8("win"), 0);
+  EXPECT_EQ(calls_at_rom(s.m(), 0x2f, 0x1609), 1);
+  EXPECT_EQ(calls_at_rom(s.m(), 0x16, 0x0305), 1);
+  EXPECT_TRUE(s.m().typematic().set);
+}
+
+// ---- switching off and on, removal ----------------------------------------
+
+TEST(SwitchOffAndOn, TakeOutAndPutBackTheDrawingHooks) {
+  const std::pair<int, uint16_t> heights[] = {{16, 0x0F10}, {14, 0x0D0E}, {8, 0x0708}};
+  for (const auto& [height, shape] : heights) {
+    SCOPED_TRACE(height);
+    Session s;
+    auto before = s.snapshot();
+    s.install();
+    s.m().load_font(height);
+    auto r = s.start("/OFF");
+    EXPECT_EQ(r.exit_code, 0);
+    for (const auto& h : kHooks) {
+      bool stays = h.vec == 0x16 || h.vec == 0x2f;
+      EXPECT_EQ(s.holds_own(h), stays) << std::hex << int(h.vec);
+      if (!stays) EXPECT_EQ(s.m().vector(h.vec), before.vectors[h.vec]);
+    }
+    EXPECT_EQ(s.var8("dos_flag"), 1);
+    EXPECT_EQ(s.m().last_shape_request(), shape);
+    EXPECT_TRUE(s.m().hw_cursor_visible());
+
+    // A second /OFF finds nothing of ours to take out.
+    s.start("/OFF");
+    EXPECT_EQ(s.var8("dos_flag"), 1);
+
+    s.m().clear_trace();
+    r = s.start("/ON");
+    EXPECT_EQ(r.exit_code, 0);
+    for (const auto& h : kHooks) EXPECT_TRUE(s.holds_own(h)) << std::hex << int(h.vec);
+    EXPECT_EQ(s.var8("dos_flag"), 0);
+    EXPECT_EQ(calls_at_rom(s.m(), 0x16, 0x0305), 2);  // the start's own, then FD04h's
+    expect_no_violations(s.m());
+  }
+}
+
+// A program hooked after VORTEL keeps its hook, and keeps VORTEL in memory.
+TEST(SwitchOffAndOn, LeaveAHookOfAProgramLoadedLaterInPlace) {
+  for (const auto& foreign : kHooks) {
+    SCOPED_TRACE(std::to_string(foreign.vec));
+    Session s;
+    s.install();
+    char name[3];
+    std::snprintf(name, sizeof name, "%02x", foreign.vec);
+    s.run_foreign(name);
+    const uint32_t foreign_handler = s.m().vector(foreign.vec);
+    const uint16_t free_before = s.m().free_paragraphs();
+
+    s.start("/OFF");
+    EXPECT_EQ(s.m().vector(foreign.vec), foreign_handler);
+    if (foreign.vec == 0x1c) {
+      EXPECT_EQ(s.m().last_shape_request(), 0x2000) << "hardware cursor shown while the tick stays hooked";
+      EXPECT_EQ(s.var8("dos_flag"), 1);
+    }
+    s.start("/ON");
+    EXPECT_EQ(s.m().vector(foreign.vec), foreign_handler);
+    for (const auto& h : kHooks)
+      if (h.vec != foreign.vec) EXPECT_TRUE(s.holds_own(h)) << std::hex << int(h.vec);
+
+    // Removal is refused: every vector and the memory stay as they are.
+    auto vectors_before = s.snapshot().vectors;
+    auto r = s.start("/U");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(s.snapshot().vectors, vectors_before);
+    EXPECT_EQ(s.m().free_paragraphs(), free_before);
+    EXPECT_EQ(s.mux(0xFD00).ax, 0x00FD);
+    expect_no_violations(s.m());
+  }
+}
+
+TEST(Removal, RefusedRequestComesBackWithTheCallersRegisters) {
+  Session s;
+  s.install();
+  s.run_foreign("2f");
+  Regs in;
+  in.ax = 0xFD01, in.bx = 0x1234, in.cx = 0x5678, in.dx = 0x9ABC, in.si = 1, in.di = 2, in.bp = 3;
+  Regs out = s.m().interrupt(0x2f, in);
+  EXPECT_TRUE(same_regs(out, in));
+  EXPECT_EQ(s.mux(0xFD00).ax, 0x00FD);
+}
+
+// Install, a second start with a cursor file, /OFF, /ON, /U: afterwards the
+// machine has the vectors, memory arena and free memory of before the first.
+TEST(Removal, GivesBackExactlyTheVectorsAndMemoryOfBeforeInstallation) {
+  Session s;
+  s.write_file("THREE.CUR", cursor_file(3, 3));
+  auto before = s.snapshot();
+  s.install();
+  EXPECT_EQ(s.start("THREE.CUR").exit_code, 0);
+  EXPECT_EQ(s.start("/OFF").exit_code, 0);
+  EXPECT_EQ(s.start("/ON").exit_code, 0);
+  EXPECT_EQ(s.start("/UNINSTALL").exit_code, 0);
+  auto after = s.snapshot();
+  EXPECT_EQ(after.vectors, before.vectors);
+  EXPECT_EQ(after.free, before.free);
+  EXPECT_EQ(after.mcbs, before.mcbs);
+  EXPECT_TRUE(s.m().mcb_chain_ok());
+  EXPECT_EQ(s.m().last_shape_request(), 0x0F10);
+  EXPECT_TRUE(s.m().hw_cursor_visible());
+  EXPECT_NE(s.mux(0xFD00).ax, 0x00FD);
+  expect_no_violations(s.m());
+
+  // And it installs again from there.
+  auto r = s.install();
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace ctl

@@ -1,0 +1,67 @@
+// FOREIGN.COM: another resident program that hooks vectors after VORTEL.
+// The tail names which of 10, 16, 1C, 29, 2F to hook (e.g. "1C 2F"); each
+// hook passes every call on untouched.  The INT 2Fh hook also counts the
+// requests with AH = FDh and, of those, AX = FD02h, so that a test can see
+// the traffic of a later start.  It keeps only its resident part.
+#include "dos/irq.h"
+#include "dos/resident.h"
+#include "dos/services.h"
+
+extern "C" {
+void hook_10(void);
+void hook_16(void);
+void hook_1c(void);
+void hook_29(void);
+void hook_2f(void);
+
+RESIDENT_DATA farptr_t prev_10, prev_16, prev_1c, prev_29, prev_2f;
+RESIDENT_DATA uint16_t fd_requests, fd02_requests;
+
+RESIDENT_TEXT farptr_t pass_10(struct biosregs *) { return prev_10; }
+RESIDENT_TEXT farptr_t pass_16(struct biosregs *) { return prev_16; }
+RESIDENT_TEXT farptr_t pass_1c(struct biosregs *) { return prev_1c; }
+RESIDENT_TEXT farptr_t pass_29(struct biosregs *) { return prev_29; }
+RESIDENT_TEXT farptr_t pass_2f(struct biosregs *f)
+{
+    if (f->ah == 0xfd) {
+        fd_requests++;
+        if (f->al == 0x02)
+            fd02_requests++;
+    }
+    return prev_2f;
+}
+}
+
+IRQ_STUB(hook_10, pass_10);
+IRQ_STUB(hook_16, pass_16);
+IRQ_STUB(hook_1c, pass_1c);
+IRQ_STUB(hook_29, pass_29);
+IRQ_STUB(hook_2f, pass_2f);
+
+static void hook(uint8_t vec, farptr_t *prev, void (*entry)(void))
+{
+    *prev = dos_get_vector(vec);
+    dos_set_vector(vec, make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry));
+}
+
+static bool same(const char *a, const char *b)
+{
+    for (; *a || *b; a++, b++)
+        if ((*a | 0x20) != (*b | 0x20))
+            return false;
+    return true;
+}
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        const char *w = argv[i];
+        if (same(w, "10")) hook(0x10, &prev_10, hook_10);
+        else if (same(w, "16")) hook(0x16, &prev_16, hook_16);
+        else if (same(w, "1c")) hook(0x1c, &prev_1c, hook_1c);
+        else if (same(w, "29")) hook(0x29, &prev_29, hook_29);
+        else if (same(w, "2f")) hook(0x2f, &prev_2f, hook_2f);
+        else return 1;
+    }
+    dos_keep((uint16_t)(((uint32_t)_resident_end + 15) >> 4), 0);
+}
