@@ -504,7 +504,10 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
   set_mem16(p + 0x32, 20); set_mem16(p + 0x34, 0x18); set_mem16(p + 0x36, seg);
   set_mem8(p + 0x50, 0xCD); set_mem8(p + 0x51, 0x21); set_mem8(p + 0x52, 0xCB);
   for (uint32_t f : {0x5Cu, 0x6Cu}) for (int i = 1; i < 12; i++) set_mem8(p + f + i, ' ');
-  std::string tail = tail_in.empty() ? std::string() : " " + tail_in;
+  // As typed after the name: a blank first, unless the tail already starts
+  // with one or fills the whole 126 characters DOS passes.
+  const bool raw = tail_in.empty() || tail_in[0] == ' ' || tail_in[0] == '\t' || tail_in.size() >= 126;
+  std::string tail = raw ? tail_in : " " + tail_in;
   if (tail.size() > 126) tail.resize(126);
   set_mem8(p + 0x80, uint8_t(tail.size()));
   for (size_t i = 0; i < tail.size(); i++) set_mem8(p + 0x81 + uint32_t(i), uint8_t(tail[i]));

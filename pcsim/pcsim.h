@@ -68,6 +68,8 @@ class Machine {
   const Config& config() const;
 
   // Starts a program as if NAME tail had been typed at the prompt, runs it until it exits or stays resident.
+  // The tail gets a leading blank unless it starts with a blank or tab or has 126 characters or more
+  // (then it is passed as it stands, cut to 126).
   RunResult run(const std::string& com_path, const std::string& tail = "", const std::string& stdin_data = "");
 
   // n timer interrupts while idle at the prompt (IRQ0 -> ROM INT 08h -> INT 1Ch), each run until idle again.
