@@ -43,7 +43,17 @@ static inline uint16_t tracked_cell(void)
     return cell_offset(cursor_row, cursor_col, peek8(BDA_SEGMENT, BDA_COLUMNS));
 }
 
-// If the cell at `y` holds the cursor character, the covered character goes
-// back, and with a cursor colour set its own foreground too.  A `y` outside
-// the text window is left alone.  Leaves FS at the text segment.
+// If the cell at `off` holds the cursor character, the covered character
+// goes back, and with a cursor colour set its own foreground too.  A cell
+// outside the text window is left alone.  FS must hold the text segment.
+static inline void restore_cell_at(uint16_t off)
+{
+    if (!cell_in_window(off) || rdfs8(off) != remap_char)
+        return;
+    wrfs8(off, character);
+    if (attr)
+        wrfs8(off + 1, (uint8_t)((rdfs8(off + 1) & 0xf0) + old_attr));
+}
+
+// restore_cell_at on the cell that `y` addresses.
 extern "C" void restore_cell(void);

@@ -73,40 +73,32 @@ tick_sp:        .word   0
 
 extern "C" void restore_cell(void)
 {
-    uint16_t off = y;
-    if (!cell_in_window(off))
-        return;
     set_fs(TEXT_SEGMENT);
-    if (rdfs8(off) != remap_char)
-        return;
-    wrfs8(off, character);
-    if (attr)
-        wrfs8(off + 1, (uint8_t)((rdfs8(off + 1) & 0xf0) + old_attr));
+    restore_cell_at(y);
 }
 
 // Clean-up around the tracked position and tracking: a cursor character
 // directly above or below (left there by a scroll or put there by a
 // program) gets the covered character back, and so does the tracked cell
-// once the BIOS cursor has left it.  Leaves `y` at the cell to draw.
+// once the BIOS cursor has left it.  Leaves `y` at the cell to draw and FS
+// at the text segment.
 static inline void follow_cursor(void)
 {
     set_fs(BDA_SEGMENT);
     uint8_t width = rdfs8(BDA_COLUMNS);
-    uint8_t row = rdfs8(BDA_CURSOR_ROW);
-    uint8_t col = rdfs8(BDA_CURSOR_COL);
+    uint16_t pos = rdfs16(BDA_CURSOR_COL);     // column, then row
+    uint8_t col = (uint8_t)pos, row = (uint8_t)(pos >> 8);
     uint16_t line = (uint16_t)(width << 1);
     uint16_t here = TEXT_WINDOW_END;
 
+    set_fs(TEXT_SEGMENT);
     if (cursor_row != UNTRACKED_ROW) {
         here = cell_offset(cursor_row, cursor_col, width);
-        y = (uint16_t)(here - line);
-        restore_cell();
-        y = (uint16_t)(here + line);
-        restore_cell();
+        restore_cell_at((uint16_t)(here - line));
+        restore_cell_at((uint16_t)(here + line));
     }
     if (row != cursor_row || col != cursor_col) {
-        y = here;
-        restore_cell();
+        restore_cell_at(here);
         cursor_row = row;
         cursor_col = col;
         here = cell_offset(row, col, width);
@@ -115,6 +107,7 @@ static inline void follow_cursor(void)
 }
 
 // Puts the cursor character into the cell at `y`, keeping what it covers.
+// FS holds the text segment.
 // The colour rule: a background of 8-15 reads as negative after the
 // arithmetic shift, so it never equals `attr` and always takes the cursor
 // colour; a background 0-7 equal to `attr` keeps its foreground.
@@ -123,7 +116,6 @@ static inline void draw_cell(void)
     uint16_t off = y;
     if (!cell_in_window(off))
         return;
-    set_fs(TEXT_SEGMENT);
     uint8_t c = rdfs8(off);
     if (c == remap_char)
         return;
