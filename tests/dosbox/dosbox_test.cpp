@@ -111,6 +111,17 @@ class DosboxTest : public ::testing::Test {
         return blocks.empty() ? 0 : uint16_t(blocks[0].owner);
     }
 
+    // Cells holding FFh, the drawn cursor's code, leaving out VORTEL's banner
+    // lines (the banner shows the remap character beside the name).
+    static std::vector<unsigned> cursor_cells(const Snapshot& s)
+    {
+        std::vector<unsigned> cells;
+        for (unsigned cell : s.cells_holding(0xFF))
+            if (s.text(cell / 80).find(" VORTEL 3.5 ") == std::string::npos)
+                cells.push_back(cell);
+        return cells;
+    }
+
     static void expect_hooked(const Snapshot& s, uint16_t seg, std::vector<unsigned> vectors)
     {
         for (unsigned v : vectors)
@@ -131,7 +142,8 @@ TEST_F(DosboxTest, InstallsAndAnimatesOverTypedCharacters)
          "VORTEL",
          "IF ERRORLEVEL 1 ECHO NONZERO> STATUS.TXT"},
         true);
-    EXPECT_FALSE(session_->has_file("STATUS.TXT")) << "installing run ended with a non-zero status";
+    // (DOSBox creates the redirection's file even when the IF fails.)
+    EXPECT_EQ(session_->file("STATUS.TXT"), "") << "installing run ended with a non-zero status";
     ProbeDump d = probe("T.TXT");
     ASSERT_EQ(d.typed_count(), 4u);
     const uint16_t seg = vortel_segment(d);
@@ -144,7 +156,7 @@ TEST_F(DosboxTest, InstallsAndAnimatesOverTypedCharacters)
     EXPECT_TRUE(k1.hardware_cursor_hidden());
     EXPECT_EQ(k1.text(row).substr(0, 9), "C:\\>REM X");
     EXPECT_EQ(y_col, 9u);
-    EXPECT_EQ(k1.cells_holding(0xFF), std::vector<unsigned>{row * 80 + y_col});
+    EXPECT_EQ(cursor_cells(k1), std::vector<unsigned>{row * 80 + y_col});
     int f1 = frame_shown(k1.glyph(0xFF), k1.glyph('Y'), frames);
     EXPECT_GE(f1, 0) << "glyph FFh is not a built-in frame over Y";
 
@@ -159,14 +171,14 @@ TEST_F(DosboxTest, InstallsAndAnimatesOverTypedCharacters)
     // Left again: Y comes back, the cursor covers X.
     const Snapshot& k3 = d.typed(3);
     EXPECT_EQ(k3.ch(row, y_col), 'Y');
-    EXPECT_EQ(k3.cells_holding(0xFF), std::vector<unsigned>{row * 80 + y_col - 1});
+    EXPECT_EQ(cursor_cells(k3), std::vector<unsigned>{row * 80 + y_col - 1});
     EXPECT_GE(frame_shown(k3.glyph(0xFF), k3.glyph('X'), frames), 0);
 
     // Enter: the line is whole again and the cursor is at the next prompt.
     const Snapshot& k4 = d.typed(4);
     EXPECT_EQ(k4.text(row), "C:\\>REM XY");
     EXPECT_GT(k4.cursor_row, row);
-    EXPECT_EQ(k4.cells_holding(0xFF), std::vector<unsigned>{k4.cursor_row * 80 + k4.cursor_col});
+    EXPECT_EQ(cursor_cells(k4), std::vector<unsigned>{k4.cursor_row * 80 + k4.cursor_col});
 
     // Before VORTEL none of the five vectors was in its segment.
     ProbeDump before = probe("B.TXT");
@@ -221,7 +233,7 @@ TEST_F(DosboxTest, ColourOptionColoursTheCursorCell)
 {
     run({"VORTEL /C:4", "TICKS 3", "PROBE C0.TXT",
          "VORTEL /C:12",
-         "KEYS REM_AB#PROBE_C1.TXT^MEXIT^M"},
+         "KEYS REM_AB#^MPROBE_C1.TXT^MEXIT^M"},
         true);
     const Snapshot& installed = probe("C0.TXT").live();
     EXPECT_EQ(installed.ch_at_cursor(), 0xFF);

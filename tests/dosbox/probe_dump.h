@@ -28,8 +28,12 @@ struct Snapshot {
   std::string text(unsigned row) const;
   // Every cell holding `code`, as row * 80 + column.
   std::vector<unsigned> cells_holding(uint8_t code) const;
-  // CRTC cursor start register bit 5: the adapter draws no cursor.
-  bool hardware_cursor_hidden() const { return crtc_cursor_start & 0x20; }
+  // The adapter draws no cursor: CRTC cursor start bit 5 set, or a start
+  // line below the end line (DOSBox's BIOS hides the cursor that way).
+  bool hardware_cursor_hidden() const
+  {
+      return (crtc_cursor_start & 0x20) || (crtc_cursor_start & 0x1f) > (crtc_cursor_end & 0x1f);
+  }
   uint16_t vector_segment(unsigned n) const { return uint16_t(vectors.at(n) >> 16); }
   const Glyph& glyph(unsigned code) const { return glyphs.at(code); }
 };
