@@ -1,5 +1,6 @@
 // CPU core of the simulated PC: memory map, interrupt dispatch, the ROM trap, instruction counting, ticks,
 // the write watch, and the public Machine interface that sits on them.
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -276,6 +277,8 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     uc_err e = uc_emu_start(uc, cs * 16 + ip, kUntil, 0, 0);
     in_emu = false;
     if (e != UC_ERR_OK) {
+      if (getenv("PCSIM_DEBUG"))
+        fprintf(stderr, "pcsim: CPU stopped at %04x:%04x: %s\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP), uc_strerror(e));
       fault = true;
       if (rr) rr->crashed = true;
       break;
@@ -284,7 +287,12 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     if (stop == Stop::Fault) { if (rr) rr->crashed = true; break; }
     if (stop == Stop::Limit) { if (rr) rr->runaway = true; break; }
     if (stop == Stop::Tick) {
-      dispatch(0x08, reg16(UC_X86_REG_IP));
+      if (getenv("PCSIM_DEBUG"))
+        fprintf(stderr, "tick at %04x:%04x ax=%04x cx=%04x last_pc=%05lx\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP), reg16(UC_X86_REG_AX), reg16(UC_X86_REG_CX), (unsigned long)last_pc);
+      // Unicorn leaves the linear address of the instruction it stopped before in EIP: resume there.
+      uint16_t resume = uint16_t(last_pc - uint32_t(reg16(UC_X86_REG_CS)) * 16);
+      set_reg32(UC_X86_REG_EIP, resume);
+      dispatch(0x08, resume);
       irq0_in_service = true;
       ++ticks;
       next_tick_at = icount + tick_every;

@@ -1,0 +1,38 @@
+// Speed figures of the simulated PC: instructions a second on a plain program, and the wall time of a tick.
+#include <chrono>
+#include <cstdio>
+
+#include "pcsim.h"
+
+#ifndef PCSIM_TEST_COM_DIR
+#define PCSIM_TEST_COM_DIR "."
+#endif
+
+int main(int argc, char** argv) {
+  std::string dir = argc > 1 ? argv[1] : PCSIM_TEST_COM_DIR;
+  using clk = std::chrono::steady_clock;
+  for (bool watch : {true, false}) {
+    pcsim::Config cfg;
+    cfg.write_watch = watch;
+    pcsim::Machine m(cfg);
+    auto t0 = clk::now();
+    auto r = m.run(dir + "/BENCH.COM");
+    double s = std::chrono::duration<double>(clk::now() - t0).count();
+    printf("BENCH.COM, write watch %s: %llu instructions in %.3f s (%.1f M/s), exit %d\n", watch ? "on" : "off",
+           (unsigned long long)r.instructions, s, r.instructions / s / 1e6, r.exit_code);
+  }
+  pcsim::Machine m;
+  m.tick(10);
+  auto t0 = clk::now();
+  const int n = 20000;
+  m.tick(n);
+  double us = std::chrono::duration<double>(clk::now() - t0).count() * 1e6 / n;
+  printf("tick at the prompt (ROM handlers only): %.2f us, %llu instructions\n", us,
+         (unsigned long long)m.last_instructions() / n);
+  auto r = m.run(dir + "/TSR.COM");
+  t0 = clk::now();
+  m.tick(n);
+  us = std::chrono::duration<double>(clk::now() - t0).count() * 1e6 / n;
+  printf("tick with a small INT 1Ch TSR resident: %.2f us (resident %d)\n", us, r.resident);
+  return 0;
+}

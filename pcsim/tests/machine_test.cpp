@@ -1,0 +1,237 @@
+// pcsim's own tests: each runs a tiny program of its own on a fresh machine.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "pcsim.h"
+
+using pcsim::Machine;
+using pcsim::Regs;
+
+namespace {
+std::string com(const std::string& name) { return std::string(PCSIM_TEST_COM_DIR) + "/" + name + ".COM"; }
+uint32_t lin(uint16_t seg, uint16_t off) { return uint32_t(seg) * 16 + off; }
+uint32_t segoff(uint16_t seg, uint16_t off) { return uint32_t(seg) << 16 | off; }
+}  // namespace
+
+TEST(Shell, RunsProgramWithConsoleOutputAndExitStatus) {
+  Machine m;
+  auto r = m.run(com("HELLO"));
+  EXPECT_EQ(r.exit_code, 7);
+  EXPECT_EQ(r.console, "Hello, world\r\n");
+  EXPECT_FALSE(r.runaway);
+  EXPECT_EQ(m.screen_text(), "Hello, world");
+  EXPECT_EQ(m.cursor_row(), 1);
+  EXPECT_TRUE(m.mcb_chain_ok());
+  EXPECT_EQ(m.largest_free(), m.free_paragraphs());  // everything given back
+  Regs q; q.ax = 0x4D00;
+  EXPECT_EQ(m.interrupt(0x21, q).ax, 0x0007);
+}
+
+TEST(Shell, RunawayProgramIsStoppedAndMachineStaysUsable) {
+  pcsim::Config cfg;
+  cfg.max_instructions = 100000;
+  Machine m(cfg);
+  auto r = m.run(com("LOOP"));
+  EXPECT_TRUE(r.runaway);
+  EXPECT_GE(r.instructions, 100000u);
+  EXPECT_EQ(m.run(com("HELLO")).exit_code, 7);
+}
+
+TEST(Shell, PspAndEnvironmentAsDosBuildsThem) {
+  Machine m;
+  auto r = m.run(com("TSR"), "/A b");
+  ASSERT_TRUE(r.resident);
+  uint16_t psp = r.psp;
+  EXPECT_EQ(m.rd16(lin(psp, 0)), 0x20CD);
+  EXPECT_EQ(m.rd8(lin(psp, 0x80)), 5);
+  EXPECT_EQ(m.read(lin(psp, 0x81), 6), (std::vector<uint8_t>{' ', '/', 'A', ' ', 'b', '\r'}));
+  uint16_t env = m.rd16(lin(psp, 0x2C));
+  std::string e;
+  for (uint8_t c : m.read(lin(env, 0), 64)) e.push_back(char(c));
+  EXPECT_EQ(e.find("COMSPEC=C:\\COMMAND.COM"), 0u);
+  EXPECT_NE(e.find(std::string("\0\0\x01\0C:\\TSR.COM\0", 16)), std::string::npos);
+}
+
+TEST(Interrupts, DispatchThroughHookedVectorAndChainToRom) {
+  Machine m;
+  auto r = m.run(com("CHAIN"));
+  ASSERT_TRUE(r.resident);
+  EXPECT_EQ(m.vector(0x10) >> 16, r.psp);
+  m.clear_trace();
+  Regs in; in.ax = 0xEE00;
+  EXPECT_EQ(m.interrupt(0x10, in).ax, 0x1234);
+  EXPECT_TRUE(m.trace().empty());  // answered by the hook alone
+
+  in.ax = 0xEF41;  // the hook calls the ROM "as an interrupt" and comes back
+  EXPECT_EQ(m.interrupt(0x10, in).ax, 0x5678);
+  ASSERT_EQ(m.trace().size(), 1u);
+  EXPECT_EQ(m.trace()[0].vec, 0x10);
+  EXPECT_EQ(m.cell_char(0, 0), 'A');
+
+  m.clear_trace();
+  in.ax = 0x0042;  // INT 29h: ROM code issues INT 10h AH=0Eh, which passes the hook and is chained
+  m.interrupt(0x29, in);
+  EXPECT_EQ(m.rd16(lin(r.psp, 0x102)), 1);
+  ASSERT_EQ(m.trace().size(), 2u);
+  EXPECT_EQ(m.trace()[0].vec, 0x29);
+  EXPECT_EQ(m.trace()[1].vec, 0x10);
+  EXPECT_EQ(m.trace()[1].in.ax, 0x0E42);
+  EXPECT_EQ(m.cell_char(0, 1), 'B');
+}
+
+TEST(Interrupts, RomServicesReturnResultsInRegistersAndFlags) {
+  pcsim::Config cfg;
+  cfg.dos_major = 5; cfg.dos_minor = 0;
+  cfg.windows = 1; cfg.win_160a_cx = 3; cfg.win_1600_al = 3;
+  Machine m(cfg);
+  Regs in; in.ax = 0x3000;
+  EXPECT_EQ(m.interrupt(0x21, in).ax, 0x0005);
+  in.ax = 0x160A; in.cx = 0;
+  EXPECT_EQ(m.interrupt(0x2F, in).cx, 3);
+  in.ax = 0x4900; in.es = 0x1234;  // not a block: carry and error 9
+  Regs out = m.interrupt(0x21, in);
+  EXPECT_TRUE(out.cf());
+  EXPECT_EQ(out.ax, 9);
+  in.ax = 0x0100;
+  EXPECT_TRUE(m.interrupt(0x16, in).zf());
+  m.push_key(0x1C0D);
+  Regs k = m.interrupt(0x16, in);
+  EXPECT_FALSE(k.zf());
+  EXPECT_EQ(k.ax, 0x1C0D);
+  in.ax = 0x0305; in.bx = 0x0006;
+  m.interrupt(0x16, in);
+  EXPECT_TRUE(m.typematic().set);
+  EXPECT_EQ(m.typematic().rate, 6);
+  in.ax = 0x0100; in.cx = 0x2000;
+  m.interrupt(0x10, in);
+  EXPECT_EQ(m.last_shape_request(), 0x2000);
+  EXPECT_FALSE(m.hw_cursor_visible());
+}
+
+TEST(Ticks, ResidentTimerHandlerRunsOnEveryTick) {
+  Machine m;
+  auto r = m.run(com("TSR"));
+  ASSERT_TRUE(r.resident);
+  EXPECT_EQ(r.exit_code, 0);
+  uint16_t paras = r.resident_paragraphs;
+  EXPECT_EQ(m.mcb_chain()[1].size, paras);  // the block after the environment is the program's
+  EXPECT_EQ(m.rd8(lin(r.psp, uint16_t(paras * 16 + 16))), 0xCC);  // released tail is poisoned
+  uint32_t ticks0 = m.rd16(0x46C);
+  m.tick(5);
+  EXPECT_EQ(m.rd16(lin(r.psp, 0x102)), 5);
+  EXPECT_EQ(m.rd16(0x46C), ticks0 + 5);
+  m.count_range(lin(r.psp, 0), lin(r.psp, uint16_t(paras * 16)));
+  m.tick(1);
+  EXPECT_EQ(m.counted(), 2u);  // incw; ljmp
+  EXPECT_EQ(m.counted_cli(), 2u);
+  EXPECT_TRUE(m.violations().empty());
+}
+
+TEST(Ticks, TickEveryLandsInsideARunningProgram) {
+  Machine m;
+  m.set_tick_every(5000);
+  auto r = m.run(com("SPIN"));
+  m.set_tick_every(0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_GT(m.ticks_delivered(), 10u);
+  EXPECT_FALSE(r.runaway);
+}
+
+TEST(Vga, FontPlaneWindowSwitchesWithTheRegisterSequences) {
+  Machine m;
+  auto before = m.glyph(0xFE);
+  auto r = m.run(com("FONT"));
+  EXPECT_EQ(r.exit_code, 0x5A);            // read back from plane 2 at A000h:1FE0h
+  EXPECT_EQ(m.glyph(0xFF)[0], 0x5A);
+  EXPECT_EQ(m.glyph(0xFE), before);
+  EXPECT_NE(m.cell_char(0, 0), 'X');       // text window unmapped while the plane was open
+  EXPECT_EQ(m.cell_char(0, 1), 'Y');       // and mapped again after the close sequence
+  EXPECT_EQ(m.gc_reg(6), 0x0E);
+  EXPECT_EQ(m.seq_reg(2), 0x03);
+  const auto& w = m.port_writes();
+  ASSERT_GE(w.size(), 20u);
+  EXPECT_EQ(w[0].port, 0x3C4); EXPECT_EQ(w[0].value, 0x02);
+  EXPECT_EQ(w[1].port, 0x3C5); EXPECT_EQ(w[1].value, 0x04);
+}
+
+TEST(Vga, ModeSetLoadsARealFont) {
+  Machine m;
+  if (!m.real_font_loaded()) GTEST_SKIP() << "console fonts not installed";
+  auto a = m.glyph('A');
+  EXPECT_NE(a, (std::array<uint8_t, 32>{}));
+  EXPECT_EQ(m.glyph(0xB3), m.rom_glyph(0xB3));
+  uint8_t bar = m.glyph(0xB3)[8];  // the vertical line of U+2502 in its middle row
+  EXPECT_NE(bar, 0);
+  m.load_font(8);
+  EXPECT_EQ(m.rd8(0x485), 8);
+  EXPECT_EQ(m.rows(), 50);
+}
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/pcsim-files-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    dir_ = root_ + "/c";
+    mkdir(dir_.c_str(), 0755);
+    std::ofstream(dir_ + "/DATA.TXT") << "abc";
+    std::ofstream(root_ + "/SECRET.TXT") << "secret";
+    symlink((root_ + "/SECRET.TXT").c_str(), (dir_ + "/LINK.TXT").c_str());
+  }
+  void TearDown() override { system(("rm -rf " + root_).c_str()); }
+  std::string root_, dir_;
+};
+
+TEST_F(Files, OpenReadInsideTheDirectory) {
+  pcsim::Config cfg;
+  cfg.dir = dir_;
+  Machine m(cfg);
+  auto r = m.run(com("FILES"), "data.txt");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.console, "abc");
+  EXPECT_EQ(Machine(cfg).run(com("FILES"), "C:\\DATA.TXT").console, "abc");
+}
+
+TEST_F(Files, NamesLeavingTheDirectoryAreRefused) {
+  pcsim::Config cfg;
+  cfg.dir = dir_;
+  struct Case { std::string name; int error; } cases[] = {
+      {"..\\SECRET.TXT", 3}, {"C:\\..\\SECRET.TXT", 3}, {"D:\\DATA.TXT", 3},
+      {root_ + "/SECRET.TXT", 3}, {"LINK.TXT", 3}, {"NOTHERE.TXT", 2}};
+  for (const auto& c : cases) {
+    Machine m(cfg);
+    auto r = m.run(com("FILES"), c.name);
+    EXPECT_EQ(r.exit_code, c.error) << c.name;
+    EXPECT_EQ(r.console, "") << c.name;
+  }
+}
+
+TEST(WriteWatch, CatchesAStrayWriteAndAcceptsADeclaredOne) {
+  {
+    Machine m;
+    auto r = m.run(com("STRAY"));
+    ASSERT_EQ(m.violations().size(), 1u);
+    EXPECT_EQ(m.violations()[0].addr, 0x180u);
+    EXPECT_EQ(m.violations()[0].cs, r.psp);
+  }
+  Machine m;
+  m.allow_writes(0x180, 4, "INT 60h vector");
+  m.run(com("STRAY"));
+  EXPECT_TRUE(m.violations().empty());
+}
+
+TEST(Render, PngOfTheTextScreen) {
+  Machine m;
+  m.run(com("HELLO"));
+  auto img = m.render();
+  EXPECT_EQ(img.width, 720);
+  EXPECT_EQ(img.height, 400);
+  std::string path = "/tmp/pcsim-render-" + std::to_string(getpid()) + ".png";
+  EXPECT_TRUE(m.write_png(path));
+  unlink(path.c_str());
+}
