@@ -15,6 +15,7 @@ extern const unsigned int kRomBinSize;
 namespace {
 constexpr uint64_t kUntil = 0x10FFF0;  // never executed: uc_emu_start runs until a stop or hlt
 constexpr uint32_t kIF = 0x0200, kTF = 0x0100;
+const bool kDebug = getenv("PCSIM_DEBUG") != nullptr;  // reports CPU stops and tick landings on stderr
 
 void hook_code(uc_engine*, uint64_t addr, uint32_t, void* ud) { static_cast<Machine::Impl*>(ud)->on_code(addr); }
 void hook_intr(uc_engine*, uint32_t intno, void* ud) {
@@ -277,7 +278,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     uc_err e = uc_emu_start(uc, cs * 16 + ip, kUntil, 0, 0);
     in_emu = false;
     if (e != UC_ERR_OK) {
-      if (getenv("PCSIM_DEBUG"))
+      if (kDebug)
         fprintf(stderr, "pcsim: CPU stopped at %04x:%04x: %s\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP), uc_strerror(e));
       fault = true;
       if (rr) rr->crashed = true;
@@ -287,7 +288,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     if (stop == Stop::Fault) { if (rr) rr->crashed = true; break; }
     if (stop == Stop::Limit) { if (rr) rr->runaway = true; break; }
     if (stop == Stop::Tick) {
-      if (getenv("PCSIM_DEBUG"))
+      if (kDebug)
         fprintf(stderr, "tick at %04x:%04x ax=%04x cx=%04x last_pc=%05lx\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP), reg16(UC_X86_REG_AX), reg16(UC_X86_REG_CX), (unsigned long)last_pc);
       // Unicorn leaves the linear address of the instruction it stopped before in EIP: resume there.
       uint16_t resume = uint16_t(last_pc - uint32_t(reg16(UC_X86_REG_CS)) * 16);

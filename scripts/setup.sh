@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 # Debian packages: compiler and build, the CPU emulator behind the simulated
 # PC, image libraries, the VGA console fonts the simulated PC loads, DOSBox
 # and a virtual display for the end-to-end runs and screenshots.
-PACKAGES=(g++ cmake make libgtest-dev libunicorn-dev libpng-dev libgif-dev zlib1g-dev
+PACKAGES=(g++ cmake make pkg-config libgtest-dev libunicorn-dev libpng-dev libgif-dev zlib1g-dev
           console-setup-linux dosbox xvfb xdotool)
 
 missing=()
