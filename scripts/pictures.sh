@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes the README's pictures from the real programs:
+#   docs/prompt.png  DOSBox, headless on a virtual display: the session of
+#                    scripts/run.sh after typing DIR /W, VORTEL's cursor at the prompt
+#   docs/cursor.gif  pcsim: VORTEL installed, then one frame a tick
+# Usage: scripts/pictures.sh [--no-build]   (--no-build: use what is in $BUILD_DIR)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib/dosbox.sh
+
+[ "${1:-}" = "--no-build" ] || scripts/setup.sh
+BUILD_DIR=${BUILD_DIR:-build}
+work=$BUILD_DIR/pictures
+rm -rf "$work"
+mkdir -p "$work/sim" docs
+
+stage_drive "$BUILD_DIR" "$work/c"
+write_conf "$work/dosbox.conf" "$(realpath "$work/c")" "$(realpath -m "$work/captures")"
+headless_screenshot "$work/dosbox.conf" "$work/captures" docs/prompt.png "DIR /W"
+echo "docs/prompt.png written"
+
+cp "$BUILD_DIR/dos/VORTEL.COM" "$work/sim/"
+"$BUILD_DIR/pcsim/pcsim" --dir "$work/sim" run "$work/sim/VORTEL.COM" --ticks 2 --gif docs/cursor.gif --frames 12 --quiet
+chmod 644 docs/cursor.gif
+echo "docs/cursor.gif written"
