@@ -1,0 +1,326 @@
+// KESTLAN on the simulated PC, fed from a redirected file as with
+// KESTLAN < DESIGN.TXT: the dialogue text, the cursor file it writes, the
+// preview in character 255, and what happens with unusual input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pcsim/pcsim.h"
+#include "support/dosprog.h"
+
+namespace {
+
+using pcsim::Machine;
+using pcsim::RunResult;
+using Bytes = std::vector<uint8_t>;
+using Lines = std::vector<std::string>;
+
+// Exit statuses of KESTLAN.
+constexpr int kWritten = 0, kNoFrameCount = 2, kNotSaved = 3;
+
+// VGA plane 2 as the CPU sees it at A000h: glyph 255 is what KESTLAN may write.
+constexpr uint32_t kGlyph255 = 0xA0000 + 255 * 32;
+
+// One animation as typed: 16-row frames and 8-row frames.
+struct Design {
+  std::vector<std::array<uint8_t, 16>> rows16;
+  std::vector<std::array<uint8_t, 8>> rows8;
+};
+
+// The built-in frame 0 of VORTEL in both forms.
+Design builtin_frame0() {
+  return {{{0, 0, 0, 0, 0, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0, 0, 0, 0, 0}},
+          {{0, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0}}};
+}
+
+// Frames whose every byte tells its frame and row, the two sets running
+// differently, so that a byte in the wrong place shows.
+Design distinct_frames(int n) {
+  Design d;
+  d.rows16.resize(n);
+  d.rows8.resize(n);
+  for (int f = 0; f < n; f++) {
+    for (int r = 0; r < 16; r++) d.rows16[f][r] = uint8_t(f * 16 + r + 1);
+    for (int r = 0; r < 8; r++) d.rows8[f][r] = uint8_t(0xFF - f * 8 - r);
+  }
+  return d;
+}
+
+// The answers that type `d` in, after the file name and the frame count.
+Lines value_lines(const Design& d) {
+  Lines l;
+  for (auto& f : d.rows16)
+    for (uint8_t b : f) l.push_back(std::to_string(b));
+  for (auto& f : d.rows8)
+    for (uint8_t b : f) l.push_back(std::to_string(b));
+  return l;
+}
+
+// The cursor file that holds `d`, with count byte `count`.
+Bytes cursor_file(const Design& d, uint8_t count) {
+  Bytes b{count};
+  for (auto& f : d.rows16) b.insert(b.end(), f.begin(), f.end());
+  for (auto& f : d.rows8) b.insert(b.end(), f.begin(), f.end());
+  return b;
+}
+
+std::string value_prompt(int frame, int line) {
+  return "\xFF Enter DECIMAL value for frame " + std::to_string(frame) + ", Scan line " + std::to_string(line) +
+         " />";
+}
+
+// Everything KESTLAN writes for `frames` frames; redirected input is not
+// echoed, and line ends reach the screen as CR LF.
+std::string dialogue(int frames) {
+  std::string s = "Enter file name to save cursor under /> Enter number of frames />";
+  for (int f = 1; f <= frames; f++)
+    for (int r = 1; r <= 16; r++) s += value_prompt(f, r);
+  s += "\r\n8 Scan Line Cursor\r\n\r\n";
+  for (int f = 1; f <= frames; f++)
+    for (int r = 1; r <= 8; r++) s += value_prompt(f, r);
+  return s;
+}
+
+std::string join(const Lines& lines, const std::string& eol = "\r\n") {
+  std::string s;
+  for (auto& l : lines) s += l + eol;
+  return s;
+}
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A fresh machine whose C:\ is a temporary folder, and KESTLAN runs on it.
+class Pc {
+ public:
+  Pc() {
+    char tmpl[] = "/tmp/kestlan-test-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    pcsim::Config cfg;
+    cfg.dir = dir_;
+    m_ = std::make_unique<Machine>(cfg);
+    m_->allow_writes(kGlyph255, 32, "glyph of character 255");
+    for (int c = 0; c < 256; c++) font_before_[c] = m_->glyph(uint8_t(c));
+  }
+  ~Pc() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  RunResult run(const std::string& input) {
+    RunResult r = m_->run(vk::com_path("KESTLAN"), "", input);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_FALSE(r.runaway);
+    for (const auto& v : m_->violations())
+      ADD_FAILURE() << std::hex << "write outside owned memory at " << v.addr << " from " << v.cs << ":" << v.ip;
+    return r;
+  }
+  RunResult run(const Lines& answers) { return run(join(answers)); }
+
+  bool exists(const std::string& name) const { return std::ifstream(dir_ + "/" + name).good(); }
+  Bytes file(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name << " was not written";
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  void put_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+  }
+
+  // Every glyph except 255 is as it was before the run.
+  void expect_font_untouched_but_255() const {
+    for (int c = 0; c < 255; c++) EXPECT_EQ(m_->glyph(uint8_t(c)), font_before_[c]) << "glyph " << c;
+  }
+
+  Machine& m() { return *m_; }
+  const std::array<uint8_t, 32>& glyph_before(int c) const { return font_before_[c]; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<Machine> m_;
+  std::array<std::array<uint8_t, 32>, 256> font_before_;
+};
+
+TEST(Kestlan, WritesTheDesignedFramesAfterTheDialogue) {
+  struct Case {
+    const char* name;
+    std::string count;
+    Design design;
+    uint8_t count_byte;
+  };
+  const Case cases[] = {
+      {"one frame: the built-in frame 0, 25 bytes", "1", builtin_frame0(), 1},
+      {"two frames: frame 2, scan line 16 ends the 16-row pass", "2", distinct_frames(2), 2},
+      {"five frames, count with blanks and a sign", " \t+5", distinct_frames(5), 5},
+      {"zero frames: no value prompts, the single byte 00", "0", {}, 0},
+      {"a count that is not a number is zero frames", "many", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pc t;
+    t.put_file("OUT.CUR", std::string(600, 'x'));  // an older, longer file is replaced
+    RunResult r = t.run(Lines{"OUT.CUR", c.count} + value_lines(c.design));
+    EXPECT_EQ(r.exit_code, kWritten);
+    EXPECT_EQ(r.console, dialogue(int(c.design.rows16.size())));
+    EXPECT_EQ(t.file("OUT.CUR"), cursor_file(c.design, c.count_byte));
+  }
+}
+
+TEST(Kestlan, TheOneFrameFileIsTheDocumentedBytes) {
+  Pc pc;
+  pc.run(Lines{"ONE.CUR", "1"} + value_lines(builtin_frame0()));
+  const Bytes expected = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00, 0x00,
+                          0x00, 0x00, 0x00, 0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00};
+  EXPECT_EQ(pc.file("ONE.CUR"), expected);
+}
+
+TEST(Kestlan, StoresTheLowEightBitsOfEachDecimalValue) {
+  struct Value { std::string typed; uint8_t stored; };
+  const Value values[16] = {
+      {"255", 0xFF},   {"-1", 0xFF},     {"256", 0x00},          {"12abc", 0x0C},
+      {"abc", 0x00},   {"", 0x00},       {"  \t42", 42},          {"\v\f7", 7},
+      {"+9", 9},       {"-128", 0x80},   {"+-5", 0x00},           {"- 5", 0x00},
+      {"3 4", 3},      {"0x1F", 0x00},   {"99999999999", 0xFF},   {"-257", 0xFF},
+  };
+  Pc pc;
+  Lines answers = {"V.CUR", "1"};
+  Design expected;
+  expected.rows16.resize(1);
+  expected.rows8.resize(1);
+  for (int r = 0; r < 16; r++) {
+    answers.push_back(values[r].typed);
+    expected.rows16[0][r] = values[r].stored;
+  }
+  for (int r = 0; r < 8; r++) {
+    answers.push_back(values[r].typed);
+    expected.rows8[0][r] = values[r].stored;
+  }
+  EXPECT_EQ(pc.run(answers).exit_code, kWritten);
+  EXPECT_EQ(pc.file("V.CUR"), cursor_file(expected, 1));
+}
+
+TEST(Kestlan, FrameCountsAboveTwentyAreEditedAndWrittenAsTwenty) {
+  for (std::string count : {"21", "255", "-1", "300"}) {
+    SCOPED_TRACE("count " + count);
+    Pc t;
+    const Design d = distinct_frames(20);
+    RunResult r = t.run(Lines{"BIG.CUR", count} + value_lines(d));
+    EXPECT_EQ(r.exit_code, kWritten);
+    EXPECT_EQ(r.console, dialogue(20));
+    EXPECT_EQ(t.file("BIG.CUR"), cursor_file(d, 20));
+  }
+}
+
+TEST(Kestlan, PreviewsEveryValueInGlyph255Only) {
+  const Design d = distinct_frames(2);
+  Pc pc;
+  pc.run(Lines{"P.CUR", "2"} + value_lines(d));
+
+  // After the last value: rows 0-7 are the last 8-row frame, rows 8-15 are
+  // still those of the last 16-row frame, and rows 16-31 were never written.
+  std::array<uint8_t, 32> expected = pc.glyph_before(255);
+  for (int r = 0; r < 16; r++) expected[r] = d.rows16[1][r];
+  for (int r = 0; r < 8; r++) expected[r] = d.rows8[1][r];
+  EXPECT_EQ(pc.m().glyph(255), expected);
+  pc.expect_font_untouched_but_255();
+
+  // One plane-2 window per value, each the two fixed register sequences,
+  // leaving the adapter in text mode at the end.
+  const std::vector<std::pair<uint16_t, uint8_t>> open_close = {
+      {0x3C4, 0x02}, {0x3C5, 0x04}, {0x3C4, 0x04}, {0x3C5, 0x07}, {0x3CE, 0x04}, {0x3CF, 0x02},
+      {0x3CE, 0x05}, {0x3CF, 0x00}, {0x3CE, 0x06}, {0x3CF, 0x04},
+      {0x3C4, 0x02}, {0x3C5, 0x03}, {0x3C4, 0x04}, {0x3C5, 0x03}, {0x3CE, 0x04}, {0x3CF, 0x00},
+      {0x3CE, 0x05}, {0x3CF, 0x10}, {0x3CE, 0x06}, {0x3CF, 0x0E}};
+  const auto& writes = pc.m().port_writes();
+  ASSERT_EQ(writes.size(), open_close.size() * 48);
+  for (size_t i = 0; i < writes.size(); i++) {
+    ASSERT_EQ(writes[i].port, open_close[i % open_close.size()].first) << "port write " << i;
+    ASSERT_EQ(writes[i].value, open_close[i % open_close.size()].second) << "port write " << i;
+  }
+}
+
+TEST(Kestlan, ZeroFramesLeaveTheFontAlone) {
+  Pc pc;
+  pc.run(Lines{"Z.CUR", "0"});
+  EXPECT_EQ(pc.m().glyph(255), pc.glyph_before(255));
+  pc.expect_font_untouched_but_255();
+  EXPECT_TRUE(pc.m().port_writes().empty());
+}
+
+TEST(Kestlan, InputEndingBeforeTheFrameCountWritesNoFile) {
+  struct Case { const char* name; std::string input; std::string console; };
+  const std::string name_prompt = "Enter file name to save cursor under /> ";
+  const Case cases[] = {
+      {"no input at all", "", name_prompt},
+      {"only the file name", "E.CUR\r\n", name_prompt + "Enter number of frames />"},
+      {"a Ctrl-Z after the name", "E.CUR\r\n\x1A" "3\r\n", name_prompt + "Enter number of frames />"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pc t;
+    RunResult r = t.run(c.input);
+    EXPECT_EQ(r.exit_code, kNoFrameCount);
+    EXPECT_EQ(r.console, c.console);
+    EXPECT_FALSE(t.exists("E.CUR"));
+  }
+}
+
+TEST(Kestlan, InputEndingAmongTheValuesRepeatsTheLastLine) {
+  struct Case { const char* name; std::string input; uint8_t first, rest; };
+  const Case cases[] = {
+      {"after the count: every value is the count line", "E.CUR\r\n1\r\n", 1, 1},
+      {"after one value", "E.CUR\r\n1\r\n9\r\n", 9, 9},
+      {"last line without a line end", "E.CUR\r\n1\r\n3\r\n40", 3, 40},
+      {"Ctrl-Z ends the input", "E.CUR\r\n1\r\n6\r\n\x1A" "8\r\n", 6, 6},
+      {"line ends of a single LF", "E.CUR\n1\n11\n12\n", 11, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pc t;
+    RunResult r = t.run(c.input);
+    EXPECT_EQ(r.exit_code, kWritten);
+    EXPECT_EQ(r.console, dialogue(1));
+    Bytes expected(25, c.rest);
+    expected[0] = 1;
+    expected[1] = c.first;
+    EXPECT_EQ(t.file("E.CUR"), expected);
+  }
+}
+
+TEST(Kestlan, OverLongLinesAreCutAndTheirRestIsNotTheNextAnswer) {
+  // A name line of 31 characters keeps its first 29; a value line of 150
+  // keeps its first 79 ("5" and blanks); what is cut off would read as 0 and
+  // 9 if it were taken as the next answer.
+  const std::string name29 = "ABCDEFGHIJKLMNOPQRSTUVWXY.CUR";
+  ASSERT_EQ(name29.size(), 29u);
+  const std::string long_value = "5" + std::string(140, ' ') + "9";
+  Design d = builtin_frame0();
+  Lines values = value_lines(d);
+  values[0] = long_value;
+  d.rows16[0][0] = 5;
+  Pc pc;
+  RunResult r = pc.run(Lines{name29 + "Z0", "1"} + values);
+  EXPECT_EQ(r.exit_code, kWritten);
+  EXPECT_EQ(r.console, dialogue(1));
+  EXPECT_EQ(pc.file(name29), cursor_file(d, 1));
+}
+
+TEST(Kestlan, AFileThatCannotBeCreatedEndsWithStatus3) {
+  Pc pc;
+  pc.put_file("KEEP.CUR", "old");
+  std::system(("mkdir '" + pc.dir() + "/SUBDIR'").c_str());
+  for (std::string name : {"NODIR\\X.CUR", "", "SUBDIR"}) {
+    SCOPED_TRACE("name '" + name + "'");
+    RunResult r = pc.run(Lines{name, "1"} + value_lines(builtin_frame0()));
+    EXPECT_EQ(r.exit_code, kNotSaved);
+    EXPECT_EQ(r.console, dialogue(1));  // no message for it
+  }
+  EXPECT_EQ(pc.file("KEEP.CUR"), Bytes({'o', 'l', 'd'}));
+}
+
+}  // namespace
