@@ -3,6 +3,7 @@
 // preview in character 255, and what happens with unusual input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -321,6 +322,55 @@ TEST(Kestlan, AFileThatCannotBeCreatedEndsWithStatus3) {
     EXPECT_EQ(r.console, dialogue(1));  // no message for it
   }
   EXPECT_EQ(pc.file("KEEP.CUR"), Bytes({'o', 'l', 'd'}));
+}
+
+// VORTEL can load cursor files once its option reading is built in.
+bool vortel_reads_cursor_files() {
+  std::ifstream sym(std::string(DOS_OUTPUT_DIR) + "/VORTEL.sym");
+  std::string addr, name;
+  while (sym >> addr >> name)
+    if (name.find("read_options") != std::string::npos) return true;
+  return false;
+}
+
+TEST(Kestlan, AFileItWroteIsWhatVortelLoadedAndShows) {
+  if (!vortel_reads_cursor_files()) GTEST_SKIP() << "VORTEL.COM does not read cursor files yet";
+  Pc pc;
+  Machine& m = pc.m();
+  const Design d = distinct_frames(2);
+  ASSERT_EQ(pc.run(Lines{"MY.CUR", "2"} + value_lines(d)).exit_code, kWritten);
+
+  const uint8_t covered = m.cell_char(m.cursor_row(), m.cursor_col());
+  m.allow_writes(0xB8000, 0x8000, "VORTEL's text cells");
+  RunResult v = m.run(vk::com_path("VORTEL"), " MY.CUR");
+  ASSERT_TRUE(v.resident);
+
+  // The resident tables start with the file's frames, and the last frame
+  // index is the file's count less one.
+  const vk::Symbols sym("VORTEL");
+  auto at = [&](const char* var) { return vk::linear(v.psp, sym[var]); };
+  EXPECT_EQ(m.rd8(at("size")), 1);
+  for (int f = 0; f < 2; f++) {
+    auto c16 = m.read(at("cursor1") + f * 16, 16), c8 = m.read(at("cursor2") + f * 8, 8);
+    EXPECT_TRUE(std::equal(c16.begin(), c16.end(), d.rows16[f].begin())) << "16-row frame " << f;
+    EXPECT_TRUE(std::equal(c8.begin(), c8.end(), d.rows8[f].begin())) << "8-row frame " << f;
+  }
+
+  // On the 16-line screen the ticks show the two 16-row frames in turn,
+  // each laid over the covered character's glyph.
+  auto shown = [&](int f) {
+    std::array<uint8_t, 32> g = pc.glyph_before(covered);
+    for (int r = 0; r < 16; r++) g[r] |= d.rows16[f][r];
+    for (int r = 16; r < 32; r++) g[r] = pc.glyph_before(255)[r];
+    return g;
+  };
+  m.tick(1);  // the first tick only takes note of the character height
+  m.tick(1);
+  const std::array<uint8_t, 32> first = m.glyph(255);
+  m.tick(1);
+  const std::array<uint8_t, 32> second = m.glyph(255);
+  EXPECT_TRUE((first == shown(0) && second == shown(1)) || (first == shown(1) && second == shown(0)));
+  EXPECT_TRUE(m.violations().empty());
 }
 
 }  // namespace
