@@ -42,7 +42,7 @@ bool read_line(char *buf, int size)
         int n = 0;
         while (rest[n])
             n++;
-        if (rest[n - 1] == '\n')
+        if (n > 0 && rest[n - 1] == '\n')
             break;
     }
     return true;
