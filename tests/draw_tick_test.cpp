@@ -1,0 +1,298 @@
+// The tick handler: the first tick's pause, the frame sequence, following
+// the cursor, the clean-up above and below, the colour rule, the glyph for
+// every kind of character height, and the paths that draw nothing.
+#include "draw_fixture.h"
+
+namespace draw {
+namespace {
+
+TEST(Tick, FirstTickPausesWithAHiddenShapeThenDrawsFrameOne) {
+  Vortel v;
+  v.m.set_cell(5, 10, 'A', 0x1E);
+  v.install();
+  v.m.set_cursor(5, 10);
+  Glyph slot = v.m.glyph(0xFF), a = v.m.glyph('A');
+  int requests = v.m.shape_requests();
+
+  v.m.tick();
+  EXPECT_EQ(v.m.cell_char(5, 10), 'A');
+  EXPECT_EQ(v.m.glyph(0xFF), slot);
+  EXPECT_EQ(v.m.shape_requests(), requests + 1);
+  EXPECT_EQ(v.m.last_shape_request(), 0x2000);
+  EXPECT_FALSE(v.m.hw_cursor_visible());
+  EXPECT_EQ(v.var("old_mode"), 16);
+  EXPECT_EQ(v.var("old_cur_top"), 0x08);
+  EXPECT_EQ(v.var("old_cur_bottom"), 0x09);
+  EXPECT_EQ(v.var("dos_flag"), 0);
+
+  v.m.tick();
+  EXPECT_EQ(v.m.cell_char(5, 10), 0xFF);
+  EXPECT_EQ(v.m.cell_attr(5, 10), 0x1E);
+  EXPECT_EQ(v.var("character"), 'A');
+  EXPECT_EQ(v.var("old_attr"), 0x0E);
+  EXPECT_EQ(v.var("cur_char_num"), 1);
+  EXPECT_EQ(v.m.glyph(0xFF), composed(slot, a, v.frame(1, true), 16));
+  EXPECT_EQ(v.m.shape_requests(), requests + 1) << "no request once the height is known";
+  expect_no_violations(v.m);
+}
+
+TEST(Tick, FramesRunFromZeroToSizeOnePerTick) {
+  struct Case { uint8_t size; std::vector<int> frames; };
+  const Case cases[] = {
+      {5, {1, 2, 3, 4, 5, 0, 1}},
+      {0, {0, 0, 0}},
+      {2, {1, 2, 0, 1}},
+      {12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}},  // past the tables: held to their last frame
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.size));
+    Vortel v;
+    v.m.set_cell(3, 3, 'H', 0x07);
+    v.install();
+    v.set("size", c.size);
+    v.m.set_cursor(3, 3);
+    v.m.tick();
+    Glyph h = v.m.glyph('H');
+    for (int f : c.frames) {
+      Glyph before = v.m.glyph(0xFF);
+      v.m.tick();
+      ASSERT_EQ(v.var("cur_char_num"), f);
+      EXPECT_EQ(v.m.glyph(0xFF), composed(before, h, v.frame(f, true), 16));
+      EXPECT_EQ(v.m.cell_char(3, 3), 0xFF);
+    }
+    expect_no_violations(v.m);
+  }
+}
+
+TEST(Tick, CursorMoveGivesTheOldCellBackAndDrawsTheNewInTheSameTick) {
+  Vortel v;
+  v.m.set_cell(5, 10, 'A', 0x1F);
+  v.m.set_cell(5, 11, 'B', 0x2E);
+  v.m.set_cell(5, 12, 0xFF, 0x07);   // a program's own FFh where the cursor lands
+  v.install();
+  v.set("attr", 4);
+  v.draw_at(5, 10);
+  EXPECT_EQ(v.m.cell_attr(5, 10), 0x14);
+
+  v.m.set_cursor(5, 11);
+  v.m.tick();
+  EXPECT_EQ(v.m.cell_char(5, 10), 'A');
+  EXPECT_EQ(v.m.cell_attr(5, 10), 0x1F);
+  EXPECT_EQ(v.m.cell_char(5, 11), 0xFF);
+  EXPECT_EQ(v.m.cell_attr(5, 11), 0x24);
+  EXPECT_EQ(v.var("character"), 'B');
+
+  // Landing on a cell that already holds FFh captures nothing: the glyph
+  // keeps showing the last covered character, which the cell gets on leaving.
+  v.m.set_cursor(5, 12);
+  Glyph before = v.m.glyph(0xFF), b = v.m.glyph('B');
+  v.m.tick();
+  EXPECT_EQ(v.m.cell_char(5, 11), 'B');
+  EXPECT_EQ(v.var("character"), 'B');
+  EXPECT_EQ(v.m.glyph(0xFF), composed(before, b, v.frame(v.var("cur_char_num"), true), 16));
+  v.m.set_cursor(5, 13);
+  v.m.tick();
+  EXPECT_EQ(v.m.cell_char(5, 12), 'B');
+  expect_no_violations(v.m);
+}
+
+TEST(Tick, CursorCharactersAboveAndBelowAreCleanedUp) {
+  struct Case { const char* name; int row; };
+  // Row 0 has no cell above (it would wrap to the end of the segment) and
+  // row 24's cell below lies past the page but inside the display window.
+  for (const Case c : {Case{"middle", 5}, Case{"top row", 0}, Case{"bottom row", 24}}) {
+    SCOPED_TRACE(c.name);
+    Vortel v;
+    v.m.set_cell(c.row, 10, 'Q', 0x1A);
+    v.install();
+    v.set("attr", 0x0C);
+    v.draw_at(c.row, 10);
+    // A scroll or a program leaves cursor characters next to the cursor.
+    if (c.row > 0) v.m.set_cell(c.row - 1, 10, 0xFF, 0x3C);
+    v.m.wr16(kText + ((c.row + 1) * 80 + 10) * 2, 0x4CFF);
+    v.m.tick();
+    if (c.row > 0) {
+      EXPECT_EQ(v.m.cell_char(c.row - 1, 10), 'Q');
+      EXPECT_EQ(v.m.cell_attr(c.row - 1, 10), 0x3A);
+    }
+    EXPECT_EQ(v.m.rd16(kText + ((c.row + 1) * 80 + 10) * 2), 0x4A00 | 'Q');
+    EXPECT_EQ(v.m.cell_char(c.row, 10), 0xFF) << "the cursor itself stays";
+    expect_no_violations(v.m);
+  }
+}
+
+TEST(Tick, ColourRuleByBackground) {
+  struct Case { uint8_t attr, before, after; };
+  const Case cases[] = {
+      {4, 0x1F, 0x14}, {4, 0x47, 0x47}, {4, 0xC7, 0xC4}, {15, 0x8F, 0x8F},
+      {0, 0x1F, 0x1F}, {0, 0xC7, 0xC7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attr " << int(c.attr) << " cell " << std::hex << int(c.before));
+    Vortel v;
+    v.m.set_cell(2, 2, 'z', c.before);
+    v.m.set_cell(2, 3, 'y', 0x00);
+    v.install();
+    v.set("attr", c.attr);
+    v.draw_at(2, 2);
+    EXPECT_EQ(v.m.cell_attr(2, 2), c.after);
+    EXPECT_EQ(v.var("old_attr"), c.before & 0x0F);
+    v.m.set_cursor(2, 3);
+    v.m.tick();
+    EXPECT_EQ(v.m.cell_attr(2, 2), c.before) << "the restore gives the colour back";
+  }
+}
+
+TEST(Tick, GlyphCompositionForEveryKindOfHeight) {
+  // 16 takes a 16-row frame; every other height an 8-row one over the
+  // bottom rows; heights above 32 are composed as 32.
+  for (int h : {16, 14, 8, 9, 19, 6, 32, 40}) {
+    SCOPED_TRACE(h);
+    Vortel v;
+    v.m.set_cell(7, 7, 'g', 0x07);
+    v.install(" /254");
+    v.allow_glyph(254);
+    v.draw_at(7, 7);
+    v.m.wr8(0x485, uint8_t(h));
+    v.m.tick();  // the pause for the new height
+    Glyph before = v.m.glyph(254), covered = v.m.glyph('g'), next = v.m.glyph(255);
+    v.m.tick();
+    int f = v.var("cur_char_num");
+    EXPECT_EQ(v.m.glyph(254), composed(before, covered, v.frame(f, h == 16), h));
+    EXPECT_EQ(v.m.glyph(255), next) << "nothing past the slot";
+    expect_no_violations(v.m);
+  }
+}
+
+TEST(Tick, HeightChangePausesOneTickThenUsesTheOtherTable) {
+  Vortel v;
+  v.m.set_cell(1, 1, 'k', 0x07);
+  v.install();
+  v.draw_at(1, 1);
+  v.set("dos_flag", 2);   // switched off by a program: the new height switches it on
+  int requests = v.m.shape_requests();
+  v.m.load_font(8);
+  v.m.set_cursor(1, 1);
+  v.m.tick();
+  EXPECT_EQ(v.m.shape_requests(), requests + 1);
+  EXPECT_EQ(v.m.last_shape_request(), 0x2000);
+  EXPECT_EQ(v.var("dos_flag"), 0);
+  EXPECT_EQ(v.var("old_mode"), 8);
+  Glyph before = v.m.glyph(0xFF);
+  v.m.tick();
+  Glyph covered = v.m.glyph(v.var("character"));  // the font load may have cleared the screen
+  EXPECT_EQ(v.m.glyph(0xFF), composed(before, covered, v.frame(v.var("cur_char_num"), false), 8));
+  expect_no_violations(v.m);
+}
+
+TEST(Tick, RaisedDosFlagOnlyTracks) {
+  Vortel v;
+  v.m.set_cell(5, 10, 'A', 0x07);
+  v.m.set_cell(5, 11, 'B', 0x07);
+  v.install();
+  v.draw_at(5, 10);
+  v.set("dos_flag", 1);
+  uint8_t frame = v.var("cur_char_num");
+  Glyph g = v.m.glyph(0xFF);
+  v.m.set_cursor(5, 11);
+  v.m.tick();
+  EXPECT_EQ(v.m.cell_char(5, 10), 'A');
+  EXPECT_EQ(v.var("cursor_col"), 11);
+  EXPECT_EQ(v.m.cell_char(5, 11), 'B');
+  EXPECT_EQ(v.var("cur_char_num"), frame);
+  EXPECT_EQ(v.m.glyph(0xFF), g);
+  v.set("dos_flag", 0);
+  v.m.tick();
+  EXPECT_EQ(v.m.cell_char(5, 11), 0xFF);
+  expect_no_violations(v.m);
+}
+
+TEST(Tick, GraphicsModeAndWindowsDrawNothing) {
+  {
+    SCOPED_TRACE("mode 12h");
+    Vortel v;
+    v.install();
+    v.m.set_video_mode(0x12);
+    v.m.tick(2);
+    Glyph g = v.m.glyph(0xFF);
+    auto screen = v.m.read(kText, 4000);
+    v.m.wr8(0x485, 14);  // the height still counts: the request passes unchanged
+    v.set("dos_flag", 1);
+    v.m.tick(2);
+    EXPECT_EQ(v.m.last_shape_request(), 0x0809);
+    EXPECT_EQ(v.var("dos_flag"), 0);
+    EXPECT_EQ(v.var("old_mode"), 14);
+    EXPECT_EQ(v.m.glyph(0xFF), g);
+    EXPECT_EQ(v.m.read(kText, 4000), screen);
+    expect_no_violations(v.m);
+  }
+  {
+    SCOPED_TRACE("Windows");
+    Vortel v;
+    v.m.set_cell(5, 10, 'A', 0x07);
+    v.install();
+    v.draw_at(5, 10);
+    v.set("win", 1);
+    v.m.load_font(8);
+    v.m.set_cell(5, 10, 'A', 0x07);
+    v.m.set_cursor(6, 0);
+    auto vars = v.m.read(v.addr("cursor_row"), 2);
+    uint8_t frame = v.var("cur_char_num");
+    Glyph g = v.m.glyph(0xFF);
+    v.m.tick(3);
+    EXPECT_EQ(v.m.read(v.addr("cursor_row"), 2), vars);
+    EXPECT_EQ(v.var("old_mode"), 16);
+    EXPECT_EQ(v.var("cur_char_num"), frame);
+    EXPECT_EQ(v.m.glyph(0xFF), g);
+    EXPECT_EQ(v.m.cell_char(5, 10), 'A');
+    EXPECT_EQ(v.m.cell_char(6, 0), ' ');
+  }
+}
+
+// Before the first drawing tick the tracked position is FFh, FFh. With 40
+// columns its cells (B800:5160h, 51AEh, 51FCh) lie inside the window, in
+// memory of another page: nothing may read them as the cursor's.
+TEST(Tick, UntrackedPositionNamesNoCell) {
+  Vortel v;
+  v.install();
+  v.m.set_video_mode(1);
+  ASSERT_EQ(v.m.columns(), 40);
+  for (uint32_t off : {0x5160u, 0x51AEu, 0x51FCu}) v.m.wr16(kText + off, 0x1EFF);
+  v.m.allow_writes(kText, 0x8000, "the whole window: only the bytes are checked");
+  Regs off;
+  off.ax = 0x0100;
+  off.cx = 0x2000;
+  v.m.interrupt(0x10, off);
+  Regs cr;
+  cr.ax = 0x0D;
+  v.m.interrupt(0x29, cr);
+  v.m.set_cursor(0, 0);
+  v.m.tick(2);
+  for (uint32_t off : {0x5160u, 0x51AEu, 0x51FCu}) EXPECT_EQ(v.m.rd16(kText + off), 0x1EFF) << std::hex << off;
+  EXPECT_EQ(v.m.cell_char(0, 0), 0xFF);
+}
+
+// Installation hooks INT 1Ch before INT 10h. A tick that comes in between
+// must not hand its shape request to the BIOS, which would show a cursor.
+TEST(Tick, TickWaitsUntilTheVideoHookIsInPlace) {
+  Vortel v;
+  v.m.set_cell(5, 10, 'A', 0x07);
+  v.install();
+  uint32_t ours = v.m.vector(0x10);
+  v.m.set_vector(0x10, v.m.rom_vector(0x10));
+  v.set("hooks_ready", 0);
+  int requests = v.m.shape_requests();
+  v.m.set_cursor(5, 10);
+  v.m.tick(3);
+  EXPECT_EQ(v.m.shape_requests(), requests);
+  EXPECT_EQ(v.var("old_mode"), 0);
+  EXPECT_EQ(v.m.cell_char(5, 10), 'A');
+  v.m.set_vector(0x10, ours);
+  v.m.tick(2);
+  EXPECT_EQ(v.m.last_shape_request(), 0x2000);
+  EXPECT_EQ(v.m.cell_char(5, 10), 0xFF);
+  EXPECT_EQ(v.var("hooks_ready"), 1);
+}
+
+}  // namespace
+}  // namespace draw
