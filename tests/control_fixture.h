@@ -14,6 +14,12 @@
 #include "pcsim/pcsim.h"
 #include "support/dosprog.h"
 
+namespace pcsim {
+inline bool operator==(const Machine::Mcb& a, const Machine::Mcb& b) {
+  return a.seg == b.seg && a.owner == b.owner && a.size == b.size;
+}
+}  // namespace pcsim
+
 namespace ctl {
 
 using pcsim::Machine;
@@ -103,6 +109,7 @@ class Session {
     RunResult r = m_->run(vk::com_path("VORTEL"), tail_of(words));
     EXPECT_FALSE(r.crashed) << words;
     EXPECT_FALSE(r.runaway) << words;
+    keep_unexplained_writes(r.psp);
     if (r.resident) psp_ = r.psp;
     return r;
   }
@@ -115,6 +122,7 @@ class Session {
   RunResult run_foreign(const std::string& vectors) {
     RunResult r = m_->run(vk::com_path("FOREIGN"), tail_of(vectors));
     EXPECT_TRUE(r.resident);
+    keep_unexplained_writes(r.psp);
     foreign_psp_ = r.psp;
     return r;
   }
@@ -149,6 +157,15 @@ class Session {
     return m_->interrupt(0x2f, in);
   }
 
+  // Every write outside owned memory so far, less those that a resident
+  // handler makes into the interrupt frame of the start that called it.
+  void expect_no_stray_writes() {
+    keep_unexplained_writes(0);
+    for (const auto& v : stray_)
+      ADD_FAILURE() << std::hex << "write outside owned memory at " << v.addr << " from " << v.cs << ":" << v.ip;
+    stray_.clear();
+  }
+
   // The machine state that removal must give back exactly.
   struct Snapshot {
     std::vector<uint32_t> vectors;
@@ -157,27 +174,34 @@ class Session {
   };
   Snapshot snapshot() const {
     Snapshot s;
-    for (int v = 0; v < 256; v++) s.vectors.push_back(m_->vector(uint8_t(v)));
+    // INT 22h-24h are left out: DOS sets them for every program it starts
+    // and takes them back from its PSP when that program ends.
+    for (int v = 0; v < 256; v++) s.vectors.push_back(v >= 0x22 && v <= 0x24 ? 0 : m_->vector(uint8_t(v)));
     s.mcbs = m_->mcb_chain();
     s.free = m_->free_paragraphs();
     return s;
   }
 
  private:
+  // A resident handler that returns to a program's INT gives that program
+  // its flags back through the interrupt frame on the program's stack (the
+  // top of its segment), while SS is the handler's own stack: the watch
+  // cannot tell that from a stray write, so it is told here.
+  void keep_unexplained_writes(uint16_t foreground_psp) {
+    const uint32_t frame_area = uint32_t(foreground_psp) * 16 + 0xFE00;
+    for (const auto& v : m_->violations()) {
+      bool resident_cs = v.cs == psp_ || v.cs == foreign_psp_;
+      bool into_callers_frame = foreground_psp && v.addr >= frame_area && v.addr < frame_area + 0x200;
+      if (!(resident_cs && into_callers_frame)) stray_.push_back(v);
+    }
+    m_->clear_violations();
+  }
+
+  std::vector<pcsim::Machine::Violation> stray_;
   std::string dir_;
   std::unique_ptr<Machine> m_;
   vk::Symbols sym_{"VORTEL"};
   uint16_t psp_ = 0, foreign_psp_ = 0;
 };
-
-inline bool operator==(const pcsim::Machine::Mcb& a, const pcsim::Machine::Mcb& b) {
-  return a.seg == b.seg && a.owner == b.owner && a.size == b.size;
-}
-
-// Every test runs with the write watch on; this names what was hit.
-inline void expect_no_violations(const Machine& m) {
-  for (const auto& v : m.violations())
-    ADD_FAILURE() << std::hex << "write outside owned memory at " << v.addr << " from " << v.cs << ":" << v.ip;
-}
 
 }  // namespace ctl

@@ -24,7 +24,7 @@ class Multiplex : public ::testing::Test {
     s.install();
     s.m().clear_trace();
   }
-  void TearDown() override { expect_no_violations(s.m()); }
+  void TearDown() override { s.expect_no_stray_writes(); }
   Regs with_all(uint16_t ax) {
     Regs in;
     in.ax = ax, in.bx = 0x1111, in.cx = 0x2222, in.dx = 0x3333, in.si = 0x4444, in.di = 0x5555;
@@ -154,7 +154,7 @@ TEST(SwitchOffAndOn, TakeOutAndPutBackTheDrawingHooks) {
     for (const auto& h : kHooks) EXPECT_TRUE(s.holds_own(h)) << std::hex << int(h.vec);
     EXPECT_EQ(s.var8("dos_flag"), 0);
     EXPECT_EQ(calls_at_rom(s.m(), 0x16, 0x0305), 2);  // the start's own, then FD04h's
-    expect_no_violations(s.m());
+    s.expect_no_stray_writes();
   }
 }
 
@@ -188,7 +188,7 @@ TEST(SwitchOffAndOn, LeaveAHookOfAProgramLoadedLaterInPlace) {
     EXPECT_EQ(s.snapshot().vectors, vectors_before);
     EXPECT_EQ(s.m().free_paragraphs(), free_before);
     EXPECT_EQ(s.mux(0xFD00).ax, 0x00FD);
-    expect_no_violations(s.m());
+    s.expect_no_stray_writes();
   }
 }
 
@@ -201,6 +201,28 @@ TEST(Removal, RefusedRequestComesBackWithTheCallersRegisters) {
   Regs out = s.m().interrupt(0x2f, in);
   EXPECT_TRUE(same_regs(out, in));
   EXPECT_EQ(s.mux(0xFD00).ax, 0x00FD);
+}
+
+// The release itself is DOS's INT 21h AH=49h, to which the request is
+// passed on: it returns straight to the caller, whose AX and ES then hold
+// what that call used and gave back; everything else comes back as passed.
+TEST(Removal, GrantedRequestEndsInTheReleaseOfTheBlock) {
+  Session s;
+  auto before = s.snapshot();
+  s.install();
+  s.m().clear_trace();
+  Regs in;
+  in.ax = 0xFD01, in.bx = 0x1234, in.cx = 0x5678, in.dx = 0x9ABC, in.si = 1, in.di = 2, in.bp = 3, in.ds = 0x4444;
+  Regs out = s.m().interrupt(0x2f, in);
+  EXPECT_FALSE(out.cf());
+  EXPECT_EQ(out.es, s.psp());
+  Regs want = in;
+  want.ax = out.ax, want.es = out.es;
+  EXPECT_TRUE(same_regs(out, want));
+  EXPECT_EQ(calls_at_rom(s.m(), 0x21, 0x4900), 1);
+  EXPECT_EQ(s.snapshot().vectors, before.vectors);
+  EXPECT_EQ(s.m().free_paragraphs(), before.free);
+  s.expect_no_stray_writes();
 }
 
 // Install, a second start with a cursor file, /OFF, /ON, /U: afterwards the
@@ -222,7 +244,7 @@ TEST(Removal, GivesBackExactlyTheVectorsAndMemoryOfBeforeInstallation) {
   EXPECT_EQ(s.m().last_shape_request(), 0x0F10);
   EXPECT_TRUE(s.m().hw_cursor_visible());
   EXPECT_NE(s.mux(0xFD00).ax, 0x00FD);
-  expect_no_violations(s.m());
+  s.expect_no_stray_writes();
 
   // And it installs again from there.
   auto r = s.install();

@@ -45,14 +45,14 @@ TEST(OptionWords, EachWordIsRecognisedAsTheOptionItMatches) {
     if (c.effect != Effect::Remove) EXPECT_EQ(s.var8("size"), read_all_words ? 5 : 7);
     EXPECT_EQ(r.console, kBanner + (c.effect == Effect::Usage ? kUsage : ""));
     EXPECT_EQ(r.exit_code, c.effect == Effect::Usage ? 1 : c.effect == Effect::File ? 2 : 0);
-    EXPECT_EQ(s.var8("invert_ok"), c.effect == Effect::NoInvert ? 0 : 1);
     if (c.effect == Effect::Remove) {
       EXPECT_EQ(s.m().vector(0x2f), s.m().rom_vector(0x2f));
     } else {
+      EXPECT_EQ(s.var8("invert_ok"), c.effect == Effect::NoInvert ? 0 : 1);
       EXPECT_TRUE(s.holds_own(kHooks[0]));
       EXPECT_EQ(s.holds_own(kHooks[1]), c.effect != Effect::Off);  // INT 1Ch
     }
-    expect_no_violations(s.m());
+    s.expect_no_stray_writes();
   }
 }
 
@@ -74,7 +74,7 @@ TEST(OptionWords, WordsAfterAnOptionThatEndsTheRunAreNotRead) {
   r = s.start("/C:9 /? /C:2");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(s.var8("attr"), 9);
-  expect_no_violations(s.m());
+  s.expect_no_stray_writes();
 }
 
 struct NumberCase {
@@ -98,7 +98,7 @@ TEST(OptionNumbers, ColourNumbersAreCutToFourBits) {
     s.set_var8("attr", 0xEE);
     EXPECT_EQ(s.start(c.word).exit_code, 0);
     EXPECT_EQ(s.var8("attr"), c.value);
-    expect_no_violations(s.m());
+    s.expect_no_stray_writes();
   }
 }
 
@@ -122,7 +122,7 @@ TEST(OptionNumbers, RemapNumbersSetTheCharacterOfTheCopyThatInstalls) {
   s.install("/66");
   s.start("/67");
   EXPECT_EQ(s.var8("remap_char"), 66);
-  expect_no_violations(s.m());
+  s.expect_no_stray_writes();
 }
 
 TEST(Usage, IsPrintedByteForByte) {
@@ -131,7 +131,7 @@ TEST(Usage, IsPrintedByteForByte) {
   EXPECT_EQ(r.console, kBanner + kUsage);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_FALSE(r.resident);
-  expect_no_violations(s.m());
+  s.expect_no_stray_writes();
 }
 
 // ---- cursor files -----------------------------------------------------------
@@ -159,6 +159,8 @@ TEST(CursorFiles, AreReadIntoTheTablesAsFarAsTheyReach) {
   short16.resize(1 + 16 + 5);
   Tables short16_tables = with_frames(builtin, 0, 1, 0);
   for (int r = 0; r < 5; r++) short16_tables.c16[16 + r] = row16(1, r);
+  Bytes no8 = cursor_file(2, 2);
+  no8.resize(1 + 2 * 16);
   Bytes count0 = cursor_file(0, 2);  // bytes after a count of 0 are not frames
   Bytes count12 = cursor_file(12, 12);
   // A count of 255 over three frames of each part: the 16-row read takes
@@ -172,8 +174,7 @@ TEST(CursorFiles, AreReadIntoTheTablesAsFarAsTheyReach) {
       {"one frame", cursor_file(1, 1), with_frames(builtin, 0, 1, 1), 0},
       {"three frames", cursor_file(3, 3), with_frames(builtin, 0, 3, 3), 2},
       {"ten frames", cursor_file(10, 10), with_frames(builtin, 0, 10, 10), 9},
-      {"16-row part only", Bytes(cursor_file(2, 2).begin(), cursor_file(2, 2).begin() + 33),
-       with_frames(builtin, 0, 2, 0), 1},
+      {"16-row part only", no8, with_frames(builtin, 0, 2, 0), 1},
       {"cut inside the 16-row part", short16, short16_tables, 1},
       {"trailing bytes ignored", [] { Bytes b = cursor_file(1, 1); b.resize(60, 0x77); return b; }(),
        with_frames(builtin, 0, 1, 1), 0},
@@ -190,7 +191,7 @@ TEST(CursorFiles, AreReadIntoTheTablesAsFarAsTheyReach) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(s.resident_tables(), c.tables);
     EXPECT_EQ(s.var8("size"), c.size);
-    expect_no_violations(s.m());
+    s.expect_no_stray_writes();
   }
 }
 
@@ -215,7 +216,7 @@ TEST(CursorFiles, ALaterFileOverridesAnEarlierOneAsFarAsItReaches) {
   EXPECT_EQ(s.resident_tables(), with_frames(builtin_tables(), 0, 5, 5));
   EXPECT_EQ(s.var8("size"), 4);
   EXPECT_EQ(r.console, kBanner);
-  expect_no_violations(s.m());
+  s.expect_no_stray_writes();
 }
 
 }  // namespace

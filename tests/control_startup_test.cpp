@@ -35,7 +35,7 @@ TEST(FirstStart, InstallsWithTheBuiltInStateAndHidesTheCursor) {
     EXPECT_EQ(s.m().rd16(s.addr(var)) | uint32_t(s.m().rd16(s.addr(var) + 2)) << 16, before.vectors[vec]) << var;
   }
   for (const auto& h : kHooks) EXPECT_TRUE(s.holds_own(h)) << std::hex << int(h.vec);
-  expect_no_violations(s.m());
+  s.expect_no_stray_writes();
 }
 
 // Each vector is read right before it is replaced, in the order 2F, 1C, 29,
@@ -66,7 +66,7 @@ TEST(FirstStart, HooksInOrderReleasesTheEnvironmentAndKeepsTheResidentPart) {
 // The start-up code keeps the command-line words in the PSP and on the
 // stack; none of that may change what stays resident.
 TEST(FirstStart, ResidentSizeDoesNotDependOnTheCommandLine) {
-  const std::string longest = "/C:3 " + std::string(121, 'x');  // 126 characters
+  const std::string longest = "/C:3 " + std::string(120, 'x');  // with the blank before it, 126
   for (const std::string& words : {std::string(), longest}) {
     SCOPED_TRACE(words.size());
     Session s;
@@ -74,7 +74,7 @@ TEST(FirstStart, ResidentSizeDoesNotDependOnTheCommandLine) {
     EXPECT_EQ(r.resident_paragraphs, resident_paragraph_bound());
     std::printf("[ figures  ] resident block with a %zu-character command line: %u bytes\n",
                 tail_of(words).size(), unsigned(r.resident_paragraphs) * 16);
-    expect_no_violations(s.m());
+    s.expect_no_stray_writes();
   }
 }
 
@@ -108,7 +108,7 @@ TEST(SecondStart, HandsItsFramesToTheResidentCopyAndKeepsItsSettings) {
   EXPECT_EQ(s.resident_tables(), builtin_tables());
   EXPECT_EQ(s.var8("size"), 5);
   EXPECT_EQ(s.m().free_paragraphs(), free_after_install);
-  expect_no_violations(s.m());
+  s.expect_no_stray_writes();
 }
 
 // The upload is one request a byte: 160 + 80 rows and the last-frame index.
@@ -119,7 +119,7 @@ TEST(SecondStart, UploadsIn241Requests) {
   s.start();
   EXPECT_EQ(s.foreign_counter("fd02_requests"), 241);
   EXPECT_EQ(s.foreign_counter("fd_requests"), 242);  // and the install check
-  expect_no_violations(s.m());
+  s.expect_no_stray_writes();
 }
 
 struct WindowsCase {
@@ -159,7 +159,7 @@ TEST(Windows, RefusesToRunUnderWindowsAndGoesOnOtherwise) {
     }
     EXPECT_EQ(s.m().last_shape_request(), 0x2000);
     EXPECT_TRUE(s.m().typematic().set);
-    expect_no_violations(s.m());
+    s.expect_no_stray_writes();
   }
 }
 

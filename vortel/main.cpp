@@ -1,14 +1,104 @@
+// VORTEL's start from the command line: cursor and keyboard set-up, the
+// banner, the Windows refusal, the options, then either the frame upload to
+// a copy already resident or the installation of this one.
+#include "vortel/multiplex.h"
+#include "vortel/startup.h"
+#include "vortel/state.h"
+#include "dos/biosregs.h"
 #include "dos/services.h"
-#include "common/fontplane.h"
+
+void print(const char *text, uint8_t count)
+{
+    for (uint8_t i = 0; i < count; i++) {
+        if (text[i] == '\n')
+            dos_fast_putc('\r');
+        dos_fast_putc(text[i]);
+    }
+}
+
+uint16_t mux_request(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
+{
+    struct biosregs in, out;
+    initregs(&in);
+    in.ax = ax;
+    in.bx = bx;
+    in.cx = cx;
+    in.dx = dx;
+    in.eflags = X86_IF;         // as a plain INT from the main line
+    intcall(0x2f, &in, &out);
+    return out.ax;
+}
+
+// The remap character beside the name is always the built-in FFh: the
+// options have not been read yet.
+static void print_banner(void)
+{
+    static const char notice[] = " Animated text cursor.\n"
+                                 "Copyright (c) the VORTEL developers.\n";
+    static_assert(sizeof(notice) - 1 == 60, "the notice is 60 characters");
+    print("\n", 1);
+    dos_fast_putc(remap_char);
+    print(" VORTEL 3.5 ", 12);
+    dos_fast_putc(remap_char);
+    print(notice, 60);
+}
+
+// Windows 3.1 and later answer 160Ah with CX = 2 (standard) or 3 (enhanced);
+// enhanced-mode Windows 3.0 and Windows/386 answer 1600h with an AL other
+// than 00h or 80h.
+static bool windows_running(void)
+{
+    struct biosregs in, out;
+    initregs(&in);
+    in.ax = 0x160a;
+    in.cx = 0;
+    in.eflags = X86_IF;
+    intcall(0x2f, &in, &out);
+    if (out.cx > 1)
+        return true;
+    uint8_t al = (uint8_t)mux_request(0x1600);
+    return al != 0x00 && al != 0x80;
+}
+
+// One byte per request, all ten frames of both tables whatever `size` says,
+// then the last-frame index: 241 requests.
+static void upload_frames(void)
+{
+    for (uint8_t frame = 0; frame < FRAMES; frame++)
+        for (uint8_t row = 0; row < ROWS16; row++)
+            mux_request(MUX_SET_FRAME, MUX_FRAME_ROW16, (uint16_t)((frame << 8) | row),
+                        cursor1[frame * ROWS16 + row]);
+    for (uint8_t frame = 0; frame < FRAMES; frame++)
+        for (uint8_t row = 0; row < ROWS8; row++)
+            mux_request(MUX_SET_FRAME, MUX_FRAME_ROW8, (uint16_t)((frame << 8) | row),
+                        cursor2[frame * ROWS8 + row]);
+    mux_request(MUX_SET_FRAME, MUX_LAST_FRAME, size);
+}
+
 int main(int argc, char **argv)
 {
-    for (int i = 0; i < argc; i++) {
-        const char *p = argv[i];
-        int n = 0;
-        while (p[n]) n++;
-        dos_write(1, p, n);
-        dos_write(1, "|\r\n", 3);
+    bios_set_cursor_shape(0x2000);      // hardware cursor off
+    bios_set_typematic(0x00, 0x06);     // 250 ms delay, rate code 6
+    print_banner();
+
+    if (windows_running()) {
+        print("\nNOT A WINDOWS APP", 18);
+        return STATUS_WINDOWS;
     }
-    if (argc > 50) open_font_plane();
-    return argc;
+
+    switch (read_options(argc, argv)) {
+    case OPTIONS_USAGE_SHOWN:
+        return STATUS_USAGE;
+    case OPTIONS_RUN_DONE:
+        return cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE;
+    case OPTIONS_GO_ON:
+        break;
+    }
+
+    size--;                             // frame count -> index of the last frame
+
+    if (mux_request(MUX_INSTALL_CHECK) != MUX_INSTALLED)
+        install();
+    upload_frames();
+    return cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE;
 }

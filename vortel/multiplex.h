@@ -1,0 +1,27 @@
+// VORTEL's INT 2Fh protocol (multiplex id FDh), shared by the resident
+// handler and by the starting copy that talks to it.  Every request goes
+// in registers: AX selects the function, BX, CL, CH and DL carry its input.
+#pragma once
+
+enum {
+    MUX_ID = 0xfd,
+
+    MUX_INSTALL_CHECK = 0xfd00,   // answered with AX = MUX_INSTALLED
+    MUX_REMOVE        = 0xfd01,
+    MUX_SET_FRAME     = 0xfd02,   // BX selects what is set, see below
+    MUX_OFF           = 0xfd03,
+    MUX_ON            = 0xfd04,
+    MUX_SET_COLOUR    = 0xfd05,   // CL colour 0-15
+    MUX_NO_INVERT     = 0xfd06,
+
+    MUX_INSTALLED = 0x00fd,
+
+    // BX of MUX_SET_FRAME
+    MUX_FRAME_ROW16 = 0,          // CH frame, CL row 0-15, DL byte -> cursor1
+    MUX_FRAME_ROW8  = 1,          // CH frame, CL row 0-7,  DL byte -> cursor2
+    MUX_LAST_FRAME  = 2,          // CL index of the last frame -> size
+
+    // Windows' enhanced-mode broadcasts, followed and passed on
+    WIN_ENHANCED_START = 0x1605,
+    WIN_ENHANCED_END   = 0x1609,
+};
