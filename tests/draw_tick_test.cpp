@@ -108,13 +108,13 @@ TEST(Tick, CursorCharactersAboveAndBelowAreCleanedUp) {
     v.set("attr", 0x0C);
     v.draw_at(c.row, 10);
     // A scroll or a program leaves cursor characters next to the cursor.
-    if (c.row > 0) v.m.set_cell(c.row - 1, 10, 0xFF, 0x3C);
+    // Above row 0 the offset wraps to B800:FF74h, past the window: bait
+    // that a missing bound would take for a cursor character.
+    uint32_t above = kText + uint16_t(((c.row - 1) * 80 + 10) * 2);
+    v.m.wr16(above, 0x3CFF);
     v.m.wr16(kText + ((c.row + 1) * 80 + 10) * 2, 0x4CFF);
     v.m.tick();
-    if (c.row > 0) {
-      EXPECT_EQ(v.m.cell_char(c.row - 1, 10), 'Q');
-      EXPECT_EQ(v.m.cell_attr(c.row - 1, 10), 0x3A);
-    }
+    EXPECT_EQ(v.m.rd16(above), c.row > 0 ? 0x3A00 | 'Q' : 0x3CFF);
     EXPECT_EQ(v.m.rd16(kText + ((c.row + 1) * 80 + 10) * 2), 0x4A00 | 'Q');
     EXPECT_EQ(v.m.cell_char(c.row, 10), 0xFF) << "the cursor itself stays";
     expect_no_violations(v.m);

@@ -97,7 +97,7 @@ TEST(VideoHook, DosFlagDoesNotWrapAfterManyCursorOffRequests) {
   Vortel v;
   v.install();
   v.m.tick(2);
-  for (int i = 0; i < 300; i++) v.m.interrupt(0x10, shape(0x2000));
+  for (int i = 0; i < 256; i++) v.m.interrupt(0x10, shape(0x2000));  // a wrapping counter would be 0
   EXPECT_NE(v.var("dos_flag"), 0);
   Regs ch = sample_regs(0x0E41);  // a write in that state raises and lowers it again
   uint8_t raised = v.var("dos_flag");
