@@ -111,8 +111,7 @@ TEST_F(Multiplex, ColourAndNoInversionAreSet) {
 }
 
 TEST_F(Multiplex, FollowsWindowsStartAndEndAndPassesBothOn) {
-  Regs start = s.m().broadcast_2f(0x1605);
-  (void)start;
+  s.m().broadcast_2f(0x1605);
   EXPECT_EQ(s.var8("win"), 1);
   EXPECT_EQ(calls_at_rom(s.m(), 0x2f, 0x1605), 1);
   EXPECT_EQ(calls_at_rom(s.m(), 0x16, 0x0305), 0);
@@ -220,6 +219,19 @@ TEST(Removal, GrantedRequestEndsInTheReleaseOfTheBlock) {
   want.ax = out.ax, want.es = out.es;
   EXPECT_TRUE(same_regs(out, want));
   EXPECT_EQ(calls_at_rom(s.m(), 0x21, 0x4900), 1);
+  EXPECT_EQ(s.snapshot().vectors, before.vectors);
+  EXPECT_EQ(s.m().free_paragraphs(), before.free);
+  s.expect_no_stray_writes();
+}
+
+// The remove option switches on first, so that what /OFF took out is ours
+// again and the ownership test passes.
+TEST(Removal, RemoveOptionAfterOffStillRemoves) {
+  Session s;
+  auto before = s.snapshot();
+  s.install();
+  s.start("/OFF");
+  EXPECT_EQ(s.start("/u").exit_code, 0);
   EXPECT_EQ(s.snapshot().vectors, before.vectors);
   EXPECT_EQ(s.m().free_paragraphs(), before.free);
   s.expect_no_stray_writes();
