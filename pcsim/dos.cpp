@@ -236,6 +236,11 @@ void Machine::Impl::out_done() {
 
 void Machine::Impl::terminate(uint8_t code, bool tsr, uint16_t keep) {
   if (psp) {
+    // INT 22h-24h come back from the PSP before its memory may be released.
+    for (int v = 0x22; v <= 0x24; v++) {
+      uint32_t a = uint32_t(psp) * 16 + 0x0A + (v - 0x22) * 4;
+      set_mem16(v * 4, mem16(a)); set_mem16(v * 4 + 2, mem16(a + 2));
+    }
     if (tsr) {
       if (keep < 6) keep = 6;
       mcb_resize(psp, keep, nullptr);
@@ -248,10 +253,6 @@ void Machine::Impl::terminate(uint8_t code, bool tsr, uint16_t keep) {
         if (it->second.f) fclose(it->second.f);
         it = files.erase(it);
       }
-    }
-    for (int v = 0x22; v <= 0x24; v++) {
-      uint32_t a = uint32_t(psp) * 16 + 0x0A + (v - 0x22) * 4;
-      set_mem16(v * 4, mem16(a)); set_mem16(v * 4 + 2, mem16(a + 2));
     }
   }
   exit_code = code;
