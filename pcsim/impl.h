@@ -57,6 +57,9 @@ struct Machine::Impl {
   // PIC / time
   bool irq0_in_service = false;
   uint64_t tick_every = 0, next_tick_at = 0, ticks = 0;
+  bool tick_once = false;                  // tick_once_after armed
+  uint64_t tick_once_at = 0, tick_once_armed = 0;
+  Machine::TickLanding once_landing;
 
   // CPU bookkeeping
   uint64_t last_instr = 0;
@@ -108,6 +111,7 @@ struct Machine::Impl {
   void put_regs(const Regs& r);
   void push16(uint16_t v);
   void dispatch(uint8_t vec, uint16_t ret_ip);   // real-mode interrupt entry from the host side
+  void land_tick_once(uint16_t ip, uint64_t executed);  // the armed one-shot tick goes now
   void execute(uint64_t budget, RunResult* rr);  // runs from the current CS:IP until idle/host-done/exit
   void invalidate(uint32_t lin, uint32_t len);
   void on_code(uint64_t addr);

@@ -146,8 +146,8 @@ void Machine::Impl::on_code(uint64_t addr) {
     if (icount >= limit_at) {
       stop = Stop::Limit;
       uc_emu_stop(uc);
-    } else if (tick_every && icount >= next_tick_at && !irq0_in_service &&
-               (reg32(UC_X86_REG_EFLAGS) & kIF)) {
+    } else if (((tick_every && icount >= next_tick_at) || (tick_once && icount >= tick_once_at)) &&
+               !irq0_in_service && (reg32(UC_X86_REG_EFLAGS) & kIF)) {
       stop = Stop::Tick;
       uc_emu_stop(uc);
     }
@@ -192,7 +192,7 @@ void Machine::Impl::Ctx::set_zf(bool on) {
 }
 
 bool Machine::Impl::fast_path_ok(uint8_t vec) {
-  if (tick_every) return false;       // the ROM code must run so that ticks can land in it
+  if (tick_every || tick_once) return false;  // the ROM code must run so that ticks can land in it
   if (vec < 8 || vec == 0x08 || vec == 0x29) return false;
   uint8_t ah = uint8_t(reg16(UC_X86_REG_AX) >> 8);
   if (vec == 0x16) return !((ah == 0x00 || ah == 0x10) && keys.empty());
@@ -216,7 +216,9 @@ void Machine::Impl::on_write(uint64_t addr, int size) {
   uint32_t la = a >= 0x100000 && a < 0x110000 ? a - 0x100000 : a;
   if (la < 0xA0000 && pc < 0xA0000) {
     uint16_t o = owner[la >> 4];
-    if (o != 0 && o == owner[pc >> 4]) return;
+    // the writer's own blocks, and the foreground program's (a resident
+    // handler may edit the interrupt frame on its caller's stack)
+    if (o != 0 && (o == owner[pc >> 4] || o == psp)) return;
   }
   // pushes and frame edits near the stack pointer, whatever stack that is
   uint16_t ss = reg16(UC_X86_REG_SS), sp = reg16(UC_X86_REG_SP);
@@ -273,6 +275,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     stop = Stop::None;
     stop_at = limit_at;
     if (tick_every && next_tick_at < stop_at) stop_at = next_tick_at;
+    if (tick_once && tick_once_at < stop_at) stop_at = tick_once_at;
     uint32_t cs = reg16(UC_X86_REG_CS), ip = reg16(UC_X86_REG_IP);
     in_emu = true;
     uc_err e = uc_emu_start(uc, cs * 16 + ip, kUntil, 0, 0);
@@ -293,6 +296,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
       // Unicorn leaves the linear address of the instruction it stopped before in EIP: resume there.
       uint16_t resume = uint16_t(last_pc - uint32_t(reg16(UC_X86_REG_CS)) * 16);
       set_reg32(UC_X86_REG_EIP, resume);
+      if (tick_once && icount >= tick_once_at) land_tick_once(resume, icount - 1);
       dispatch(0x08, resume);
       irq0_in_service = true;
       ++ticks;
@@ -304,7 +308,8 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     if (cs == kRomSeg && ip >= kRomHostInt && ip < kRomHostInt + 0x400 && (ip & 3) == 3) break;  // host INT done
     // a HLT elsewhere: wait for an interrupt if one can come
     bool intr_on = reg32(UC_X86_REG_EFLAGS) & kIF;
-    if (intr_on && tick_every && !irq0_in_service) {
+    if (intr_on && (tick_every || tick_once) && !irq0_in_service) {
+      if (tick_once) land_tick_once(ip, icount);
       dispatch(0x08, ip);
       irq0_in_service = true;
       ++ticks;
@@ -387,6 +392,19 @@ void Machine::set_tick_every(uint64_t n) {
   p_->next_tick_at = p_->icount + n;
 }
 uint64_t Machine::ticks_delivered() const { return p_->ticks; }
+
+void Machine::tick_once_after(uint64_t n) {
+  p_->tick_once = true;
+  p_->tick_once_armed = p_->icount;
+  p_->tick_once_at = p_->icount + n + 1;  // on_code has counted the instruction it stops before
+  p_->once_landing = {};
+}
+Machine::TickLanding Machine::tick_once_landing() const { return p_->once_landing; }
+
+void Machine::Impl::land_tick_once(uint16_t ip, uint64_t executed) {
+  tick_once = false;
+  once_landing = {true, executed - tick_once_armed, reg16(UC_X86_REG_CS), ip};
+}
 
 Regs Machine::interrupt(uint8_t vec, const Regs& in) {
   Impl* m = p_.get();

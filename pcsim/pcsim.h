@@ -77,7 +77,14 @@ class Machine {
   // Also deliver IRQ0 after every n executed instructions (all code, ROM included) while IF=1 and IRQ0 is
   // not in service; 0 switches it off. Slows the CPU while on.
   void set_tick_every(uint64_t n);
-  uint64_t ticks_delivered() const;       // IRQ0s delivered so far, both kinds
+  uint64_t ticks_delivered() const;       // IRQ0s delivered so far, all kinds
+  // One IRQ0 at the first instruction boundary after at least n more executed instructions (counted as
+  // last_instructions() counts) where IF=1 and IRQ0 is not in service, or at a HLT with IF=1; then no
+  // more. The ROM's fast paths are off while it is armed, so the count up to the landing is the same in
+  // every run from the same state.
+  void tick_once_after(uint64_t n);
+  struct TickLanding { bool landed = false; uint64_t after = 0; uint16_t cs = 0, ip = 0; };
+  TickLanding tick_once_landing() const;  // where the last armed one landed: instructions after arming, CS:IP
 
   // Issues INT vec from the host with these registers (SS:SP on a host stack), runs until it returns.
   Regs interrupt(uint8_t vec, const Regs& in);
