@@ -1,24 +1,47 @@
 // Prints a table of what VORTEL costs its user: conventional memory kept
-// resident, and instructions run inside the hooks, measured on the real
-// VORTEL.COM in the simulated PC.  Instruction counts are exact and
-// repeatable (they count only instructions executed inside VORTEL's
-// resident block; the ROM BIOS's own work is not included).
+// resident, and instructions and stack used inside the hooks, measured on
+// the real VORTEL.COM in the simulated PC; and the resident block once more
+// in DOSBox's own DOS, from its chain of memory control blocks.
+//
+// Instruction counts are exact and repeatable.  "In VORTEL" counts only the
+// instructions executed inside the resident block; "added" figures are the
+// whole machine's count with VORTEL resident less the same call on a
+// machine without it (the bare BIOS path).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "pcsim/pcsim.h"
 #include "support/dosprog.h"
+#include "tests/dosbox/dosbox_session.h"
+#include "tests/dosbox/probe_dump.h"
 
 namespace {
 
 using pcsim::Machine;
 using pcsim::Regs;
 
+pcsim::Config bench_config()
+{
+    pcsim::Config c;
+    c.write_watch = false;  // the bench writes probes and paint into guest memory
+    return c;
+}
+
+// The longest command tail DOS passes: 126 characters of options.
+std::string longest_tail()
+{
+    std::string t;
+    while (t.size() + 5 <= 126) t += " /C:0";
+    while (t.size() < 126) t += "0";
+    return t;
+}
+
 struct Installed {
-  Machine m;
+  Machine m{bench_config()};
   uint16_t psp = 0;
   uint16_t paragraphs = 0;
   vk::Symbols syms{"VORTEL"};
@@ -44,6 +67,54 @@ struct Installed {
   Cost tick() { return measure([&] { m.tick(1); }); }
 };
 
+// Stack use of one interrupt, found by painting: the bytes below the
+// caller's SS:SP (the 6-byte interrupt frame included) and the private
+// stack are filled with a pattern, the interrupt is issued, and the lowest
+// byte that no longer holds the pattern marks the peak.  Two patterns, so
+// that a pushed byte equal to the paint is not missed.
+struct StackUse { unsigned caller = 0, priv = 0; };
+
+class StackProbe {
+ public:
+  explicit StackProbe(Installed& v) : v_(v) {
+    // A stub that records the SS:SP it is entered with: mov [cs:10h],sp;
+    // mov [cs:12h],ss; iret.  It sits in free memory, reached through an
+    // unused vector, and tells where Machine::interrupt's stack is.
+    const uint32_t stub = 0x80000;
+    v.m.write(stub, {0x2E, 0x89, 0x26, 0x10, 0x00, 0x2E, 0x8C, 0x16, 0x12, 0x00, 0xCF});
+    uint32_t saved = v.m.vector(0xF1);
+    v.m.set_vector(0xF1, 0x80000000u);
+    v.m.interrupt(0xF1, Regs{});
+    v.m.set_vector(0xF1, saved);
+    caller_top_ = uint32_t(v.m.rd16(stub + 0x12)) * 16 + v.m.rd16(stub + 0x10) + 6;
+    priv_lo_ = v.lin("irq_stack_base");
+    priv_hi_ = v.lin("irq_stack_top");
+  }
+
+  StackUse interrupt(uint8_t vec, const Regs& in) {
+    StackUse use;
+    for (uint8_t paint : {uint8_t(0xA5), uint8_t(0x5A)}) {
+      v_.m.write(caller_top_ - kCallerSpan, std::vector<uint8_t>(kCallerSpan, paint));
+      v_.m.write(priv_lo_, std::vector<uint8_t>(priv_hi_ - priv_lo_, paint));
+      v_.m.interrupt(vec, in);
+      use.caller = std::max(use.caller, depth(caller_top_ - kCallerSpan, caller_top_, paint));
+      use.priv = std::max(use.priv, depth(priv_lo_, priv_hi_, paint));
+    }
+    return use;
+  }
+
+ private:
+  static constexpr uint32_t kCallerSpan = 1024;
+  unsigned depth(uint32_t lo, uint32_t hi, uint8_t paint) const {
+    auto bytes = v_.m.read(lo, hi - lo);
+    for (uint32_t i = 0; i < bytes.size(); i++)
+      if (bytes[i] != paint) return unsigned(hi - lo - i);
+    return 0;
+  }
+  Installed& v_;
+  uint32_t caller_top_ = 0, priv_lo_ = 0, priv_hi_ = 0;
+};
+
 bool environment_released(const Machine& m, uint16_t psp) {
   for (const auto& b : m.mcb_chain())
     if (b.owner == psp && b.seg + 1 != psp) return false;
@@ -55,72 +126,168 @@ long file_size(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
-void row(const char* what, const std::string& value, const char* goal = "") {
-  std::printf("| %-58s | %12s | %-16s |\n", what, value.c_str(), goal);
+void row(const std::string& what, const std::string& value, const char* goal = "") {
+  std::printf("| %-64s | %12s | %-16s |\n", what.c_str(), value.c_str(), goal);
 }
 std::string num(uint64_t v) { return std::to_string(v); }
+std::string stack(StackUse s) { return num(s.caller) + " + " + num(s.priv); }
+
+Regs make(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  Regs r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  return r;
+}
+
+// Whole-machine instructions of one call, on a machine with VORTEL and on a
+// bare one in the same state (cursor at 5,10, text mode 3).
+uint64_t added_instructions(Installed& v, uint8_t vec, const Regs& in) {
+  Machine bare(bench_config());
+  bare.set_cursor(5, 10);
+  v.m.set_cursor(5, 10);
+  bare.interrupt(vec, in);
+  v.m.interrupt(vec, in);
+  int64_t d = int64_t(v.m.last_instructions()) - int64_t(bare.last_instructions());
+  return uint64_t(std::max<int64_t>(d, 0));
+}
+
+// DOSBox: the resident block from the memory chain before and after
+// installation, with a short and with the longest command line.
+void dosbox_rows() {
+  const char* na = "n/a";
+  if (!vk::dosbox::dosbox_installed()) {
+    row("DOSBox: resident bytes, PSP included, no arguments", na, "<= 2048 (1536)");
+    row("DOSBox: resident bytes, PSP included, long command line", na, "<= 2048 (1536)");
+    row("DOSBox: memory taken from DOS, headers included, bytes", na);
+    row("DOSBox: environment block given back", na);
+    return;
+  }
+  using namespace vk::dosbox;
+  Session s("bench");
+  s.add_program("VORTEL");
+  s.add_program("PROBE");
+  // DOSBox's batch lines stop short of DOS's 126-character tail.
+  std::string tail = longest_tail().substr(0, 120);
+  auto r = s.run({"PROBE B0.TXT", "VORTEL", "PROBE B1.TXT", "VORTEL /U", "PROBE B2.TXT",
+                  "VORTEL" + tail, "PROBE B3.TXT"}, 60);
+  auto block = [&](const char* file, bool& env_back) -> std::string {
+    if (!r.exited || !s.has_file(file)) return "n/a";
+    ProbeDump d = parse_probe_dump(s.file(file));
+    auto b = d.blocks_named("VORTEL");
+    if (b.size() != 1) return "n/a";
+    env_back = true;
+    for (const auto& m : d.memory)
+      if (m.owner == b[0].owner && m.segment + 1 != b[0].owner) env_back = false;
+    return num(b[0].paragraphs * 16u);
+  };
+  bool env1 = false, env3 = false;
+  std::string short_line = block("B1.TXT", env1), long_line = block("B3.TXT", env3);
+  std::string taken = "n/a";
+  if (r.exited && s.has_file("B0.TXT") && s.has_file("B1.TXT")) {
+    auto b0 = parse_probe_dump(s.file("B0.TXT")), b1 = parse_probe_dump(s.file("B1.TXT"));
+    taken = num((b0.available - b1.available) * 16u);
+  }
+  row("DOSBox: resident bytes, PSP included, no arguments", short_line, "<= 2048 (1536)");
+  row("DOSBox: resident bytes, PSP included, " + num(tail.size()) + "-character command line", long_line,
+      "<= 2048 (1536)");
+  row("DOSBox: memory taken from DOS, MCB header included, bytes", taken);
+  row("DOSBox: environment block given back", short_line == "n/a" ? na : env1 && env3 ? "yes" : "NO");
+}
 
 }  // namespace
 
-int main() {
-  std::printf("| %-58s | %12s | %-16s |\n", "figure", "value", "goal");
-  std::printf("|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(14, '-').c_str(), std::string(18, '-').c_str());
+int main(int argc, char** argv) {
+  bool with_dosbox = !(argc > 1 && std::string(argv[1]) == "--no-dosbox");
+  std::printf("| %-64s | %12s | %-16s |\n", "figure", "value", "goal");
+  std::printf("|%s|%s|%s|\n", std::string(66, '-').c_str(), std::string(14, '-').c_str(),
+              std::string(18, '-').c_str());
 
   row("VORTEL.COM size, bytes", num(file_size(vk::com_path("VORTEL"))));
   row("KESTLAN.COM size, bytes", num(file_size(vk::com_path("KESTLAN"))));
 
   {
     Installed s;
-    std::string longest;
-    while (longest.size() + 5 <= 126) longest += " /C:0";
-    while (longest.size() < 126) longest += "0";
-    Installed l(longest);
+    Installed l(longest_tail());
     row("resident bytes, PSP included, no arguments", num(s.paragraphs * 16u), "<= 2048 (1536)");
     row("resident bytes, PSP included, 126-character command line", num(l.paragraphs * 16u), "<= 2048 (1536)");
-    row("environment block given back", environment_released(s.m, s.psp) ? "yes" : "NO");
+    row("environment block given back", environment_released(s.m, s.psp) && environment_released(l.m, l.psp)
+                                             ? "yes" : "NO");
   }
 
+  // Ticks, counted from the entry of INT 1Ch to the chain to the previous
+  // handler (instructions inside VORTEL only).
   Installed v;
   v.m.set_cursor(5, 10);
-  v.m.tick(3);  // first tick pauses for the height; then drawing
+  auto first = v.tick();  // the first tick: a new height, the shape request
+  v.m.tick(2);
   auto still16 = v.tick();
   v.m.set_cursor(5, 11);
   auto moved = v.tick();
-  auto still16b = v.tick();
-
-  Regs off;
-  off.ax = 0x0100;
-  off.cx = 0x2000;  // a program switches the cursor off: ticks only track
-  v.m.interrupt(0x10, off);
+  v.tick();
+  v.m.interrupt(0x10, make(0x0100, 0, 0x2000));  // cursor off: dos_flag raised
   auto idle = v.tick();
-  Regs on;
-  on.ax = 0x0100;
-  on.cx = 0x0607;
-  v.m.interrupt(0x10, on);
-
-  Regs ch;
-  ch.ax = 0x0e41;
-  auto int10 = v.measure([&] { v.m.interrupt(0x10, ch); });
-  Regs c29;
-  c29.ax = 0x0041;
-  auto int29 = v.measure([&] { v.m.interrupt(0x29, c29); });
-
+  v.m.set_cursor(5, 12);
+  auto idle_moved = v.tick();
+  v.m.interrupt(0x10, make(0x0100, 0, 0x0607));  // on again
   v.m.load_font(8);
+  auto height = v.tick();
   v.m.tick(2);
   auto still8 = v.tick();
+  v.m.load_font(16);
+  v.m.tick(3);
 
   row("instructions, drawing tick, cursor still, height 16", num(still16.all), "<= 400 (250)");
-  row("instructions, drawing tick, cursor still, height 16 (again)", num(still16b.all), "<= 400 (250)");
   row("instructions, drawing tick, cursor still, height 8", num(still8.all), "<= 400 (250)");
-  row("instructions, tick on which the cursor moved", num(moved.all), "<= 400 (250)");
-  row("instructions, idle tick (drawing held back)", num(idle.all));
-  uint64_t max_cli = std::max({still16.cli, still16b.cli, still8.cli, moved.cli, idle.cli});
-  row("most instructions with interrupts disabled in one tick", num(max_cli), "<= 120");
-  row("instructions added to one INT 29h character", num(int29.all), "<= 60");
-  row("instructions added to one INT 10h AH=0Eh call", num(int10.all));
+  row("instructions, drawing tick, cursor moved", num(moved.all), "<= 400 (250)");
+  row("instructions, idle tick (dos_flag raised), cursor still", num(idle.all));
+  row("instructions, idle tick (dos_flag raised), cursor moved", num(idle_moved.all));
+  row("instructions, height-change tick (incl. nested INT 10h)", num(height.all));
+  row("instructions, first tick after installation", num(first.all));
+  row("IF=0 instructions, drawing tick, still h16 / h8", num(still16.cli) + " / " + num(still8.cli), "<= 120");
+  row("IF=0 instructions, drawing tick, cursor moved", num(moved.cli), "<= 120");
+  row("IF=0 instructions, idle tick still / moved", num(idle.cli) + " / " + num(idle_moved.cli), "<= 120");
+  row("IF=0 instructions, height-change tick / first tick", num(height.cli) + " / " + num(first.cli), "<= 120");
+  uint64_t max_cli = std::max({first.cli, still16.cli, still8.cli, moved.cli, idle.cli, idle_moved.cli,
+                               height.cli});
+  row("IF=0 instructions, most in any tick", num(max_cli), "<= 120");
 
-  uint16_t sp = v.m.min_sp_in_range();
-  if (sp != 0xFFFF && v.syms.has("irq_stack_top"))
-    row("peak private stack bytes used (all hooks)", num(v.syms["irq_stack_top"] - sp));
+  // Console and video calls: in VORTEL, and added over the bare BIOS.
+  auto c29 = v.measure([&] { v.m.interrupt(0x29, make(0x0041)); });
+  auto c10 = v.measure([&] { v.m.interrupt(0x10, make(0x0E41)); });
+  row("instructions in VORTEL, one INT 29h character (incl. INT 10h bracket)", num(c29.all), "<= 60");
+  row("instructions added to one INT 29h character over the bare BIOS",
+      num(added_instructions(v, 0x29, make(0x0041))), "<= 60");
+  row("instructions in VORTEL, one INT 10h AH=0Eh call", num(c10.all));
+  row("instructions added to one INT 10h AH=0Eh call over the bare BIOS",
+      num(added_instructions(v, 0x10, make(0x0E41))));
+  auto shape = v.measure([&] { v.m.interrupt(0x10, make(0x0100, 0, 0x0607)); });
+  auto fd00 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD00)); });
+  row("instructions in VORTEL, INT 10h AH=01h shape request", num(shape.all));
+  row("instructions in VORTEL, INT 2Fh AX=FD00h install check", num(fd00.all));
+
+  // Stack: bytes on the interrupted program's stack (interrupt frame
+  // included) + bytes of the private stack, at the peak of each handler.
+  StackProbe sp(v);
+  v.m.set_cursor(5, 10);
+  sp.interrupt(0x1c, Regs{});
+  row("peak stack bytes, caller + private: tick, drawing", stack(sp.interrupt(0x1c, Regs{})));
+  v.m.load_font(8);
+  row("peak stack bytes, caller + private: tick, height change", stack(sp.interrupt(0x1c, Regs{})));
+  v.m.load_font(16);
+  sp.interrupt(0x1c, Regs{});
+  row("peak stack bytes, caller + private: INT 10h AH=01h shape", stack(sp.interrupt(0x10, make(0x0100, 0, 0x0607))));
+  row("peak stack bytes, caller + private: INT 10h AH=03h read", stack(sp.interrupt(0x10, make(0x0300))));
+  row("peak stack bytes, caller + private: INT 10h AH=0Eh char", stack(sp.interrupt(0x10, make(0x0E41))));
+  row("peak stack bytes, caller + private: INT 29h char (+ INT 10h)", stack(sp.interrupt(0x29, make(0x0041))));
+  row("peak stack bytes, caller + private: INT 16h AH=01h", stack(sp.interrupt(0x16, make(0x0100))));
+  row("peak stack bytes, caller + private: INT 2Fh FD00h", stack(sp.interrupt(0x2f, make(0xFD00))));
+  row("peak stack bytes, caller + private: INT 2Fh FD02h", stack(sp.interrupt(0x2f, make(0xFD02, 1, 0x0907, 0x55))));
+  row("peak stack bytes, caller + private: INT 2Fh FD04h (switch on)", stack(sp.interrupt(0x2f, make(0xFD04))));
+  row("peak stack bytes, caller + private: INT 2Fh 1609h broadcast", stack(sp.interrupt(0x2f, make(0x1609))));
+  row("private stack reserved, bytes", num(v.syms["irq_stack_top"] - v.syms["irq_stack_base"]));
+
+  if (with_dosbox) dosbox_rows();
   return 0;
 }
