@@ -3,34 +3,55 @@
 #include "common/fontplane.h"
 #include "dos/farmem.h"
 
-enum { SEQ_INDEX = 0x3c4, SEQ_DATA = 0x3c5, GC_INDEX = 0x3ce, GC_DATA = 0x3cf };
+// The same five registers are written in both directions, each write one
+// byte to the index port and then one byte to the data port above it: the
+// sequencer's map mask (02h) and memory mode (04h), then the graphics
+// controller's read map select (04h), mode (05h) and miscellaneous (06h)
+// registers.  Only the values differ.
+static const uint8_t open_values[5] = {
+    0x04,   // map mask: CPU writes reach plane 2 only
+    0x07,   // memory mode: sequential, odd/even off
+    0x02,   // read map select: plane 2
+    0x00,   // mode: odd/even off
+    0x04,   // misc: A000h-AFFFh, no text chaining
+};
+static const uint8_t close_values[5] = {
+    0x03,   // map mask: planes 0 and 1
+    0x03,   // memory mode: odd/even back
+    0x00,   // read map select: plane 0
+    0x10,   // mode: odd/even on
+    0x0e,   // misc: B800h-BFFFh, text chaining
+};
 
-static inline void seq_write(uint8_t index, uint8_t value)
+static void write_regs(const uint8_t *values)
 {
-    outb(SEQ_INDEX, index);
-    outb(SEQ_DATA, value);
-}
-
-static inline void gc_write(uint8_t index, uint8_t value)
-{
-    outb(GC_INDEX, index);
-    outb(GC_DATA, value);
+    asm volatile(".macro vga_reg index\n\t"
+                 "movb $\\index, %%al\n\t"
+                 "outb %%al, %%dx\n\t"
+                 "incw %%dx\n\t"
+                 "lodsb\n\t"
+                 "outb %%al, %%dx\n\t"
+                 "decw %%dx\n\t"
+                 ".endm\n\t"
+                 "movw $0x3c4, %%dx\n\t"
+                 "vga_reg 0x02\n\t"
+                 "vga_reg 0x04\n\t"
+                 "movb $0xce, %%dl\n\t"
+                 "vga_reg 0x04\n\t"
+                 "vga_reg 0x05\n\t"
+                 "vga_reg 0x06\n\t"
+                 ".purgem vga_reg"
+                 : "+S"(values)
+                 :
+                 : "eax", "edx", "memory");
 }
 
 void open_font_plane(void)
 {
-    seq_write(0x02, 0x04);      // map mask: CPU writes reach plane 2 only
-    seq_write(0x04, 0x07);      // memory mode: sequential, odd/even off
-    gc_write(0x04, 0x02);       // read map select: plane 2
-    gc_write(0x05, 0x00);       // mode: odd/even off
-    gc_write(0x06, 0x04);       // misc: A000h-AFFFh, no text chaining
+    write_regs(open_values);
 }
 
 void close_font_plane(void)
 {
-    seq_write(0x02, 0x03);      // map mask: planes 0 and 1
-    seq_write(0x04, 0x03);      // memory mode: odd/even back
-    gc_write(0x04, 0x00);       // read map select: plane 0
-    gc_write(0x05, 0x10);       // mode: odd/even on
-    gc_write(0x06, 0x0e);       // misc: B800h-BFFFh, text chaining
+    write_regs(close_values);
 }

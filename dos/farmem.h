@@ -17,16 +17,24 @@ static inline uint16_t get_cs(void)
     return seg;
 }
 
+// A constant offset goes into the instruction as a 16-bit displacement
+// (4 bytes) instead of through a register loaded for it (10 bytes).
 static inline uint8_t rdfs8(uint16_t off)
 {
     uint8_t v;
-    asm volatile("movb %%fs:(%k1), %0" : "=q"(v) : "r"((uint32_t)off) : "memory");
+    if (__builtin_constant_p(off))
+        asm volatile("movb %%fs:%c1, %0" : "=q"(v) : "i"(off) : "memory");
+    else
+        asm volatile("movb %%fs:(%k1), %0" : "=q"(v) : "r"((uint32_t)off) : "memory");
     return v;
 }
 static inline uint16_t rdfs16(uint16_t off)
 {
     uint16_t v;
-    asm volatile("movw %%fs:(%k1), %0" : "=r"(v) : "r"((uint32_t)off) : "memory");
+    if (__builtin_constant_p(off))
+        asm volatile("movw %%fs:%c1, %0" : "=r"(v) : "i"(off) : "memory");
+    else
+        asm volatile("movw %%fs:(%k1), %0" : "=r"(v) : "r"((uint32_t)off) : "memory");
     return v;
 }
 static inline uint32_t rdfs32(uint16_t off)
@@ -37,10 +45,18 @@ static inline uint32_t rdfs32(uint16_t off)
 }
 static inline void wrfs8(uint16_t off, uint8_t v)
 {
+    if (__builtin_constant_p(off)) {
+        asm volatile("movb %0, %%fs:%c1" : : "qi"(v), "i"(off) : "memory");
+        return;
+    }
     asm volatile("movb %0, %%fs:(%k1)" : : "qi"(v), "r"((uint32_t)off) : "memory");
 }
 static inline void wrfs16(uint16_t off, uint16_t v)
 {
+    if (__builtin_constant_p(off)) {
+        asm volatile("movw %0, %%fs:%c1" : : "ri"(v), "i"(off) : "memory");
+        return;
+    }
     asm volatile("movw %0, %%fs:(%k1)" : : "ri"(v), "r"((uint32_t)off) : "memory");
 }
 static inline void wrfs32(uint16_t off, uint32_t v)

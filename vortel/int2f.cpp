@@ -28,9 +28,26 @@ static void show_hardware_cursor(void)
     bios_set_cursor_shape((uint16_t)(((uint8_t)(h - 1) << 8) | h));
 }
 
-static bool holds_own(uint8_t vec, void (*entry)(void))
+// The five hooks in the order in which removal tests and restores them;
+// switching off and on works on INT 29h, 10h and 1Ch (not on 16h, 2Fh).
+struct hook { uint8_t vec; farptr_t *old; void (*entry)(void); };
+static const hook hooks[5] = {
+    {0x29, &oldint29, entry_29},
+    {0x16, &oldint16, entry_16},
+    {0x10, &oldint10, entry_10},
+    {0x1c, &oldtimer, entry_1c},
+    {0x2f, &oldint2f, entry_2f},
+};
+enum { HOOK_16 = 1, HOOK_1C = 3, HOOK_2F = 4 };
+
+static bool holds_own(const hook &h)
 {
-    return dos_get_vector(vec) == own_handler(entry);
+    return dos_get_vector(h.vec) == own_handler(h.entry);
+}
+
+static void put_back_old(const hook &h)
+{
+    dos_set_vector(h.vec, *h.old);
 }
 
 // FD01h: every one of the five vectors must still be ours, otherwise some
@@ -43,17 +60,13 @@ static bool holds_own(uint8_t vec, void (*entry)(void))
 static farptr_t remove_driver(struct biosregs *frame)
 {
     gch = 1;
-    if (!holds_own(0x29, entry_29) || !holds_own(0x16, entry_16) ||
-        !holds_own(0x10, entry_10) || !holds_own(0x1c, entry_1c) ||
-        !holds_own(0x2f, entry_2f))
-        gch = 0;
+    for (uint8_t i = 0; i < 5 && gch; i++)
+        if (!holds_own(hooks[i]))
+            gch = 0;
     if (!gch)
         return IRQ_RETURN;
-    dos_set_vector(0x29, oldint29);
-    dos_set_vector(0x16, oldint16);
-    dos_set_vector(0x10, oldint10);
-    dos_set_vector(0x1c, oldtimer);
-    dos_set_vector(0x2f, oldint2f);
+    for (uint8_t i = 0; i < 5; i++)
+        put_back_old(hooks[i]);
     show_hardware_cursor();     // INT 10h is the previous handler again
     frame->ax = 0x4900;         // INT 21h AH=49h, ES = the block to free
     frame->es = ourpsp;
@@ -65,21 +78,15 @@ static farptr_t remove_driver(struct biosregs *frame)
 // tables is cut to their last frame.
 static void set_frame(uint16_t what)
 {
-    if (gch >= FRAMES && what != MUX_LAST_FRAME)
-        return;
-    switch (what) {
-    case MUX_FRAME_ROW16:
-        if (gcl < ROWS16)
-            cursor1[gch * ROWS16 + gcl] = gdl;
-        break;
-    case MUX_FRAME_ROW8:
-        if (gcl < ROWS8)
-            cursor2[gch * ROWS8 + gcl] = gdl;
-        break;
-    case MUX_LAST_FRAME:
+    if (what == MUX_LAST_FRAME) {
         size = gcl < FRAMES ? gcl : FRAMES - 1;
-        break;
+        return;
     }
+    uint8_t rows = what == MUX_FRAME_ROW16 ? ROWS16 : ROWS8;
+    if (what > MUX_FRAME_ROW8 || gch >= FRAMES || gcl >= rows)
+        return;
+    uint8_t *table = what == MUX_FRAME_ROW16 ? cursor1 : cursor2;
+    table[(uint8_t)(gch * rows + gcl)] = gdl;
 }
 
 // FD03h: drawing stops; our hooks on 29h, 10h and 1Ch come out wherever
@@ -87,13 +94,12 @@ static void set_frame(uint16_t what)
 static void switch_off(void)
 {
     dos_flag = 1;
-    if (holds_own(0x29, entry_29))
-        dos_set_vector(0x29, oldint29);
-    if (holds_own(0x10, entry_10))
-        dos_set_vector(0x10, oldint10);
-    if (!holds_own(0x1c, entry_1c))
+    for (uint8_t i = 0; i < HOOK_1C; i++)
+        if (i != HOOK_16 && holds_own(hooks[i]))
+            put_back_old(hooks[i]);
+    if (!holds_own(hooks[HOOK_1C]))
         return;                 // the tick stays hooked and idles on dos_flag
-    dos_set_vector(0x1c, oldtimer);
+    put_back_old(hooks[HOOK_1C]);
     show_hardware_cursor();
 }
 
@@ -102,12 +108,9 @@ static void switch_off(void)
 static void switch_on(void)
 {
     dos_flag = 0;
-    if (dos_get_vector(0x29) == oldint29)
-        dos_set_vector(0x29, own_handler(entry_29));
-    if (dos_get_vector(0x10) == oldint10)
-        dos_set_vector(0x10, own_handler(entry_10));
-    if (dos_get_vector(0x1c) == oldtimer)
-        dos_set_vector(0x1c, own_handler(entry_1c));
+    for (uint8_t i = 0; i < HOOK_2F; i++)
+        if (i != HOOK_16 && dos_get_vector(hooks[i].vec) == *hooks[i].old)
+            dos_set_vector(hooks[i].vec, own_handler(hooks[i].entry));
     set_typematic();
 }
 
