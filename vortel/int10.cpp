@@ -13,14 +13,14 @@
 // for the character writes that raise it for their own duration.
 enum { DOS_FLAG_MOST_OFF = 0xf0 };
 
-enum { HIDDEN_SHAPE = 0x2000 };
-
 // The entry sorts the calls before any register is touched.  Pass-through
 // calls chain with everything as it came (the flags pushed here are put
 // back first); character writes are bracketed by raising and lowering
 // dos_flag around a call of the previous handler, and return with every
-// register as the caller had it; only shape requests and reads go through
-// the generic entry to the body below.
+// register as the caller had it.  Shape requests in the text modes have a
+// lean path of their own: registers saved on the caller's stack, our stack,
+// shape_request, then the BIOS asked for a hidden cursor; only shape reads
+// go through the generic entry to the body below.
 asm(R"(
         .pushsection .resident.text,"ax",@progbits
         .code16
@@ -35,7 +35,7 @@ entry_10:
         cmpb    $0x0e, %ah
         je      .Lv_write
         cmpb    $0x01, %ah
-        je      .Lv_body
+        je      .Lv_shape
         cmpb    $0x03, %ah
         je      .Lv_body
         cmpb    $0x09, %ah
@@ -49,6 +49,52 @@ entry_10:
         popfw
         movw    $int10, %cs:irq_body
         jmp     irq_entry
+.Lv_shape:
+        pushw   %ds
+        pushw   $0x40
+        popw    %ds
+        cmpb    $3, 0x49                /* mode, signed: above 3 passes through */
+        popw    %ds
+        jg      .Lv_chain
+        popfw
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+        movw    %ss, %bx                /* the caller's SS:SP, kept on our stack */
+        movw    %sp, %si
+        movw    %cs:dos_self_seg, %ax
+        cmpw    %ax, %bx
+        je      1f                      /* nested (the tick's request): build below */
+        movw    %ax, %ss
+        movw    %cs:irq_stack_ptr, %sp
+1:      pushw   %bx
+        pushw   %si
+        pushw   %cs:irq_stack_ptr       /* nested entries must start below us */
+        movzwl  %sp, %esp
+        leal    -96(%esp), %ecx
+        movw    %cx, %cs:irq_stack_ptr
+        movw    %ax, %ds
+        movw    %ax, %es
+        cld
+        calll   shape_request
+        movw    $0x0100, %ax            /* the BIOS always gets a hidden cursor */
+        movw    $0x2000, %cx
+        pushfw
+        lcallw  *%cs:oldint10
+        cli
+        popw    %cs:irq_stack_ptr
+        popw    %si
+        popw    %bx
+        movw    %bx, %ss
+        movw    %si, %sp
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        iretw
 .Lv_write:
         popfw
         incb    %cs:dos_flag
@@ -88,7 +134,7 @@ static inline bool tall_shape(uint8_t top, uint8_t bottom)
     return (int8_t)(uint8_t)(bottom - top) >= 7;
 }
 
-static void shape_request(void)
+extern "C" void shape_request(void)
 {
     old_cur_top = gch;
     old_cur_bottom = gcl;
@@ -116,17 +162,6 @@ extern "C" farptr_t int10(struct biosregs *frame)
 {
     if ((int8_t)peek8(BDA_SEGMENT, BDA_VIDEO_MODE) > 3)
         return oldint10;
-
-    if (frame->ah == 0x01) {
-        shape_request();
-        uint16_t ax = frame->ax, cx = frame->cx;
-        frame->ah = 0x01;
-        frame->cx = HIDDEN_SHAPE;
-        irq_call_prev(frame, NULL, oldint10);
-        frame->ax = ax;
-        frame->cx = cx;
-        return IRQ_RETURN;
-    }
 
     // AH=03h: the BIOS's row and column, our shape.
     struct biosregs out;
