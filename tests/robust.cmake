@@ -1,0 +1,8 @@
+# Robustness: generated hostile input for VORTEL and KESTLAN, other resident
+# programs around VORTEL, ticks at every instruction boundary of the hooks
+# and of the installation, and long install/remove and off/on runs.
+# GUEST.COM is a resident program that hooks vectors after VORTEL and can
+# leave again.  ROBUST_SCALE multiplies the case counts (scripts/robust-long.sh).
+add_dos_com(GUEST SOURCES dosprogs/guest.cpp LIBS dos_rt dos_resident)
+add_vk_test(robust_tests robust_input_test.cpp)
+add_dependencies(robust_tests GUEST)
