@@ -10,7 +10,7 @@
 
 namespace {
 
-// Exit statuses (also in docs/kestlan.md).
+// Exit statuses (also in the README).
 enum {
     EXIT_WRITTEN = 0,           // the cursor file was written
     // 1 is the start-up code's: no 386, DOS before 3.0, or not enough memory
