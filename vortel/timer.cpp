@@ -223,11 +223,11 @@ extern "C" void timer(void)
     // A new height (a font or mode change, and the first tick): one tick
     // without drawing, and a shape request that the video hook turns into
     // a hidden hardware cursor and a drawn cursor switched on again.
-    // No cell is worked on along this path, so interrupts may come while
-    // the request runs (the video hook disables them for its own work).
+    // The request runs as the path left the interrupt flag: enabled after
+    // a drawing tick, still disabled on the paths that drew nothing (the
+    // previous video handler may enable them while it works).
     uint8_t h = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
     if (h != old_mode) {
-        sti();
         bios_set_cursor_shape(0x0809);
         dos_flag = 0;
     }
