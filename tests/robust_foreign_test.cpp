@@ -1,0 +1,113 @@
+// Other resident programs: GUEST.COM hooks INT 10h, 1Ch or 2Fh after
+// VORTEL.  "/U" must then remove nothing and leave a working machine,
+// "/OFF" and "/ON" must leave the guest's hooks in place, and once the
+// guest has left, "/U" must remove VORTEL and give everything back.
+#include <algorithm>
+
+#include "robust_fixture.h"
+
+namespace robust {
+namespace {
+
+const vk::Symbols& guest_sym() {
+  static const vk::Symbols s("GUEST");
+  return s;
+}
+
+struct GuestCase {
+  const char* words;
+  std::vector<uint8_t> vectors;
+};
+
+class Foreign : public ::testing::TestWithParam<GuestCase> {
+ protected:
+  void SetUp() override {
+    before = snapshot(pc.m());
+    ASSERT_TRUE(pc.vortel("").resident);
+    pc.m().set_cursor(3, 7);
+    pc.m().tick(2);
+    ASSERT_EQ(pc.m().cell_char(3, 7), 0xFF) << "the cursor is not drawn";
+    with_vortel = snapshot(pc.m());
+    RunResult g = pc.m().run(vk::com_path("GUEST"), std::string(" ") + GetParam().words);
+    ASSERT_TRUE(g.resident);
+    guest = g.psp;
+    with_guest = snapshot(pc.m());
+  }
+  void TearDown() override { expect_no_violations(pc.m(), GetParam().words); }
+
+  uint16_t calls(const char* counter) { return pc.m().rd16(vk::linear(guest, guest_sym()[counter])); }
+  bool guest_holds(uint8_t vec) { return (pc.m().vector(vec) >> 16) == guest; }
+
+  // The machine still works with both resident: the drawn cursor follows
+  // the BIOS cursor, the hardware cursor stays hidden, and the guest's
+  // hooks see the calls they hooked.
+  void expect_working(bool drawing) {
+    uint16_t c10 = calls("calls_10"), c1c = calls("calls_1c"), c2f = calls("calls_2f");
+    pc.m().set_cursor(10, 20);
+    pc.m().tick(3);
+    Regs in;
+    in.ax = 0x0E41;  // teletype 'A' at 10,20
+    pc.m().interrupt(0x10, in);
+    pc.m().tick(2);
+    EXPECT_EQ(pc.m().cell_char(10, 20), 'A');
+    if (drawing) {
+      EXPECT_EQ(pc.m().cell_char(10, 21), 0xFF) << "the cursor did not follow";
+      EXPECT_FALSE(pc.m().hw_cursor_visible());
+      EXPECT_TRUE(pc.answers());
+    }
+    for (uint8_t v : GetParam().vectors) EXPECT_TRUE(guest_holds(v)) << std::hex << int(v);
+    auto hooked = [&](uint8_t v) {
+      return std::find(GetParam().vectors.begin(), GetParam().vectors.end(), v) != GetParam().vectors.end();
+    };
+    if (hooked(0x10)) EXPECT_GT(calls("calls_10"), c10);
+    if (hooked(0x1c)) EXPECT_GE(calls("calls_1c"), c1c + 5);
+    if (hooked(0x2f)) { pc.answers(); EXPECT_GT(calls("calls_2f"), c2f); }
+  }
+
+  Pc pc;
+  Snapshot before, with_vortel, with_guest;
+  uint16_t guest = 0;
+};
+
+TEST_P(Foreign, RemoveRefusedOffOnKeepTheGuestAndAfterItLeavesRemoveWorks) {
+  pc.vortel(" /U");
+  EXPECT_RESTORED(pc, with_guest);
+  expect_working(true);
+
+  pc.vortel(" /OFF");
+  for (uint8_t v : GetParam().vectors) EXPECT_TRUE(guest_holds(v)) << "/OFF took out the guest's INT " << std::hex << int(v);
+  expect_working(false);
+  pc.vortel(" /ON");
+  EXPECT_RESTORED(pc, with_guest);
+  expect_working(true);
+
+  // A second refused removal after /OFF, then the guest leaves.
+  pc.vortel(" /OFF");
+  pc.vortel(" /U");
+  EXPECT_TRUE(pc.answers());
+  RunResult leave = pc.m().run(vk::com_path("GUEST"), " /LEAVE " + [&] {
+    char b[8];
+    std::snprintf(b, sizeof b, "%X", guest);
+    return std::string(b);
+  }());
+  EXPECT_EQ(leave.exit_code, 0) << "the guest could not leave";
+  EXPECT_RESTORED(pc, with_vortel);
+  pc.m().tick(2);
+  EXPECT_FALSE(pc.m().hw_cursor_visible());
+
+  pc.vortel(" /U");
+  EXPECT_FALSE(pc.answers());
+  EXPECT_RESTORED(pc, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guests, Foreign,
+                         ::testing::Values(GuestCase{"10", {0x10}}, GuestCase{"1C", {0x1c}}, GuestCase{"2F", {0x2f}},
+                                           GuestCase{"10 1C 2F", {0x10, 0x1c, 0x2f}}),
+                         [](const auto& info) {
+                           std::string n = info.param.words;
+                           for (auto& c : n) if (c == ' ') c = '_';
+                           return "int" + n;
+                         });
+
+}  // namespace
+}  // namespace robust
