@@ -47,7 +47,10 @@ entry_1c:
         movw    %ax, %es
         cld
         calll   timer
-        cli
+        /* The way out runs as the body left the interrupt flag (enabled
+         * after a drawing tick); POPFW disables interrupts again, with the
+         * flags as they came, right before the jump.  A tick that came in
+         * meanwhile finds tick_busy set and is passed straight on. */
         popw    %cs:irq_stack_ptr
         movw    %cs:tick_ss, %ss
         movw    %cs:tick_sp, %sp
