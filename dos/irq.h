@@ -22,6 +22,21 @@ typedef farptr_t (*irq_body_t)(struct biosregs *frame);
         ".code16gcc\n"                                                         \
         ".popsection\n")
 
+// What the generic entry keeps on the private stack above the register
+// block: the interrupted program's SS:ESP (pointing at its IRET frame).  A
+// body may move the stack pointer it chains with, e.g. to leave something
+// on the caller's stack for the handler it chains to.
+struct irq_frame_tail {
+    uint16_t saved_stack_ptr;
+    uint32_t esp;
+    uint16_t ss;
+} __attribute__((packed));
+
+static inline struct irq_frame_tail *irq_tail(struct biosregs *frame)
+{
+    return (struct irq_frame_tail *)(frame + 1);
+}
+
 extern "C" {
 // Calls `handler` as an interrupt with the registers in *regs and stores
 // the registers and flags it returns in *out (NULL: dropped).

@@ -203,8 +203,8 @@ TEST(Removal, RefusedRequestComesBackWithTheCallersRegisters) {
 }
 
 // The release itself is DOS's INT 21h AH=49h, to which the request is
-// passed on: it returns straight to the caller, whose AX and ES then hold
-// what that call used and gave back; everything else comes back as passed.
+// passed on; the caller still gets every register and its flags back as it
+// passed them.
 TEST(Removal, GrantedRequestEndsInTheReleaseOfTheBlock) {
   Session s;
   auto before = s.snapshot();
@@ -212,12 +212,11 @@ TEST(Removal, GrantedRequestEndsInTheReleaseOfTheBlock) {
   s.m().clear_trace();
   Regs in;
   in.ax = 0xFD01, in.bx = 0x1234, in.cx = 0x5678, in.dx = 0x9ABC, in.si = 1, in.di = 2, in.bp = 3, in.ds = 0x4444;
+  in.es = 0x5555;
+  in.flags = 0x0203;  // carry set: it must come back set
   Regs out = s.m().interrupt(0x2f, in);
-  EXPECT_FALSE(out.cf());
-  EXPECT_EQ(out.es, s.psp());
-  Regs want = in;
-  want.ax = out.ax, want.es = out.es;
-  EXPECT_TRUE(same_regs(out, want));
+  EXPECT_TRUE(same_regs(out, in));
+  EXPECT_EQ(out.flags & 0x08d5, in.flags & 0x08d5);
   EXPECT_EQ(calls_at_rom(s.m(), 0x21, 0x4900), 1);
   EXPECT_EQ(s.snapshot().vectors, before.vectors);
   EXPECT_EQ(s.m().free_paragraphs(), before.free);

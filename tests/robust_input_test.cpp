@@ -259,13 +259,6 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     bool removed = !pc.answers();
     Regs want = in;
     if (in.ax == 0xFD00) want.ax = 0x00FD;
-    if (removed) {
-      // A granted removal ends in DOS's release of the block, which returns
-      // to the caller itself (so that nothing of ours runs in released
-      // memory): AX, ES and the carry are DOS's.
-      want.ax = out.ax, want.es = out.es;
-      want.flags = uint16_t((want.flags & ~1) | (out.flags & 1));
-    }
     EXPECT_EQ(out.ax, want.ax);
     EXPECT_EQ(out.bx, want.bx);
     EXPECT_EQ(out.cx, want.cx);

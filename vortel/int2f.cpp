@@ -54,9 +54,11 @@ static void put_back_old(const hook &h)
 // later program's hook would be cut out of its chain.  Refused: IRQ_RETURN,
 // and the caller gets everything back as passed.  Granted: the far address
 // of DOS's INT 21h handler, to chain to with the caller's frame changed to
-// the release of our block.  DOS then frees the block and returns straight
-// to the caller, so no code of ours runs and no stack of ours is used in
-// memory that DOS has taken back.
+// the release of our block, so that no code of ours runs and no stack of
+// ours is used in memory that DOS has taken back.  DOS returns to a few
+// bytes of code left on the caller's stack, below its interrupt frame,
+// which give the caller its AX and ES back and return to it with its own
+// flags: the caller sees every register as it passed them.
 static farptr_t remove_driver(struct biosregs *frame)
 {
     gch = 1;
@@ -68,6 +70,29 @@ static farptr_t remove_driver(struct biosregs *frame)
     for (uint8_t i = 0; i < 5; i++)
         put_back_old(hooks[i]);
     show_hardware_cursor();     // INT 10h is the previous handler again
+
+    // The caller's stack, from low to high: DOS's IRET frame, the stub,
+    // the caller's own IRET frame.  DOS returns to the stub with interrupts
+    // disabled; the stub first drops itself from the stack (nothing can be
+    // pushed over it while interrupts are off), then restores AX and ES.
+    struct irq_frame_tail *caller = irq_tail(frame);
+    uint16_t stub = (uint16_t)((uint16_t)caller->esp - 12);
+    uint16_t dos_frame = (uint16_t)(stub - 6);
+    const uint8_t code[12] = {
+        0x83, 0xc4, 0x0c,                                       // add sp, 12
+        0xb8, (uint8_t)frame->es, (uint8_t)(frame->es >> 8),   // mov ax, caller's ES
+        0x8e, 0xc0,                                             // mov es, ax
+        0xb8, frame->al, frame->ah,                             // mov ax, caller's AX
+        0xcf,                                                   // iret, with the caller's flags
+    };
+    set_fs(caller->ss);
+    for (uint8_t i = 0; i < sizeof(code); i++)
+        wrfs8((uint16_t)(stub + i), code[i]);
+    wrfs16(dos_frame, stub);
+    wrfs16((uint16_t)(dos_frame + 2), caller->ss);
+    wrfs16((uint16_t)(dos_frame + 4), (uint16_t)(frame->flags & ~(X86_IF | 0x0100)));
+    caller->esp = (caller->esp & 0xffff0000u) | dos_frame;
+
     frame->ax = 0x4900;         // INT 21h AH=49h, ES = the block to free
     frame->es = ourpsp;
     return dos_get_vector(0x21);
