@@ -50,6 +50,19 @@ static void put_back_old(const hook &h)
     dos_set_vector(h.vec, *h.old);
 }
 
+// The code that a granted removal leaves on the caller's stack; AX and ES
+// are filled in with the caller's values.
+static struct {
+    uint8_t add_sp[3] = {0x83, 0xc4, 0x0c};     // add sp, 12: drop the stub itself
+    uint8_t mov_ax1 = 0xb8;                     // mov ax, caller's ES
+    uint16_t es = 0;
+    uint8_t mov_es[2] = {0x8e, 0xc0};           // mov es, ax
+    uint8_t mov_ax2 = 0xb8;                     // mov ax, caller's AX
+    uint16_t ax = 0;
+    uint8_t iret = 0xcf;                        // to the caller, with its own flags
+} __attribute__((packed)) removal_stub;
+static_assert(sizeof(removal_stub) == 12, "the stub drops 12 bytes");
+
 // FD01h: every one of the five vectors must still be ours, otherwise some
 // later program's hook would be cut out of its chain.  Refused: IRQ_RETURN,
 // and the caller gets everything back as passed.  Granted: the far address
@@ -76,18 +89,14 @@ static farptr_t remove_driver(struct biosregs *frame)
     // disabled; the stub first drops itself from the stack (nothing can be
     // pushed over it while interrupts are off), then restores AX and ES.
     struct irq_frame_tail *caller = irq_tail(frame);
-    uint16_t stub = (uint16_t)((uint16_t)caller->esp - 12);
+    uint16_t stub = (uint16_t)((uint16_t)caller->esp - sizeof(removal_stub));
     uint16_t dos_frame = (uint16_t)(stub - 6);
-    const uint8_t code[12] = {
-        0x83, 0xc4, 0x0c,                                       // add sp, 12
-        0xb8, (uint8_t)frame->es, (uint8_t)(frame->es >> 8),   // mov ax, caller's ES
-        0x8e, 0xc0,                                             // mov es, ax
-        0xb8, frame->al, frame->ah,                             // mov ax, caller's AX
-        0xcf,                                                   // iret, with the caller's flags
-    };
+    removal_stub.es = frame->es;
+    removal_stub.ax = frame->ax;
     set_fs(caller->ss);
-    for (uint8_t i = 0; i < sizeof(code); i++)
-        wrfs8((uint16_t)(stub + i), code[i]);
+    const uint16_t *words = (const uint16_t *)&removal_stub;
+    for (uint8_t i = 0; i < sizeof(removal_stub) / 2; i++)
+        wrfs16((uint16_t)(stub + 2 * i), words[i]);
     wrfs16(dos_frame, stub);
     wrfs16((uint16_t)(dos_frame + 2), caller->ss);
     wrfs16((uint16_t)(dos_frame + 4), (uint16_t)(frame->flags & ~(X86_IF | 0x0100)));
