@@ -114,7 +114,9 @@ irq_entry:                              /* IF=0; %cs:irq_body holds the body */
  * back) with the registers of *regs (all of them, DS, ES, FS, GS included),
  * and stores what it returns, flags included, in *out unless out is 0.
  * The interrupt flag is as the caller of irq_call_prev has it.
+ * (A section of its own: programs that do not use it leave it out.)
  */
+        .section .resident.text.call_prev, "ax", @progbits
         .globl  irq_call_prev
 irq_call_prev:
         pushal

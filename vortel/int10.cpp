@@ -19,8 +19,9 @@ enum { DOS_FLAG_MOST_OFF = 0xf0 };
 // dos_flag around a call of the previous handler, and return with every
 // register as the caller had it.  Shape requests in the text modes have a
 // lean path of their own: registers saved on the caller's stack, our stack,
-// shape_request, then the BIOS asked for a hidden cursor; only shape reads
-// go through the generic entry to the body below.
+// shape_request, then the BIOS asked for a hidden cursor.  A shape read
+// calls the previous handler with the caller's registers and gives back its
+// row and column with the shape last asked for.
 asm(R"(
         .pushsection .resident.text,"ax",@progbits
         .code16
@@ -37,7 +38,7 @@ entry_10:
         cmpb    $0x01, %ah
         je      .Lv_shape
         cmpb    $0x03, %ah
-        je      .Lv_body
+        je      .Lv_read
         cmpb    $0x09, %ah
         je      .Lv_write
         cmpb    $0x0a, %ah
@@ -45,10 +46,28 @@ entry_10:
 .Lv_chain:
         popfw
         ljmpw   *%cs:oldint10
-.Lv_body:
+.Lv_read:                               /* AH=03h: the BIOS's position, our shape */
+        pushw   %ds
+        pushw   $0x40
+        popw    %ds
+        cmpb    $3, 0x49                /* mode, signed: above 3 passes through */
+        popw    %ds
+        jg      .Lv_chain
         popfw
-        movw    $int10, %cs:irq_body
-        jmp     irq_entry
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushfw
+        lcallw  *%cs:oldint10           /* the caller's registers; BH names the page */
+        movw    %sp, %bx                /* DX as the BIOS gave it, CX the shape last */
+        movw    %dx, %ss:24(%bx)        /* asked for, into the saved EDX and ECX */
+        movb    %cs:old_cur_top, %ch
+        movb    %cs:old_cur_bottom, %cl
+        movw    %cx, %ss:28(%bx)
+        popw    %es
+        popw    %ds
+        popal
+        iretw
 .Lv_shape:
         pushw   %ds
         pushw   $0x40
@@ -156,18 +175,4 @@ extern "C" void shape_request(void)
         }
     }
     dos_flag = 0;
-}
-
-extern "C" farptr_t int10(struct biosregs *frame)
-{
-    if ((int8_t)peek8(BDA_SEGMENT, BDA_VIDEO_MODE) > 3)
-        return oldint10;
-
-    // AH=03h: the BIOS's row and column, our shape.
-    struct biosregs out;
-    irq_call_prev(frame, &out, oldint10);
-    frame->ch = old_cur_top;
-    frame->cl = old_cur_bottom;
-    frame->dx = out.dx;
-    return IRQ_RETURN;
 }

@@ -13,11 +13,9 @@ IRQ_STUB(entry_2f, int2f);
 // It goes straight to the previous INT 16h handler, called as an interrupt.
 static void set_typematic(void)
 {
-    struct biosregs regs = {};
-    regs.ax = 0x0305;
-    regs.bx = 0x0006;
-    regs.ds = regs.es = dos_self_seg;
-    irq_call_prev(&regs, NULL, oldint16);
+    asm volatile("pushfw\n\t"
+                 "lcallw *%%cs:oldint16"
+                 : : "a"(0x0305), "b"(0x0006) : "memory", "cc");
 }
 
 // A visible hardware cursor for the current character height: the last two
