@@ -36,9 +36,9 @@ entry_10:
         cmpb    $0x0e, %ah
         je      .Lv_write
         cmpb    $0x01, %ah
-        je      .Lv_shape
+        je      .Lv_text
         cmpb    $0x03, %ah
-        je      .Lv_read
+        je      .Lv_text
         cmpb    $0x09, %ah
         je      .Lv_write
         cmpb    $0x0a, %ah
@@ -46,7 +46,7 @@ entry_10:
 .Lv_chain:
         popfw
         ljmpw   *%cs:oldint10
-.Lv_read:                               /* AH=03h: the BIOS's position, our shape */
+.Lv_text:                               /* shape request or read: text modes only */
         pushw   %ds
         pushw   $0x40
         popw    %ds
@@ -54,6 +54,9 @@ entry_10:
         popw    %ds
         jg      .Lv_chain
         popfw
+        cmpb    $0x01, %ah
+        je      .Lv_shape
+        /* AH=03h: the BIOS's position, our shape */
         pushal
         pushw   %ds
         pushw   %es
@@ -69,13 +72,6 @@ entry_10:
         popal
         iretw
 .Lv_shape:
-        pushw   %ds
-        pushw   $0x40
-        popw    %ds
-        cmpb    $3, 0x49                /* mode, signed: above 3 passes through */
-        popw    %ds
-        jg      .Lv_chain
-        popfw
         pushal
         pushw   %ds
         pushw   %es
