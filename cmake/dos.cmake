@@ -43,6 +43,7 @@ function(add_dos_com name)
   target_link_libraries(${elf} PRIVATE ${D_LIBS})
   target_link_options(${elf} PRIVATE -m16 -nostdlib -static -no-pie
     -Wl,--build-id=none -Wl,-T,${D_LDSCRIPT} -Wl,--gc-sections
+    -Wl,-z,noexecstack -Wl,--no-warn-rwx-segments
     -Wl,-Map,${DOS_OUTPUT_DIR}/${name}.map)
   set_target_properties(${elf} PROPERTIES
     OUTPUT_NAME ${name}.elf

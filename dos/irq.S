@@ -26,16 +26,14 @@
  *      saved irq_stack_ptr                                       2
  *      interrupted ESP (32 bits), SS                             6
  */
-#ifndef IRQ_STACK_SIZE
-#define IRQ_STACK_SIZE 384
-#endif
+#include "dos/irq_layout.h"
         .code16
         .section .resident.text, "ax", @progbits
 
         FRAME_FLAGS = 40
         FRAME_ESP   = 46
         FRAME_SS    = 50
-        CALLEE_RESERVE = 96
+        CALLEE_RESERVE = IRQ_CALLEE_RESERVE
 
         .globl  irq_entry
 irq_entry:                              /* IF=0; %cs:irq_body holds the body */

@@ -6,6 +6,7 @@
 #include "vortel/cell.h"
 #include "vortel/hooks.h"
 #include "vortel/state.h"
+#include "dos/irq_layout.h"
 #include "dos/farmem.h"
 
 // Cursor-off requests raise dos_flag only this far, so that no run of them
@@ -88,7 +89,7 @@ entry_10:
         pushw   %si
         pushw   %cs:irq_stack_ptr       /* nested entries must start below us */
         movzwl  %sp, %esp
-        leal    -96(%esp), %ecx
+        leal    -)" IRQ_STR(IRQ_CALLEE_RESERVE) R"((%esp), %ecx
         movw    %cx, %cs:irq_stack_ptr
         movw    %ax, %ds
         movw    %ax, %es

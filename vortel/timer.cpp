@@ -6,6 +6,7 @@
 #include "vortel/cell.h"
 #include "vortel/hooks.h"
 #include "vortel/state.h"
+#include "dos/irq_layout.h"
 #include "common/fontplane.h"
 #include "dos/farmem.h"
 #include "dos/services.h"
@@ -41,7 +42,7 @@ entry_1c:
         movw    %cs:irq_stack_ptr, %sp
 1:      movzwl  %sp, %esp
         pushw   %cs:irq_stack_ptr       /* nested entries must start below us */
-        leal    -96(%esp), %ebx
+        leal    -)" IRQ_STR(IRQ_CALLEE_RESERVE) R"((%esp), %ebx
         movw    %bx, %cs:irq_stack_ptr
         movw    %ax, %ds
         movw    %ax, %es
