@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # PC, image libraries, the VGA console fonts the simulated PC loads, DOSBox
 # and a virtual display for the end-to-end runs and screenshots.
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libunicorn-dev libpng-dev libgif-dev zlib1g-dev
-          console-setup-linux dosbox xvfb xdotool)
+          console-setup-linux dosbox xvfb xauth xfonts-base xdotool)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
