@@ -2,7 +2,8 @@
 # Makes the README's pictures from the real programs:
 #   docs/prompt.png  DOSBox, headless on a virtual display: the session of
 #                    scripts/run.sh after typing DIR /W, VORTEL's cursor at the prompt
-#   docs/cursor.gif  pcsim: VORTEL installed, then one frame a tick
+#   docs/cursor.gif  pcsim: VORTEL installed with colour 14, "C:\>dir" written
+#                    with the cursor back on the d, then one frame a tick
 # Usage: scripts/pictures.sh [--no-build]   (--no-build: use what is in $BUILD_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,8 @@ write_conf "$work/dosbox.conf" "$(realpath "$work/c")" "$(realpath -m "$work/cap
 headless_screenshot "$work/dosbox.conf" "$work/captures" docs/prompt.png "DIR /W"
 echo "docs/prompt.png written"
 
-cp "$BUILD_DIR/dos/VORTEL.COM" "$work/sim/"
-"$BUILD_DIR/pcsim/pcsim" --dir "$work/sim" run "$work/sim/VORTEL.COM" --ticks 2 --gif docs/cursor.gif --frames 12 --quiet
+cp "$BUILD_DIR/dos/VORTEL.COM" "$BUILD_DIR/dos/TYPED.COM" "$work/sim/"
+"$BUILD_DIR/pcsim/pcsim" --dir "$work/sim" run "$work/sim/VORTEL.COM" /C:14 -- run "$work/sim/TYPED.COM" 'C:\>dir' 4 \
+    --ticks 2 --gif docs/cursor.gif --frames 12 --quiet
 chmod 644 docs/cursor.gif
 echo "docs/cursor.gif written"
