@@ -127,7 +127,8 @@ struct Machine::Impl {
   uint32_t rom_vec(uint8_t n) const;
 
   // --- services (bios.cpp, dos.cpp). frame_flags: pointer to the IRET frame's FLAGS, or null (fast path)
-  struct Ctx { Impl* m; uint32_t frame = 0; bool fast = false; void set_cf(bool); void set_zf(bool); };
+  struct Ctx { Impl* m; uint32_t frame = 0; bool fast = false; void set_flag(uint16_t mask, bool on);
+               void set_cf(bool on) { set_flag(0x0001, on); } void set_zf(bool on) { set_flag(0x0040, on); } };
   void service(uint8_t vec, Ctx& c);
   void int10(Ctx& c);
   void int16(Ctx& c);

@@ -172,22 +172,15 @@ void Machine::Impl::on_rom_trap(uint8_t vec, uint8_t kind) {
   }
 }
 
-void Machine::Impl::Ctx::set_cf(bool on) {
+// A service's flag result: in FLAGS itself on the fast path, otherwise in
+// the FLAGS word of the caller's IRET frame.
+void Machine::Impl::Ctx::set_flag(uint16_t mask, bool on) {
   if (fast) {
     uint32_t f = m->reg32(UC_X86_REG_EFLAGS);
-    m->set_reg32(UC_X86_REG_EFLAGS, on ? (f | 1) : (f & ~1u));
+    m->set_reg32(UC_X86_REG_EFLAGS, on ? (f | mask) : (f & ~uint32_t(mask)));
   } else {
     uint16_t f = m->mem16(frame + 4);
-    m->set_mem16(frame + 4, on ? (f | 1) : (f & ~1));
-  }
-}
-void Machine::Impl::Ctx::set_zf(bool on) {
-  if (fast) {
-    uint32_t f = m->reg32(UC_X86_REG_EFLAGS);
-    m->set_reg32(UC_X86_REG_EFLAGS, on ? (f | 0x40) : (f & ~0x40u));
-  } else {
-    uint16_t f = m->mem16(frame + 4);
-    m->set_mem16(frame + 4, on ? (f | 0x40) : (f & ~0x40));
+    m->set_mem16(frame + 4, uint16_t(on ? (f | mask) : (f & ~mask)));
   }
 }
 
