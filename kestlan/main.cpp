@@ -6,6 +6,7 @@
 #include "dos/stdio.h"
 #include "dos/stdlib.h"
 #include "kestlan/cursorwrite.h"
+#include "kestlan/editor.h"
 #include "kestlan/preview.h"
 
 namespace {
@@ -69,8 +70,13 @@ void enter_frames(uint8_t *cursor, int16_t rows, uint8_t size, char *s, int s_si
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    // A file name opens the full-screen editor; no word, or an option
+    // word, is the dialogue's.
+    if (argc > 1 && argv[1][0] != '/')
+        return run_editor(argv[1]);
+
     char file[30] = {};
     char s[80] = {};
     // Rows not entered yet preview as blank.

@@ -310,7 +310,9 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
       continue;
     }
     if (rr) {
-      if (intr_on && ram[kRomBase + kRomWait16]) rr->waiting_for_key = true;
+      // A program that idles with HLT between polls of the keyboard waits for a key as surely as one
+      // blocked in INT 16h: with the queue empty and no tick to come, nothing can wake it.
+      if (intr_on && (ram[kRomBase + kRomWait16] || keys.empty())) rr->waiting_for_key = true;
       else rr->runaway = true;
     }
     break;

@@ -41,7 +41,8 @@ struct RunResult {
   uint16_t psp = 0;               // PSP segment of the program
   std::string console;            // every character that reached the ROM's INT 29h during this run
   bool runaway = false;           // hit Config::max_instructions, or halted with interrupts off
-  bool waiting_for_key = false;   // blocked in INT 16h / DOS input with nothing left to read
+  bool waiting_for_key = false;   // blocked in INT 16h / DOS input with nothing left to read, or halted
+                                  // with interrupts on, no key queued and no tick to come
   bool crashed = false;           // executed a poison byte / CPU exception reached the ROM, or invalid opcode
   uint64_t instructions = 0;      // instructions executed during the run (all code, ROM included)
 };

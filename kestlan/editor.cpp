@@ -1,0 +1,542 @@
+// The full-screen editor: the 16-line frame as an enlarged grid, its 8-line
+// form beside it, a strip of every frame drawn in glyphs of its own, and a
+// live preview that plays the animation as VORTEL would, one frame a tick,
+// over a chosen character.  Keys come from the BIOS.
+#include "kestlan/editor.h"
+#include "kestlan/cursorread.h"
+#include "kestlan/cursorwrite.h"
+#include "kestlan/design.h"
+#include "kestlan/keys.h"
+#include "kestlan/resident.h"
+#include "kestlan/screen.h"
+#include "dos/stdio.h"
+
+extern "C" void *memcpy(void *dst, const void *src, size_t n);
+extern "C" int memcmp(const void *a, const void *b, size_t n);
+
+namespace {
+
+enum { EXIT_LEFT = 0, EXIT_NO_TEXT_MODE = 4 };
+
+// Where things are on the screen.
+enum {
+    TITLE_ROW = 0,
+    GRID_TOP = 2,                 // first pixel row of both grids
+    GRID16_LEFT = 3, GRID8_LEFT = 25,
+    PANE_LEFT = 45,               // the text beside the grids
+    PREVIEW_ROW = 2, PREVIEW_COL = 74,
+    STRIP_ROW = 19, STRIP_LEFT = 10, STRIP_STEP = 3,
+    MESSAGE_ROW = 20, HELP_ROW = 21,
+};
+
+enum : uint8_t {
+    ATTR_TEXT = 0x07, ATTR_BRIGHT = 0x0f, ATTR_TITLE = 0x70, ATTR_MESSAGE = 0x0e,
+    ATTR_HELP = 0x03, ATTR_BOX = 0x08, ATTR_MARK = 0x0e,
+    ATTR_PIXEL_ON = 0x0f, ATTR_PIXEL_OFF = 0x08, ATTR_CURSOR_ON = 0x4e, ATTR_CURSOR_OFF = 0x4f,
+};
+
+enum : uint8_t {
+    BOX_TL = 0xda, BOX_TR = 0xbf, BOX_BL = 0xc0, BOX_BR = 0xd9, BOX_H = 0xc4, BOX_V = 0xb3,
+    FULL_BLOCK = 0xdb, MIDDLE_DOT = 0xfa, MARK_LEFT = 0x10, MARK_RIGHT = 0x11,
+};
+
+// The glyph slots the editor borrows: one per frame of the strip and one
+// for the preview, from 80h upward (accented letters the editor never
+// shows), leaving out the resident VORTEL's cursor character.
+enum { SLOTS = EDIT_FRAMES + 1, PREVIEW_SLOT = EDIT_FRAMES, FIRST_SLOT = 0x80 };
+
+enum { UNDO_STEPS = 24 };
+
+struct snapshot {
+    design d;
+    uint8_t frame;
+};
+
+const char *file_name;
+design d, saved;                  // being edited; as last saved or loaded
+text_screen scr;
+vortel_status vortel;
+int frame, pixel_x, pixel_y;      // the edit cursor
+bool in_grid8;                    // the cursor is in the 8-line grid
+uint8_t covered = 'A';            // the preview shows the cursor over this
+uint8_t preview_frame;
+uint16_t last_tick;
+const char *message = "";
+char message_buf[80];
+
+uint8_t slot_code[SLOTS];
+uint8_t slot_saved[SLOTS][GLYPH_MAX_ROWS];
+
+snapshot undo_ring[UNDO_STEPS];
+int undo_top, undo_depth;
+
+// ---- messages -------------------------------------------------------------
+
+// A message with the file name in it: before + name + after.
+void say_about_file(const char *before, const char *after)
+{
+    char *p = message_buf, *end = message_buf + sizeof message_buf - 1;
+    for (const char *parts[3] = {before, file_name, after}, **s = parts; s < parts + 3; s++)
+        for (const char *c = *s; *c && p < end; c++)
+            *p++ = *c;
+    *p = 0;
+    message = message_buf;
+}
+
+// ---- glyphs -----------------------------------------------------------------
+
+void choose_slots(void)
+{
+    int code = FIRST_SLOT;
+    for (int i = 0; i < SLOTS; i++, code++) {
+        if (vortel.known && code == vortel.remap_char)
+            code++;
+        slot_code[i] = uint8_t(code);
+        read_glyph(slot_code[i], slot_saved[i]);
+    }
+}
+
+void give_slots_back(void)
+{
+    for (int i = 0; i < SLOTS; i++)
+        write_glyph(slot_code[i], slot_saved[i]);
+}
+
+// The glyph of `code` as the font had it before the editor borrowed slots.
+void original_glyph(uint8_t code, uint8_t *rows)
+{
+    for (int i = 0; i < SLOTS; i++)
+        if (slot_code[i] == code) {
+            memcpy(rows, slot_saved[i], GLYPH_MAX_ROWS);
+            return;
+        }
+    read_glyph(code, rows);
+}
+
+// What VORTEL draws for frame f over a glyph: a 16-line cell takes the
+// 16-line frame, any other height the 8-line one, laid over the bottom
+// rows of the cell.
+void compose(int f, uint8_t *glyph)
+{
+    int h = scr.char_height > GLYPH_MAX_ROWS ? int(GLYPH_MAX_ROWS) : scr.char_height;
+    const uint8_t *rows = h == CURSOR_FILE_ROWS16 ? frame16(&d, f) : frame8(&d, f);
+    int n = h == CURSOR_FILE_ROWS16 ? CURSOR_FILE_ROWS16 : CURSOR_FILE_ROWS8;
+    int first = h > n ? h - n : 0;
+    for (int r = 0; r < n && first + r < GLYPH_MAX_ROWS; r++)
+        glyph[first + r] |= rows[r];
+}
+
+void draw_strip_glyphs(void)
+{
+    for (int f = 0; f < d.count; f++) {
+        uint8_t g[GLYPH_MAX_ROWS] = {};
+        compose(f, g);
+        write_glyph(slot_code[f], g);
+    }
+}
+
+void draw_preview_glyph(void)
+{
+    uint8_t g[GLYPH_MAX_ROWS];
+    original_glyph(covered, g);
+    compose(preview_frame, g);
+    write_glyph(slot_code[PREVIEW_SLOT], g);
+}
+
+// One frame a tick, however many ticks a long command let pass.
+void follow_ticks(void)
+{
+    uint16_t now = bios_ticks();
+    if (now == last_tick)
+        return;
+    preview_frame = uint8_t((preview_frame + uint16_t(now - last_tick)) % d.count);
+    last_tick = now;
+    draw_preview_glyph();
+}
+
+// ---- drawing ------------------------------------------------------------------
+
+void draw_box(int top, int left, int bottom, int right, const char *title)
+{
+    put_cell(top, left, BOX_TL, ATTR_BOX);
+    fill_row(top, left + 1, right - left - 1, BOX_H, ATTR_BOX);
+    put_cell(top, right, BOX_TR, ATTR_BOX);
+    for (int r = top + 1; r < bottom; r++) {
+        put_cell(r, left, BOX_V, ATTR_BOX);
+        put_cell(r, right, BOX_V, ATTR_BOX);
+    }
+    put_cell(bottom, left, BOX_BL, ATTR_BOX);
+    fill_row(bottom, left + 1, right - left - 1, BOX_H, ATTR_BOX);
+    put_cell(bottom, right, BOX_BR, ATTR_BOX);
+    put_text(top, left + 2, title, ATTR_TEXT);
+}
+
+// Each pixel is two cells wide: a lit one a block, a dark one a dot.
+void draw_grid(const uint8_t *rows, int n, int left, bool has_cursor)
+{
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < 8; x++) {
+            bool on = rows[y] & (0x80 >> x);
+            bool here = has_cursor && x == pixel_x && y == pixel_y;
+            uint8_t attr = on ? (here ? ATTR_CURSOR_ON : ATTR_PIXEL_ON) : (here ? ATTR_CURSOR_OFF : ATTR_PIXEL_OFF);
+            int col = left + 2 * x;
+            put_cell(GRID_TOP + y, col, on ? FULL_BLOCK : MIDDLE_DOT, attr);
+            put_cell(GRID_TOP + y, col + 1, on ? uint8_t(FULL_BLOCK) : uint8_t(' '), attr);
+        }
+}
+
+void draw_title(void)
+{
+    fill_row(TITLE_ROW, 0, SCREEN_COLS, ' ', ATTR_TITLE);
+    int col = put_text(TITLE_ROW, 1, "KESTLAN  ", ATTR_TITLE);
+    col = put_text(TITLE_ROW, col, file_name, ATTR_TITLE);
+    if (memcmp(&d, &saved, sizeof d) != 0)
+        put_text(TITLE_ROW, col, "  (changed)", ATTR_TITLE);
+    col = put_text(TITLE_ROW, 56, "frame ", ATTR_TITLE);
+    col = put_number(TITLE_ROW, col, frame + 1, ATTR_TITLE);
+    col = put_text(TITLE_ROW, col, " of ", ATTR_TITLE);
+    put_number(TITLE_ROW, col, d.count, ATTR_TITLE);
+}
+
+void draw_pane(void)
+{
+    int col = put_text(PREVIEW_ROW, PANE_LEFT, "Live preview over ", ATTR_TEXT);
+    put_cell(PREVIEW_ROW, col, covered, ATTR_BRIGHT);
+    put_text(PREVIEW_ROW + 1, PANE_LEFT, "(F3: another character)", ATTR_TEXT);
+    col = put_number(PREVIEW_ROW + 2, PANE_LEFT, scr.char_height, ATTR_TEXT);
+    put_text(PREVIEW_ROW + 2, col, scr.char_height == CURSOR_FILE_ROWS16 ? "-line font: 16-line frames"
+                                                                         : "-line font: 8-line frames",
+             ATTR_TEXT);
+    put_text(PREVIEW_ROW + 4, PANE_LEFT,
+             !vortel.resident ? "VORTEL is not resident"
+             : vortel.known   ? "VORTEL is resident (R)"
+                              : "VORTEL is resident, an older copy (R)",
+             ATTR_TEXT);
+    if (vortel.known) {
+        col = put_text(PREVIEW_ROW + 5, PANE_LEFT, "its cursor character: ", ATTR_TEXT);
+        put_number(PREVIEW_ROW + 5, col, vortel.remap_char, ATTR_TEXT);
+    }
+    col = put_text(PREVIEW_ROW + 7, PANE_LEFT, in_grid8 ? "8-line grid" : "16-line grid", ATTR_TEXT);
+    col = put_text(PREVIEW_ROW + 7, col, ", column ", ATTR_TEXT);
+    col = put_number(PREVIEW_ROW + 7, col, pixel_x + 1, ATTR_TEXT);
+    col = put_text(PREVIEW_ROW + 7, col, ", line ", ATTR_TEXT);
+    put_number(PREVIEW_ROW + 7, col, pixel_y + 1, ATTR_TEXT);
+
+    draw_box(PREVIEW_ROW - 1, PREVIEW_COL - 2, PREVIEW_ROW + 1, PREVIEW_COL + 2, "");
+    put_cell(PREVIEW_ROW, PREVIEW_COL - 1, ' ', ATTR_TEXT);
+    put_cell(PREVIEW_ROW, PREVIEW_COL, slot_code[PREVIEW_SLOT], ATTR_BRIGHT);
+    put_cell(PREVIEW_ROW, PREVIEW_COL + 1, ' ', ATTR_TEXT);
+}
+
+void draw_strip(void)
+{
+    put_text(STRIP_ROW, 1, "Frames", ATTR_TEXT);
+    for (int f = 0; f < EDIT_FRAMES; f++) {
+        int col = STRIP_LEFT + f * STRIP_STEP;
+        bool current = f == frame;
+        put_cell(STRIP_ROW, col - 1, current ? uint8_t(MARK_LEFT) : uint8_t(' '), ATTR_MARK);
+        put_cell(STRIP_ROW, col, f < d.count ? slot_code[f] : uint8_t(' '), current ? ATTR_BRIGHT : ATTR_TEXT);
+        put_cell(STRIP_ROW, col + 1, current ? uint8_t(MARK_RIGHT) : uint8_t(' '), ATTR_MARK);
+    }
+}
+
+void draw_help(void)
+{
+    static const char *const lines[] = {
+        "Arrows move  Space toggle  Enter set  BkSp clear  U undo  F2 save  Esc leave",
+        "PgUp PgDn Tab frame  Ins add frame  Del remove frame  C copy previous frame",
+        "Ctrl+arrows shift  M mirror  F flip  I invert  E erase  D derive 8-line",
+        "R: the resident VORTEL takes frames 1-10 and keeps them after KESTLAN ends",
+    };
+    for (int i = 0; i < 4; i++) {
+        fill_row(HELP_ROW + i, 0, SCREEN_COLS, ' ', ATTR_HELP);
+        put_text(HELP_ROW + i, 1, lines[i], ATTR_HELP);
+    }
+}
+
+void draw_all(void)
+{
+    draw_title();
+    draw_box(GRID_TOP - 1, GRID16_LEFT - 2, GRID_TOP + CURSOR_FILE_ROWS16, GRID16_LEFT + 17, "16 lines");
+    draw_grid(frame16(&d, frame), CURSOR_FILE_ROWS16, GRID16_LEFT, !in_grid8);
+    draw_box(GRID_TOP - 1, GRID8_LEFT - 2, GRID_TOP + CURSOR_FILE_ROWS8, GRID8_LEFT + 17, "8 lines");
+    draw_grid(frame8(&d, frame), CURSOR_FILE_ROWS8, GRID8_LEFT, in_grid8);
+    draw_pane();
+    draw_strip();
+    draw_strip_glyphs();
+    fill_row(MESSAGE_ROW, 0, SCREEN_COLS, ' ', ATTR_MESSAGE);
+    put_text(MESSAGE_ROW, 1, message, ATTR_MESSAGE);
+    draw_help();
+}
+
+void clear_screen(void)
+{
+    for (int r = 0; r < scr.rows; r++)
+        fill_row(r, 0, SCREEN_COLS, ' ', ATTR_TEXT);
+}
+
+// ---- commands -------------------------------------------------------------------
+
+void remember(void)
+{
+    snapshot &s = undo_ring[undo_top];
+    memcpy(&s.d, &d, sizeof d);
+    s.frame = uint8_t(frame);
+    undo_top = (undo_top + 1) % UNDO_STEPS;
+    if (undo_depth < UNDO_STEPS)
+        undo_depth++;
+}
+
+void undo(void)
+{
+    if (!undo_depth) {
+        message = "Nothing to undo";
+        return;
+    }
+    undo_top = (undo_top + UNDO_STEPS - 1) % UNDO_STEPS;
+    undo_depth--;
+    memcpy(&d, &undo_ring[undo_top].d, sizeof d);
+    frame = undo_ring[undo_top].frame;
+}
+
+uint8_t *cursor_rows(int *n)
+{
+    *n = in_grid8 ? CURSOR_FILE_ROWS8 : CURSOR_FILE_ROWS16;
+    return in_grid8 ? frame8(&d, frame) : frame16(&d, frame);
+}
+
+void set_pixel(int how)           // 0 clear, 1 set, 2 toggle
+{
+    int n;
+    uint8_t *row = cursor_rows(&n) + pixel_y;
+    uint8_t bit = uint8_t(0x80 >> pixel_x);
+    uint8_t now = how == 2 ? uint8_t(*row ^ bit) : how ? uint8_t(*row | bit) : uint8_t(*row & ~bit);
+    if (now == *row)
+        return;
+    remember();
+    *row = now;
+}
+
+// The cursor moves across both grids: right from the 16-line grid's last
+// column into the 8-line grid, left back out of it.
+void move(int dx, int dy)
+{
+    int rows = in_grid8 ? CURSOR_FILE_ROWS8 : CURSOR_FILE_ROWS16;
+    pixel_y = (pixel_y + dy + rows) % rows;
+    pixel_x += dx;
+    if (pixel_x > 7) {
+        if (in_grid8) {
+            pixel_x = 7;
+        } else {
+            in_grid8 = true;
+            pixel_x = 0;
+            if (pixel_y >= CURSOR_FILE_ROWS8)
+                pixel_y = CURSOR_FILE_ROWS8 - 1;
+        }
+    } else if (pixel_x < 0) {
+        pixel_x = 0;
+        if (in_grid8) {
+            in_grid8 = false;
+            pixel_x = 7;
+        }
+    }
+}
+
+void change_frame(int step)
+{
+    frame = (frame + step + d.count) % d.count;
+}
+
+void on_rows(void (*command)(uint8_t *, int))
+{
+    int n;
+    uint8_t *rows = cursor_rows(&n);
+    remember();
+    command(rows, n);
+}
+
+void roll(int dx, int dy)
+{
+    int n;
+    uint8_t *rows = cursor_rows(&n);
+    remember();
+    rows_roll(rows, n, dx, dy);
+}
+
+void save(void)
+{
+    if (!write_cursor_file(file_name, d.count, d.rows16, d.rows8)) {
+        say_about_file("Cannot save ", "; the design is still here");
+        return;
+    }
+    memcpy(&saved, &d, sizeof d);
+    say_about_file("Saved ", "");
+}
+
+void give_to_vortel(void)
+{
+    vortel = vortel_query();
+    if (!vortel.resident) {
+        message = "VORTEL is not resident";
+        return;
+    }
+    vortel_take_frames(&d);
+    message = d.count > VORTEL_FRAMES ? "VORTEL took frames 1-10 (it holds 10) and keeps them after KESTLAN ends"
+                                      : "VORTEL took the frames and keeps them after KESTLAN ends";
+}
+
+void choose_covered(void)
+{
+    message = "Preview: type the character to show the cursor over";
+    draw_all();
+    uint8_t ch = uint8_t(read_key());
+    message = "";
+    if (ch && ch != CH_ESC)
+        covered = ch;
+    draw_preview_glyph();
+}
+
+// Esc: true when the editor may end.
+bool may_leave(void)
+{
+    if (memcmp(&d, &saved, sizeof d) == 0)
+        return true;
+    message = "Unsaved changes. Y: save and leave  N: leave without saving  Esc: stay";
+    draw_all();
+    uint8_t ch = uint8_t(read_key()) | 0x20;
+    message = "";
+    if (ch == 'n')
+        return true;
+    if (ch != 'y')
+        return false;
+    save();
+    return memcmp(&d, &saved, sizeof d) == 0;
+}
+
+// One key; false when the editor ends.
+bool command(uint16_t k)
+{
+    uint8_t ch = uint8_t(k);
+    message = "";
+    switch (ch) {
+    case 0:
+        break;
+    case ' ': set_pixel(2); return true;
+    case CH_ENTER: set_pixel(1); return true;
+    case CH_BACKSPACE: set_pixel(0); return true;
+    case CH_TAB: change_frame(1); return true;
+    case CH_ESC: return !may_leave();
+    default:
+        switch (ch | 0x20) {
+        case 'c':
+            if (frame == 0) {
+                message = "Frame 1 has no previous frame";
+                return true;
+            }
+            remember();
+            design_copy_previous(&d, frame);
+            return true;
+        case 'm': on_rows(rows_mirror); return true;
+        case 'f': on_rows(rows_flip); return true;
+        case 'i': on_rows(rows_invert); return true;
+        case 'e': on_rows(rows_clear); return true;
+        case 'u': undo(); return true;
+        case 'd':
+            remember();
+            design_derive8(&d, frame);
+            return true;
+        case 'r': give_to_vortel(); return true;
+        }
+        return true;
+    }
+    switch (k) {
+    case KEY_UP: move(0, -1); break;
+    case KEY_DOWN: move(0, 1); break;
+    case KEY_LEFT: move(-1, 0); break;
+    case KEY_RIGHT: move(1, 0); break;
+    case KEY_CTRL_UP: roll(0, -1); break;
+    case KEY_CTRL_DOWN: roll(0, 1); break;
+    case KEY_CTRL_LEFT: roll(-1, 0); break;
+    case KEY_CTRL_RIGHT: roll(1, 0); break;
+    case KEY_PGDN: change_frame(1); break;
+    case KEY_PGUP: case KEY_SHIFT_TAB: change_frame(-1); break;
+    case KEY_INS:
+        if (d.count == EDIT_FRAMES) {
+            message = "20 frames is the most a design holds";
+            break;
+        }
+        remember();
+        design_insert(&d, frame);
+        frame++;
+        break;
+    case KEY_DEL:
+        if (d.count == 1) {
+            message = "The last frame stays";
+            break;
+        }
+        remember();
+        design_remove(&d, frame);
+        if (frame == d.count)
+            frame--;
+        break;
+    case KEY_F2: save(); break;
+    case KEY_F3: choose_covered(); break;
+    }
+    return true;
+}
+
+void load(void)
+{
+    load_result how;
+    if (!read_cursor_file(file_name, &d, &how)) {
+        design_builtin(&d);
+        // Nothing on disk yet: the first F2 makes the file.
+        design_blank(&saved);
+        saved.count = 0;
+        say_about_file("New file ", ": starts from VORTEL's built-in animation (E erases a frame)");
+        return;
+    }
+    memcpy(&saved, &d, sizeof d);
+    switch (how) {
+    case LOAD_WHOLE: say_about_file("Loaded ", ""); break;
+    case LOAD_SHORT: say_about_file("", " ends early: the bytes it lacks are blank"); break;
+    case LOAD_CUT: say_about_file("", " has more than 20 frames: the first 20 are here, F2 saves 20"); break;
+    case LOAD_NO_FRAMES: say_about_file("", " holds no frames: one blank frame to start"); break;
+    }
+}
+
+}  // namespace
+
+int run_editor(const char *name)
+{
+    if (!screen_usable()) {
+        printf("KESTLAN edits in an 80-column colour text mode only.\n");
+        return EXIT_NO_TEXT_MODE;
+    }
+    file_name = name;
+    load();
+    keys_open();
+    vortel = vortel_query();
+    screen_open(&scr);
+    choose_slots();
+    clear_screen();
+    last_tick = bios_ticks();
+    draw_preview_glyph();
+    draw_all();
+    for (;;) {
+        if (!key_ready()) {
+            follow_ticks();
+            if (!key_ready())
+                wait_for_interrupt();
+            continue;
+        }
+        if (!command(read_key()))
+            break;
+        preview_frame = uint8_t(preview_frame % d.count);
+        draw_preview_glyph();
+        draw_all();
+    }
+    give_slots_back();
+    screen_close();
+    return EXIT_LEFT;
+}

@@ -1,0 +1,128 @@
+// Cells go straight into the visible page at B800h (BDA 40:4E gives its
+// start); the BIOS is used only for the cursor, which the editor hides.
+#include "kestlan/screen.h"
+#include "common/fontplane.h"
+#include "dos/farmem.h"
+#include "dos/services.h"
+
+namespace {
+
+enum : uint16_t {
+    BDA = 0x40, BDA_MODE = 0x49, BDA_COLUMNS = 0x4a, BDA_PAGE_START = 0x4e,
+    BDA_PAGE = 0x62, BDA_LAST_ROW = 0x84, BDA_CHAR_HEIGHT = 0x85,
+    TEXT_SEGMENT = 0xb800,
+    HIDDEN_CURSOR = 0x2000,
+};
+
+uint16_t saved_cells[SCREEN_MAX_ROWS * SCREEN_COLS];
+uint16_t page_start;
+uint8_t screen_rows;
+cursor_info saved_cursor;
+
+uint16_t cell_offset(int row, int col)
+{
+    return uint16_t(page_start + (row * SCREEN_COLS + col) * 2);
+}
+
+void set_cursor_position(uint8_t page, uint16_t pos)
+{
+    asm volatile("int $0x10" : : "a"(0x0200), "b"(uint16_t(page << 8)), "d"(pos) : "memory", "cc");
+}
+
+}  // namespace
+
+bool screen_usable(void)
+{
+    uint8_t mode = peek8(BDA, BDA_MODE);
+    return (mode == 2 || mode == 3) && peek8(BDA, BDA_COLUMNS) == SCREEN_COLS;
+}
+
+void screen_open(text_screen *s)
+{
+    uint8_t page = peek8(BDA, BDA_PAGE);
+    // Read before hiding: a resident VORTEL answers with the shape last asked for.
+    saved_cursor = bios_get_cursor(page);
+    // Hidden first, so that a resident VORTEL takes its drawn cursor off the
+    // screen before the cells are saved.
+    bios_set_cursor_shape(HIDDEN_CURSOR);
+    uint8_t last = peek8(BDA, BDA_LAST_ROW);
+    screen_rows = last >= 24 ? uint8_t(last + 1) : 25;
+    if (screen_rows > SCREEN_MAX_ROWS)
+        screen_rows = SCREEN_MAX_ROWS;
+    page_start = peek16(BDA, BDA_PAGE_START);
+    set_fs(TEXT_SEGMENT);
+    for (int i = 0; i < screen_rows * SCREEN_COLS; i++)
+        saved_cells[i] = rdfs16(uint16_t(page_start + i * 2));
+    s->rows = screen_rows;
+    s->char_height = peek8(BDA, BDA_CHAR_HEIGHT);
+}
+
+void screen_close(void)
+{
+    set_fs(TEXT_SEGMENT);
+    for (int i = 0; i < screen_rows * SCREEN_COLS; i++)
+        wrfs16(uint16_t(page_start + i * 2), saved_cells[i]);
+    uint8_t page = peek8(BDA, BDA_PAGE);
+    set_cursor_position(page, saved_cursor.pos);
+    bios_set_cursor_shape(saved_cursor.shape);
+}
+
+void put_cell(int row, int col, uint8_t ch, uint8_t attr)
+{
+    poke16(TEXT_SEGMENT, cell_offset(row, col), uint16_t(attr << 8 | ch));
+}
+
+int put_text(int row, int col, const char *text, uint8_t attr)
+{
+    for (; *text && col < SCREEN_COLS; text++, col++)
+        put_cell(row, col, uint8_t(*text), attr);
+    return col;
+}
+
+int put_number(int row, int col, int value, uint8_t attr)
+{
+    char digits[7];
+    int n = 0;
+    unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        put_cell(row, col++, '-', attr);
+    while (n)
+        put_cell(row, col++, uint8_t(digits[--n]), attr);
+    return col;
+}
+
+void fill_row(int row, int col, int width, uint8_t ch, uint8_t attr)
+{
+    for (int i = 0; i < width; i++)
+        put_cell(row, col + i, ch, attr);
+}
+
+// The font plane is mapped in with interrupts off, so that no handler can
+// write the text screen while it is out of view.
+void read_glyph(uint8_t code, uint8_t *rows)
+{
+    uint16_t base = uint16_t(code * GLYPH_SLOT_BYTES);
+    cli();
+    open_font_plane();
+    set_fs(FONT_SEGMENT);
+    for (int r = 0; r < GLYPH_MAX_ROWS; r++)
+        rows[r] = rdfs8(uint16_t(base + r));
+    close_font_plane();
+    sti();
+}
+
+void write_glyph(uint8_t code, const uint8_t *rows)
+{
+    uint16_t base = uint16_t(code * GLYPH_SLOT_BYTES);
+    cli();
+    open_font_plane();
+    set_fs(FONT_SEGMENT);
+    for (int r = 0; r < GLYPH_MAX_ROWS; r++)
+        wrfs8(uint16_t(base + r), rows[r]);
+    close_font_plane();
+    sti();
+}

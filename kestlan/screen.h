@@ -1,0 +1,31 @@
+// The text screen and the font as the editor uses them: cells written
+// straight into the visible page, the whole screen and the hardware cursor
+// saved at the start and put back at the end, and glyph slots borrowed for
+// the frame strip and the preview, each given back as it was.
+#pragma once
+#include "dos/types.h"
+
+enum { SCREEN_COLS = 80, SCREEN_MAX_ROWS = 50, GLYPH_MAX_ROWS = 32 };
+
+struct text_screen {
+    uint8_t rows;         // rows the BIOS gives (25 or more), at most SCREEN_MAX_ROWS
+    uint8_t char_height;  // scan lines per character (BDA 40:85)
+};
+
+// True in an 80-column colour text mode, the only place the editor draws.
+bool screen_usable(void);
+// Saves the cells, the cursor shape and position and hides the hardware
+// cursor; fills `s`.
+void screen_open(text_screen *s);
+// Everything screen_open saved, back as it was.
+void screen_close(void);
+
+void put_cell(int row, int col, uint8_t ch, uint8_t attr);
+// Writes the text and returns the column after it.
+int put_text(int row, int col, const char *text, uint8_t attr);
+int put_number(int row, int col, int value, uint8_t attr);
+void fill_row(int row, int col, int width, uint8_t ch, uint8_t attr);
+
+// Glyph slots: read or written whole (32 rows).
+void read_glyph(uint8_t code, uint8_t *rows);
+void write_glyph(uint8_t code, const uint8_t *rows);
