@@ -58,6 +58,7 @@ struct Machine::Impl {
   bool irq0_in_service = false;
   uint64_t tick_every = 0, next_tick_at = 0, ticks = 0;
   bool tick_once = false;                  // tick_once_after armed
+  int idle_ticks = 0;                      // set_idle_ticks: ticks still to give a program waiting for a key
   uint64_t tick_once_at = 0, tick_once_armed = 0;
   Machine::TickLanding once_landing;
 

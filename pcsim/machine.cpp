@@ -309,6 +309,13 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
       next_tick_at = icount + tick_every;
       continue;
     }
+    if (intr_on && idle_ticks && !irq0_in_service && (ram[kRomBase + kRomWait16] || keys.empty())) {
+      --idle_ticks;
+      dispatch(0x08, ip);
+      irq0_in_service = true;
+      ++ticks;
+      continue;
+    }
     if (rr) {
       // A program that idles with HLT between polls of the keyboard waits for a key as surely as one
       // blocked in INT 16h: with the queue empty and no tick to come, nothing can wake it.
@@ -387,6 +394,7 @@ void Machine::set_tick_every(uint64_t n) {
   p_->next_tick_at = p_->icount + n;
 }
 uint64_t Machine::ticks_delivered() const { return p_->ticks; }
+void Machine::set_idle_ticks(int n) { p_->idle_ticks = n > 0 ? n : 0; }
 
 void Machine::tick_once_after(uint64_t n) {
   p_->tick_once = true;

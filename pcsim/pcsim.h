@@ -79,6 +79,10 @@ class Machine {
   // not in service; 0 switches it off. Slows the CPU while on.
   void set_tick_every(uint64_t n);
   uint64_t ticks_delivered() const;       // IRQ0s delivered so far, all kinds
+  // The next n times a program waits for a key with none queued (in INT 16h or in a HLT of its own), one
+  // IRQ0 comes instead, as if a tick's worth of time had passed at the keyboard; then the wait ends the run
+  // as before. Lets a test watch what a program does on its own between keys.
+  void set_idle_ticks(int n);
   // One IRQ0 at the first instruction boundary after at least n more executed instructions (counted as
   // last_instructions() counts) where IF=1 and IRQ0 is not in service, or at a HLT with IF=1; then no
   // more. The ROM's fast paths are off while it is armed, so the count up to the landing is the same in

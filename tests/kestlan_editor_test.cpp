@@ -1,0 +1,510 @@
+// KESTLAN NAME, the full-screen editor, on the simulated PC: keys go into the
+// BIOS keyboard queue before the run, the editor ends at Esc (or, when the
+// queue runs dry, waits for a key and the run stops there with the editor's
+// screen showing), and the checks read the cursor file it saved, the text
+// screen, the glyphs and a resident VORTEL's tables.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pcsim/pcsim.h"
+#include "support/dosprog.h"
+
+namespace {
+
+using pcsim::Machine;
+using pcsim::RunResult;
+using Bytes = std::vector<uint8_t>;
+using Keys = std::vector<uint16_t>;
+using Rows16 = std::array<uint8_t, 16>;
+using Rows8 = std::array<uint8_t, 8>;
+using Glyph = std::array<uint8_t, 32>;
+
+// Keys as the BIOS gives them: scan code << 8 | character.
+constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00;
+constexpr uint16_t kCtrlUp = 0x8D00, kCtrlDown = 0x9100, kCtrlLeft = 0x7300, kCtrlRight = 0x7400;
+constexpr uint16_t kPgUp = 0x4900, kPgDn = 0x5100, kTab = 0x0F09, kShiftTab = 0x0F00;
+constexpr uint16_t kIns = 0x5200, kDel = 0x5300, kF2 = 0x3C00, kF3 = 0x3D00;
+constexpr uint16_t kSpace = 0x3920, kEnter = 0x1C0D, kBackspace = 0x0E08, kEsc = 0x011B;
+uint16_t ch(char c) { return uint8_t(c); }
+Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Keys times(int n, const Keys& k) {
+  Keys all;
+  for (int i = 0; i < n; i++) all = all + k;
+  return all;
+}
+
+// The glyph slots the editor borrows (strip and preview: 80h upward) and
+// the preview cell on its screen.
+constexpr int kFirstSlot = 0x80, kSlots = 21;
+constexpr int kPreviewRow = 2, kPreviewCol = 74, kStripRow = 19, kStripLeft = 10, kMessageRow = 20;
+
+struct Frame {
+  Rows16 r16{};
+  Rows8 r8{};
+  bool operator==(const Frame& o) const { return r16 == o.r16 && r8 == o.r8; }
+};
+using Design = std::vector<Frame>;
+
+Bytes cursor_file(const Design& d) {
+  Bytes b{uint8_t(d.size())};
+  for (auto& f : d) b.insert(b.end(), f.r16.begin(), f.r16.end());
+  for (auto& f : d) b.insert(b.end(), f.r8.begin(), f.r8.end());
+  return b;
+}
+std::string as_string(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// VORTEL's built-in animation, where a new file starts.
+Design builtin() {
+  const uint8_t rows8[6][8] = {
+      {0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00}, {0x30, 0x58, 0x08, 0x18, 0x18, 0x10, 0x1A, 0x0C},
+      {0x18, 0x08, 0x08, 0x18, 0x18, 0x10, 0x10, 0x18}, {0x04, 0x02, 0x06, 0x1C, 0x38, 0x60, 0x40, 0x20},
+      {0x00, 0x02, 0x01, 0x7B, 0xDE, 0x80, 0x40, 0x00}, {0x00, 0x00, 0x00, 0xF9, 0x9F, 0x00, 0x00, 0x00},
+  };
+  Design d(6);
+  for (int f = 0; f < 6; f++)
+    for (int r = 0; r < 8; r++) d[f].r8[r] = d[f].r16[4 + r] = rows8[f][r];
+  return d;
+}
+
+// Frames whose every byte tells frame and row, so that a byte in the wrong place shows.
+Design distinct(int n) {
+  Design d(n);
+  for (int f = 0; f < n; f++) {
+    for (int r = 0; r < 16; r++) d[f].r16[r] = uint8_t(f * 16 + r + 1);
+    for (int r = 0; r < 8; r++) d[f].r8[r] = uint8_t(0xF0 - f * 8 - r);
+  }
+  return d;
+}
+
+// A fresh machine with C:\ in a temporary folder; the editor may write the
+// text page and its glyph slots, nothing else.
+class Editor {
+ public:
+  explicit Editor(int font_height = 16, int reserved_slot = -1) {
+    char tmpl[] = "/tmp/kestlan-editor-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    pcsim::Config cfg;
+    cfg.dir = dir_;
+    m_ = std::make_unique<Machine>(cfg);
+    if (font_height != 16) m_->load_font(font_height);
+    m_->allow_writes(0xB8000, uint32_t(m_->rows() * 160), "the editor's screen");
+    for (int i = 0, code = kFirstSlot; i < kSlots; i++, code++) {
+      if (code == reserved_slot) code++;
+      m_->allow_writes(0xA0000 + code * 32, 32, "a borrowed glyph slot");
+    }
+  }
+  ~Editor() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  RunResult run(const std::string& name, const Keys& keys, const std::string& stdin_data = "") {
+    for (uint16_t k : keys) m_->push_key(k);
+    RunResult r = m_->run(vk::com_path("KESTLAN"), name, stdin_data);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_FALSE(r.runaway);
+    for (const auto& v : m_->violations())
+      ADD_FAILURE() << std::hex << "write outside what the editor owns at " << v.addr << " from " << v.cs << ":"
+                    << v.ip;
+    m_->clear_violations();
+    return r;
+  }
+  // Keys ending with F2 and Esc: the editor saves, leaves, and this gives the file.
+  Bytes edit_and_save(const std::string& name, const Keys& keys) {
+    RunResult r = run(name, keys + Keys{kF2, kEsc});
+    EXPECT_EQ(r.exit_code, 0);
+    return file(name);
+  }
+
+  bool exists(const std::string& name) const { return std::ifstream(dir_ + "/" + name).good(); }
+  Bytes file(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name << " was not written";
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  void put_file(const std::string& name, const Bytes& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << as_string(bytes);
+  }
+  std::string row_text(int row) const {
+    std::string s;
+    for (int c = 0; c < 80; c++) s.push_back(char(m_->cell_char(row, c)));
+    return s;
+  }
+  Machine& m() { return *m_; }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<Machine> m_;
+};
+
+// What VORTEL (and the editor's preview) draws for a frame over a glyph:
+// the 16-line frame on a 16-line font, else the 8-line frame over the
+// bottom rows of the cell.
+Glyph composed(const Frame& f, Glyph over, int height) {
+  if (height == 16) {
+    for (int r = 0; r < 16; r++) over[r] |= f.r16[r];
+  } else {
+    int first = height > 8 ? height - 8 : 0;
+    for (int r = 0; r < 8; r++) over[first + r] |= f.r8[r];
+  }
+  return over;
+}
+
+TEST(KestlanEditor, NewFileStartsFromTheBuiltInAnimationAndSavesItsEdits) {
+  Editor e;
+  // Redirected input must not reach the editor: it reads the BIOS only.
+  RunResult r = e.run("NEW.CUR", {kSpace, kPgDn, kRight, kEnter, kF2, kEsc}, "\x1b\r\nE\r\n");
+  EXPECT_EQ(r.exit_code, 0);
+  Design want = builtin();
+  want[0].r16[0] = 0x80;
+  want[1].r16[0] = 0x40;
+  EXPECT_EQ(e.file("NEW.CUR"), cursor_file(want));
+}
+
+TEST(KestlanEditor, AFileItLoadsIsSavedBackByteForByte) {
+  struct Case {
+    const char* what;
+    Bytes on_disk;
+    Bytes saved;
+    std::string message;
+  };
+  Design seven = distinct(7);
+  Bytes whole = cursor_file(seven);
+  Design twenty_five = distinct(25);
+  Design first_twenty(twenty_five.begin(), twenty_five.begin() + 20);
+  const Bytes two = cursor_file(distinct(2));
+  Design short_one = distinct(2);
+  short_one[1].r16.fill(0);
+  short_one[1].r16[0] = 0x11;
+  short_one[0].r8.fill(0);
+  short_one[1].r8.fill(0);
+  const Case cases[] = {
+      {"seven frames", whole, whole, "Loaded X.CUR"},
+      {"twenty-five frames: the first twenty, the 8-line part found behind all 25", cursor_file(twenty_five),
+       cursor_file(first_twenty), "X.CUR has more than 20 frames"},
+      {"a file that ends in frame 2's first row", Bytes(two.begin(), two.begin() + 18), cursor_file(short_one),
+       "X.CUR ends early"},
+      {"a count of 0", {0x00}, cursor_file(Design(1)), "X.CUR holds no frames"},
+      {"an empty file", {}, cursor_file(Design(1)), "X.CUR holds no frames"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Editor e;
+    e.put_file("X.CUR", c.on_disk);
+    e.run("X.CUR", {});  // waits for the first key: the message is on the screen
+    EXPECT_EQ(e.row_text(kMessageRow).substr(1, c.message.size()), c.message);
+    EXPECT_EQ(e.edit_and_save("X.CUR", {}), c.saved);
+  }
+}
+
+TEST(KestlanEditor, EachEditCommandChangesTheFrameAsItSays) {
+  // One frame; the cursor starts on the top left pixel of the 16-line grid.
+  Frame start;
+  start.r16[0] = 0xC0;
+  start.r16[1] = 0x01;
+  start.r16[15] = 0x10;
+  start.r8[0] = 0x80;
+  start.r8[7] = 0x03;
+  auto with16 = [&](std::vector<std::pair<int, uint8_t>> rows) {
+    Frame f = start;
+    for (auto [r, v] : rows) f.r16[r] = v;
+    return f;
+  };
+  auto with8 = [&](std::vector<std::pair<int, uint8_t>> rows) {
+    Frame f = start;
+    for (auto [r, v] : rows) f.r8[r] = v;
+    return f;
+  };
+  Frame all_set;
+  for (int r = 0; r < 16; r++) all_set.r16[r] = 0xFF;
+  all_set.r8 = start.r8;
+  Frame inverted = start;
+  for (auto& b : inverted.r16) b = uint8_t(~b);
+  Frame erased = start;
+  erased.r16.fill(0);
+  const Keys into_grid8 = times(8, {kRight});
+  struct Case {
+    const char* what;
+    Keys keys;
+    Frame want;
+  };
+  const Case cases[] = {
+      {"Space toggles", {kSpace}, with16({{0, 0x40}})},
+      {"Enter sets", {kRight, kRight, kEnter}, with16({{0, 0xE0}})},
+      {"Enter on a lit pixel leaves it lit", {kEnter}, start},
+      {"Backspace clears", {kBackspace}, with16({{0, 0x40}})},
+      {"Up from the top row wraps to the bottom one", {kUp, kSpace}, with16({{15, 0x90}})},
+      {"Ctrl+Right shifts right, rolling bit 0 round", {kCtrlRight}, with16({{0, 0x60}, {1, 0x80}, {15, 0x08}})},
+      {"Ctrl+Left shifts left, rolling bit 7 round", {kCtrlLeft}, with16({{0, 0x81}, {1, 0x02}, {15, 0x20}})},
+      {"Ctrl+Down shifts down, the bottom row to the top", {kCtrlDown},
+       with16({{0, 0x10}, {1, 0xC0}, {2, 0x01}, {15, 0x00}})},
+      {"Ctrl+Up shifts up, the top row to the bottom", {kCtrlUp},
+       with16({{0, 0x01}, {1, 0x00}, {14, 0x10}, {15, 0xC0}})},
+      {"M mirrors left and right", {ch('m')}, with16({{0, 0x03}, {1, 0x80}, {15, 0x08}})},
+      {"F flips top and bottom", {ch('F')}, with16({{0, 0x10}, {1, 0x00}, {14, 0x01}, {15, 0xC0}})},
+      {"I inverts", {ch('i')}, inverted},
+      {"E erases the frame", {ch('e')}, erased},
+      {"I then E then I: every pixel lit", {ch('i'), ch('e'), ch('i')}, all_set},
+      {"D derives the 8-line form: rows paired and OR-ed", {ch('d')},
+       [&] { Frame f = start; f.r8 = {0xC1, 0, 0, 0, 0, 0, 0, 0x10}; return f; }()},
+      {"Right from the last column goes into the 8-line grid", into_grid8 + Keys{kSpace}, with8({{0, 0x00}})},
+      {"commands in the 8-line grid work on the 8-line form", into_grid8 + Keys{ch('m')},
+       with8({{0, 0x01}, {7, 0xC0}})},
+      {"Up in the 8-line grid wraps to its row 8", into_grid8 + Keys{kUp, kRight, kSpace}, with8({{7, 0x43}})},
+      {"Left out of the 8-line grid comes back to the 16-line one", into_grid8 + Keys{kLeft, kLeft, kSpace},
+       with16({{0, 0xC2}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Editor e;
+    e.put_file("F.CUR", cursor_file({start}));
+    EXPECT_EQ(e.edit_and_save("F.CUR", c.keys), cursor_file({c.want}));
+  }
+}
+
+TEST(KestlanEditor, FrameCommandsAddRemoveCopyAndChangeFrames) {
+  const Design abc = distinct(3);
+  Frame lit_corner;
+  lit_corner.r16[0] = 0x80;
+  auto toggled = [](Frame f) { f.r16[0] ^= 0x80; return f; };
+  struct Case {
+    const char* what;
+    Design start;
+    Keys keys;
+    Design want;
+  };
+  const Case cases[] = {
+      {"Ins adds a blank frame after this one and goes to it", abc, {kIns, kSpace},
+       {abc[0], lit_corner, abc[1], abc[2]}},
+      {"Del removes this frame", abc, {kPgDn, kDel}, {abc[0], abc[2]}},
+      {"Del on the last frame", abc, {kPgUp, kDel, kSpace}, {abc[0], toggled(abc[1])}},
+      {"C copies the previous frame, both forms", abc, {kTab, ch('c')}, {abc[0], abc[0], abc[2]}},
+      {"C on frame 1 does nothing", abc, {ch('C')}, abc},
+      {"Tab and PgDn go on, wrapping", abc, {kTab, kPgDn, kPgDn, kSpace}, {toggled(abc[0]), abc[1], abc[2]}},
+      {"Shift+Tab and PgUp go back, wrapping", abc, {kShiftTab, kPgUp, kSpace}, {abc[0], toggled(abc[1]), abc[2]}},
+      {"Del keeps the only frame", {abc[0]}, {kDel}, {abc[0]}},
+      {"Ins adds nothing to twenty frames", distinct(20), {kIns, kSpace},
+       [] { Design d = distinct(20); d[0].r16[0] ^= 0x80; return d; }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Editor e;
+    e.put_file("F.CUR", cursor_file(c.start));
+    EXPECT_EQ(e.edit_and_save("F.CUR", c.keys), cursor_file(c.want));
+  }
+}
+
+TEST(KestlanEditor, UndoGoesBackTwentyFourSteps) {
+  const Design one_blank(1);
+  // 24 pixels toggled down the 16-line grid, round and round: each Space a step.
+  const Keys edits = times(24, {kDown, kSpace});
+  auto after_edits = [&](int n) {
+    Editor e;
+    e.put_file("U.CUR", cursor_file(one_blank));
+    return e.edit_and_save("U.CUR", times(n, {kDown, kSpace}));
+  };
+  {
+    SCOPED_TRACE("20 of 24 edits undone: the state after 4");
+    Editor e;
+    e.put_file("U.CUR", cursor_file(one_blank));
+    EXPECT_EQ(e.edit_and_save("U.CUR", edits + times(20, {ch('u')})), after_edits(4));
+  }
+  {
+    SCOPED_TRACE("all 24 undone, and more U change nothing");
+    Editor e;
+    e.put_file("U.CUR", cursor_file(one_blank));
+    EXPECT_EQ(e.edit_and_save("U.CUR", edits + times(30, {ch('U')})), cursor_file(one_blank));
+  }
+  {
+    SCOPED_TRACE("undo brings a removed frame back and returns to it");
+    Editor e;
+    e.put_file("U.CUR", cursor_file(distinct(3)));
+    Design want = distinct(3);
+    want[1].r16[0] ^= 0x80;
+    EXPECT_EQ(e.edit_and_save("U.CUR", {kPgDn, kDel, kPgUp, ch('u'), kSpace}), cursor_file(want));
+  }
+}
+
+TEST(KestlanEditor, EscAsksWhenThereAreUnsavedChanges) {
+  struct Case {
+    const char* what;
+    Keys keys;
+    bool left;
+    Bytes file;
+  };
+  const Design d = distinct(2);
+  Design changed = d;
+  changed[0].r16[0] ^= 0x80;
+  const Case cases[] = {
+      {"no change: Esc leaves at once", {kEsc}, true, cursor_file(d)},
+      {"N leaves without saving", {kSpace, kEsc, ch('n')}, true, cursor_file(d)},
+      {"Y saves and leaves", {kSpace, kEsc, ch('Y')}, true, cursor_file(changed)},
+      {"Esc at the question goes on editing", {kSpace, kEsc, kEsc}, false, cursor_file(d)},
+      {"a change undone is no change", {kSpace, ch('u'), kEsc}, true, cursor_file(d)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Editor e;
+    e.put_file("Q.CUR", cursor_file(d));
+    RunResult r = e.run("Q.CUR", c.keys);
+    EXPECT_EQ(r.exit_code == 0, c.left);
+    EXPECT_EQ(r.waiting_for_key, !c.left);
+    EXPECT_EQ(e.file("Q.CUR"), c.file);
+  }
+}
+
+TEST(KestlanEditor, AFailedSaveNamesTheFileAndKeepsTheDesign) {
+  Editor e;
+  RunResult r = e.run("NODIR\\A.CUR", {kSpace, kF2});
+  EXPECT_TRUE(r.waiting_for_key);
+  EXPECT_EQ(e.row_text(kMessageRow).substr(1, 43), "Cannot save NODIR\\A.CUR; the design is stil");
+  EXPECT_NE(e.row_text(0).find("NODIR\\A.CUR  (changed)"), std::string::npos);
+}
+
+TEST(KestlanEditor, ShowsTheGridsTheStripAndThePreviewInSlotsOfItsOwn) {
+  for (int height : {16, 14, 8}) {
+    SCOPED_TRACE("font height " + std::to_string(height));
+    Editor e(height);
+    Glyph letter_a = e.m().glyph('A');
+    RunResult r = e.run("NEW.CUR", {kPgDn});
+    ASSERT_TRUE(r.waiting_for_key);
+    EXPECT_EQ(e.row_text(0).substr(0, 17), " KESTLAN  NEW.CUR");
+    EXPECT_NE(e.row_text(0).find("frame 2 of 6"), std::string::npos);
+    EXPECT_EQ(e.m().last_shape_request() & 0x2000, 0x2000) << "hardware cursor hidden";
+    const Design b = builtin();
+    // The 16-line grid shows frame 2: two cells a pixel, lit ones full blocks.
+    for (int y = 0; y < 16; y++)
+      for (int x = 0; x < 8; x++)
+        EXPECT_EQ(e.m().cell_char(2 + y, 3 + 2 * x), (b[1].r16[y] & (0x80 >> x)) ? 0xDB : 0xFA)
+            << "pixel " << x << "," << y;
+    // The strip: each frame in a glyph of its own, drawn as VORTEL draws it over a blank.
+    for (int f = 0; f < 6; f++) {
+      uint8_t code = e.m().cell_char(kStripRow, kStripLeft + 3 * f);
+      EXPECT_EQ(code, kFirstSlot + f);
+      EXPECT_EQ(e.m().glyph(code), composed(b[f], Glyph{}, height)) << "strip frame " << f + 1;
+    }
+    EXPECT_EQ(e.m().cell_char(kStripRow, kStripLeft + 2), 0x10) << "current frame marked";
+    // The preview: frame 1 over A before any tick.
+    uint8_t preview = e.m().cell_char(kPreviewRow, kPreviewCol);
+    EXPECT_EQ(preview, kFirstSlot + 20);
+    EXPECT_EQ(e.m().glyph(preview), composed(b[0], letter_a, height));
+  }
+}
+
+TEST(KestlanEditor, ThePreviewStepsOneFrameATickOverTheChosenCharacter) {
+  const Design b = builtin();
+  for (int ticks : {1, 2, 7, 13}) {
+    SCOPED_TRACE(std::to_string(ticks) + " ticks");
+    Editor e;
+    Glyph letter_x = e.m().glyph('x');
+    e.m().set_idle_ticks(ticks);
+    e.run("NEW.CUR", {kF3, ch('x')});
+    EXPECT_EQ(e.m().glyph(kFirstSlot + 20), composed(b[ticks % 6], letter_x, 16));
+  }
+}
+
+TEST(KestlanEditor, LeavesScreenFontAndCursorAsTheyWere) {
+  for (int height : {16, 14, 8}) {
+    SCOPED_TRACE("font height " + std::to_string(height));
+    Editor e(height);
+    Machine& m = e.m();
+    for (int r = 0; r < m.rows(); r++)
+      for (int c = 0; c < 80; c++) m.set_cell(r, c, uint8_t(33 + (r * 7 + c) % 90), uint8_t(1 + (r + c) % 15));
+    pcsim::Regs shape;
+    shape.ax = 0x0100;
+    shape.cx = 0x0507;
+    m.interrupt(0x10, shape);
+    m.set_cursor(m.rows() - 1, 9);
+    std::vector<Glyph> font;
+    for (int c = 0; c < 256; c++) font.push_back(m.glyph(uint8_t(c)));
+    const std::string screen = m.screen_text();
+    std::vector<uint8_t> attrs;
+    for (int r = 0; r < m.rows(); r++)
+      for (int c = 0; c < 80; c++) attrs.push_back(m.cell_attr(r, c));
+
+    RunResult r = e.run("NEW.CUR", {kSpace, kIns, kF3, ch('Q'), kEsc, ch('n')});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(e.exists("NEW.CUR"));
+    EXPECT_EQ(m.screen_text(), screen);
+    std::vector<uint8_t> attrs_after;
+    for (int row = 0; row < m.rows(); row++)
+      for (int c = 0; c < 80; c++) attrs_after.push_back(m.cell_attr(row, c));
+    EXPECT_EQ(attrs_after, attrs);
+    for (int c = 0; c < 256; c++) EXPECT_EQ(m.glyph(uint8_t(c)), font[c]) << "glyph " << c;
+    EXPECT_EQ(m.last_shape_request(), 0x0507);
+    EXPECT_EQ(m.cursor_row(), m.rows() - 1);
+    EXPECT_EQ(m.cursor_col(), 9);
+    EXPECT_TRUE(m.mcb_chain_ok());
+  }
+}
+
+TEST(KestlanEditor, RefusesAScreenThatIsNotEightyColumnText) {
+  Editor e;
+  e.m().set_video_mode(1);  // 40 columns
+  RunResult r = e.run("NEW.CUR", {kEsc});
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.console, "KESTLAN edits in an 80-column colour text mode only.\r\n");
+}
+
+// The editor hides the hardware cursor first thing; the dialogue and the
+// usage text write through DOS and never touch it.
+TEST(KestlanEditor, WordsStartingWithASlashAreNotFileNames) {
+  for (const char* word : {"/X", "/?"}) {
+    SCOPED_TRACE(word);
+    Editor e;
+    RunResult r = e.run(word, {kEsc}, "OUT.CUR\r\n0\r\n");
+    EXPECT_NE(r.console, "");
+    EXPECT_EQ(e.m().shape_requests(), 0);
+  }
+}
+
+// A resident VORTEL: R hands it the first ten frames and the last frame's
+// index through FD02h, as a second start of VORTEL would.
+TEST(KestlanEditor, RHandsTheFramesToAResidentVortel) {
+  Editor e;
+  Machine& m = e.m();
+  RunResult v = m.run(vk::com_path("VORTEL"));
+  ASSERT_TRUE(v.resident);
+  m.clear_violations();  // VORTEL's own installation is not what this test watches
+  vk::Symbols sym("VORTEL");
+  Design d = distinct(12);
+  e.put_file("R.CUR", cursor_file(d));
+  RunResult r = e.run("R.CUR", {ch('r'), kEsc});
+  EXPECT_EQ(r.exit_code, 0);
+  Bytes c1 = m.read(vk::linear(v.psp, sym["cursor1"]), 160), c2 = m.read(vk::linear(v.psp, sym["cursor2"]), 80);
+  for (int f = 0; f < 10; f++) {
+    EXPECT_EQ(Bytes(c1.begin() + f * 16, c1.begin() + f * 16 + 16), Bytes(d[f].r16.begin(), d[f].r16.end()));
+    EXPECT_EQ(Bytes(c2.begin() + f * 8, c2.begin() + f * 8 + 8), Bytes(d[f].r8.begin(), d[f].r8.end()));
+  }
+  EXPECT_EQ(m.rd8(vk::linear(v.psp, sym["size"])), 9);
+}
+
+// A stand-in resident copy that answers the status request with cursor
+// character 80h: the editor must leave that glyph alone and borrow the next.
+TEST(KestlanEditor, NeverBorrowsTheResidentCursorCharacter) {
+  Editor e(16, 0x80);
+  Machine& m = e.m();
+  const Bytes stub = {
+      0x3D, 0x00, 0xFD, 0x75, 0x04, 0xB8, 0xFD, 0x00, 0xCF,  // FD00h: AX = 00FDh
+      0x3D, 0x07, 0xFD, 0x75, 0x12,                          // FD07h:
+      0xB8, 0xFD, 0x00, 0xBB, 0x50, 0x00, 0xB9, 0x00, 0x05,  //   AX = 00FDh, BX = segment, CH = 5
+      0xBA, 0x80, 0x01, 0x31, 0xF6, 0xBF, 0x01, 0x00,        //   DL = 80h, DH = on, SI = 0, DI = 1
+      0xCF, 0xCF};
+  m.write(0x500, stub);
+  m.set_vector(0x2F, 0x00500000);
+  Glyph slot80 = m.glyph(0x80);
+  RunResult r = e.run("NEW.CUR", {});
+  ASSERT_TRUE(r.waiting_for_key);
+  EXPECT_EQ(m.glyph(0x80), slot80);
+  EXPECT_EQ(m.cell_char(kStripRow, kStripLeft), 0x81);
+  EXPECT_NE(e.row_text(kPreviewRow + 5).find("its cursor character: 128"), std::string::npos);
+}
+
+}  // namespace
