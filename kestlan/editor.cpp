@@ -52,7 +52,8 @@ struct snapshot {
     uint8_t frame;
 };
 
-const char *file_name;
+const char *file_name;           // the command line's word, or name_typed after F4
+char name_typed[65];
 design d, saved;                  // being edited; as last saved or loaded
 text_screen scr;
 vortel_status vortel;
@@ -72,15 +73,20 @@ int undo_top, undo_depth;
 
 // ---- messages -------------------------------------------------------------
 
-// A message with the file name in it: before + name + after.
-void say_about_file(const char *before, const char *after)
+// A message with a file name in it: before + name + after.
+void say_about(const char *before, const char *name, const char *after)
 {
     char *p = message_buf, *end = message_buf + sizeof message_buf - 1;
-    for (const char *parts[3] = {before, file_name, after}, **s = parts; s < parts + 3; s++)
+    for (const char *parts[3] = {before, name, after}, **s = parts; s < parts + 3; s++)
         for (const char *c = *s; *c && p < end; c++)
             *p++ = *c;
     *p = 0;
     message = message_buf;
+}
+
+void say_about_file(const char *before, const char *after)
+{
+    say_about(before, file_name, after);
 }
 
 // ---- glyphs -----------------------------------------------------------------
@@ -243,8 +249,8 @@ void draw_strip(void)
 void draw_help(void)
 {
     static const char *const lines[] = {
-        "Arrows move  Space toggle  Enter set  BkSp clear  U undo  F2 save  Esc leave",
-        "PgUp PgDn Tab frame  Ins add frame  Del remove frame  C copy previous frame",
+        "Arrows move  Space toggle  Enter set  BkSp clear  U undo  F2 save  F4 save as",
+        "PgUp PgDn Tab frame  Ins add  Del remove  C copy previous frame  Esc leave",
         "Ctrl+arrows shift  M mirror  F flip  I invert  E erase  D derive 8-line",
         "R: the resident VORTEL takes frames 1-10 and keeps them after KESTLAN ends",
     };
@@ -363,14 +369,51 @@ void roll(int dx, int dy)
     rows_roll(rows, n, dx, dy);
 }
 
-void save(void)
+// True when it was written; a failure leaves everything as it was.
+bool save_as(const char *name)
 {
-    if (!write_cursor_file(file_name, d.count, d.rows16, d.rows8)) {
-        say_about_file("Cannot save ", "; the design is still here");
-        return;
+    if (!write_cursor_file(name, d.count, d.rows16, d.rows8)) {
+        say_about("Cannot save ", name, "; the design is still here (F4: another name)");
+        return false;
     }
     memcpy(&saved, &d, sizeof d);
-    say_about_file("Saved ", "");
+    say_about("Saved ", name, "");
+    return true;
+}
+
+void save(void)
+{
+    save_as(file_name);
+}
+
+// F4: a name typed on the message line; Enter saves under it, and it is the
+// editor's file from then on, Esc gives up.
+void save_under_new_name(void)
+{
+    char typed[sizeof name_typed];
+    int len = 0;
+    typed[0] = 0;
+    for (;;) {
+        fill_row(MESSAGE_ROW, 0, SCREEN_COLS, ' ', ATTR_MESSAGE);
+        int col = put_text(MESSAGE_ROW, 1, "Save as (Enter saves, Esc gives up): ", ATTR_MESSAGE);
+        col = put_text(MESSAGE_ROW, col, typed, ATTR_BRIGHT);
+        put_cell(MESSAGE_ROW, col, '_', ATTR_MESSAGE);
+        uint8_t c = uint8_t(read_key());
+        if (c == CH_ESC)
+            return;
+        if (c == CH_ENTER && len)
+            break;
+        if (c == CH_BACKSPACE && len)
+            typed[--len] = 0;
+        else if (c > ' ' && c < 0x7f && len < int(sizeof typed) - 1) {
+            typed[len++] = char(c);
+            typed[len] = 0;
+        }
+    }
+    if (save_as(typed)) {
+        memcpy(name_typed, typed, sizeof typed);
+        file_name = name_typed;
+    }
 }
 
 void give_to_vortel(void)
@@ -409,8 +452,7 @@ bool may_leave(void)
         return true;
     if (ch != 'y')
         return false;
-    save();
-    return memcmp(&d, &saved, sizeof d) == 0;
+    return save_as(file_name);
 }
 
 // One key; false when the editor ends.
@@ -481,6 +523,7 @@ bool command(uint16_t k)
         break;
     case KEY_F2: save(); break;
     case KEY_F3: choose_covered(); break;
+    case KEY_F4: save_under_new_name(); break;
     }
     return true;
 }

@@ -10,7 +10,7 @@ enum key : uint16_t {
     KEY_CTRL_UP = 0x8d00, KEY_CTRL_DOWN = 0x9100, KEY_CTRL_LEFT = 0x7300, KEY_CTRL_RIGHT = 0x7400,
     KEY_PGUP = 0x4900, KEY_PGDN = 0x5100, KEY_SHIFT_TAB = 0x0f00,
     KEY_INS = 0x5200, KEY_DEL = 0x5300,
-    KEY_F2 = 0x3c00, KEY_F3 = 0x3d00,
+    KEY_F2 = 0x3c00, KEY_F3 = 0x3d00, KEY_F4 = 0x3e00,
 };
 
 // Characters the editor reads as keys of their own.

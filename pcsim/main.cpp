@@ -16,6 +16,7 @@ const char* kUsage =
     "  --ticks N        deliver N timer ticks at the prompt\n"
     "  --tick-every N   also deliver a tick every N instructions while code runs\n"
     "  --key HEX        put a key (scan<<8|ascii) into the keyboard queue before the run\n"
+    "  --idle-ticks N   while the program waits for a key with none queued, N ticks pass first\n"
     "  --screen         print the text screen\n"
     "  --png FILE       write the screen as a PNG (with --frames: FILE-001.png ...)\n"
     "  --gif FILE       with --frames: an animated GIF, one frame a tick\n"
@@ -26,7 +27,7 @@ struct Step {
   std::string program, stdin_file, png, gif;
   std::vector<std::string> args;
   std::vector<uint16_t> keys;
-  int ticks = 0, frames = 0;
+  int ticks = 0, frames = 0, idle_ticks = 0;
   uint64_t tick_every = 0;
   bool screen = false, quiet = false;
 };
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
       else if (o == "--ticks") { s.ticks = atoi(need(i + 1).c_str()); i += 2; }
       else if (o == "--tick-every") { s.tick_every = strtoull(need(i + 1).c_str(), nullptr, 0); i += 2; }
       else if (o == "--key") { s.keys.push_back(uint16_t(strtoul(need(i + 1).c_str(), nullptr, 16))); i += 2; }
+      else if (o == "--idle-ticks") { s.idle_ticks = atoi(need(i + 1).c_str()); i += 2; }
       else if (o == "--png") { s.png = need(i + 1); i += 2; }
       else if (o == "--gif") { s.gif = need(i + 1); i += 2; }
       else if (o == "--frames") { s.frames = atoi(need(i + 1).c_str()); i += 2; }
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     for (const auto& a : s.args) tail += (tail.empty() ? "" : " ") + a;
     for (uint16_t k : s.keys) m.push_key(k);
     m.set_tick_every(s.tick_every);
+    m.set_idle_ticks(s.idle_ticks);
     auto r = m.run(s.program, tail, s.stdin_file.empty() ? std::string() : read_file(s.stdin_file));
     if (!s.quiet) fwrite(r.console.data(), 1, r.console.size(), stdout);
     fflush(stdout);

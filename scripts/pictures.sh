@@ -4,6 +4,8 @@
 #                    scripts/run.sh after typing DIR /W, VORTEL's cursor at the prompt
 #   docs/cursor.gif  pcsim: VORTEL installed with colour 14, "C:\>dir" written
 #                    with the cursor back on the d, then one frame a tick
+#   docs/editor.png  pcsim: KESTLAN SPIN.CUR, a new file, after a few keys and
+#                    four ticks of the preview
 # Usage: scripts/pictures.sh [--no-build]   (--no-build: use what is in $BUILD_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,3 +27,12 @@ cp "$BUILD_DIR/dos/VORTEL.COM" "$BUILD_DIR/dos/TYPED.COM" "$work/sim/"
     --ticks 2 --gif docs/cursor.gif --frames 12 --quiet
 chmod 644 docs/cursor.gif
 echo "docs/cursor.gif written"
+
+# KESTLAN's editor: frame 2, two pixels set, the preview over "s" four ticks on.
+cp "$BUILD_DIR/dos/KESTLAN.COM" "$work/sim/"
+keys=()
+for k in 5100 5000 5000 5000 4d00 4d00 4d00 3920 4d00 3920 3d00 1f73; do keys+=(--key "$k"); done
+"$BUILD_DIR/pcsim/pcsim" --dir "$work/sim" run "$work/sim/KESTLAN.COM" SPIN.CUR "${keys[@]}" --idle-ticks 4 \
+    --png docs/editor.png --quiet
+chmod 644 docs/editor.png
+echo "docs/editor.png written"

@@ -30,7 +30,7 @@ using Glyph = std::array<uint8_t, 32>;
 constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00;
 constexpr uint16_t kCtrlUp = 0x8D00, kCtrlDown = 0x9100, kCtrlLeft = 0x7300, kCtrlRight = 0x7400;
 constexpr uint16_t kPgUp = 0x4900, kPgDn = 0x5100, kTab = 0x0F09, kShiftTab = 0x0F00;
-constexpr uint16_t kIns = 0x5200, kDel = 0x5300, kF2 = 0x3C00, kF3 = 0x3D00;
+constexpr uint16_t kIns = 0x5200, kDel = 0x5300, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00;
 constexpr uint16_t kSpace = 0x3920, kEnter = 0x1C0D, kBackspace = 0x0E08, kEsc = 0x011B;
 uint16_t ch(char c) { return uint8_t(c); }
 Keys operator+(Keys a, const Keys& b) {
@@ -360,12 +360,32 @@ TEST(KestlanEditor, EscAsksWhenThereAreUnsavedChanges) {
   }
 }
 
-TEST(KestlanEditor, AFailedSaveNamesTheFileAndKeepsTheDesign) {
-  Editor e;
-  RunResult r = e.run("NODIR\\A.CUR", {kSpace, kF2});
-  EXPECT_TRUE(r.waiting_for_key);
-  EXPECT_EQ(e.row_text(kMessageRow).substr(1, 43), "Cannot save NODIR\\A.CUR; the design is stil");
-  EXPECT_NE(e.row_text(0).find("NODIR\\A.CUR  (changed)"), std::string::npos);
+TEST(KestlanEditor, AFailedSaveNamesTheFileAndF4SavesUnderAnotherName) {
+  Design want = builtin();
+  want[0].r16[0] = 0x80;
+  {
+    SCOPED_TRACE("the failure, named on the message line");
+    Editor e;
+    RunResult r = e.run("NODIR\\A.CUR", {kSpace, kF2});
+    EXPECT_TRUE(r.waiting_for_key);
+    EXPECT_EQ(e.row_text(kMessageRow).substr(1, 43), "Cannot save NODIR\\A.CUR; the design is stil");
+    EXPECT_NE(e.row_text(0).find("NODIR\\A.CUR  (changed)"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("F4 and a name: saved there, and Esc then leaves without asking");
+    Editor e;
+    Keys name = {ch('B'), ch('x'), kBackspace, ch('.'), ch('C'), ch('U'), ch('R')};
+    RunResult r = e.run("NODIR\\A.CUR", Keys{kSpace, kF2, kF4, kEsc, kF4} + name + Keys{kEnter, kEsc});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(e.file("B.CUR"), cursor_file(want));
+  }
+  {
+    SCOPED_TRACE("Esc at the question, then Y after a failed save stays in the editor");
+    Editor e;
+    RunResult r = e.run("NODIR\\A.CUR", {kSpace, kEsc, ch('y')});
+    EXPECT_TRUE(r.waiting_for_key);
+    EXPECT_EQ(e.row_text(kMessageRow).substr(1, 11), "Cannot save");
+  }
 }
 
 TEST(KestlanEditor, ShowsTheGridsTheStripAndThePreviewInSlotsOfItsOwn) {
