@@ -157,6 +157,10 @@ void follow_ticks(void)
         return;
     preview_frame = uint8_t((preview_frame + uint16_t(now - last_tick)) % d.count);
     last_tick = now;
+    // VORTEL's tick may have switched its cursor back on: off again before
+    // its next tick could draw it into the editor's screen.
+    if (vortel.resident)
+        screen_hide_cursor_again();
     draw_preview_glyph();
 }
 
@@ -216,7 +220,7 @@ void draw_pane(void)
     put_text(PREVIEW_ROW + 4, PANE_LEFT,
              !vortel.resident ? "VORTEL is not resident"
              : vortel.known   ? "VORTEL is resident (R)"
-                              : "VORTEL is resident, an older copy (R)",
+                              : "VORTEL is resident, older (R)",
              ATTR_TEXT);
     if (vortel.known) {
         col = put_text(PREVIEW_ROW + 5, PANE_LEFT, "its cursor character: ", ATTR_TEXT);

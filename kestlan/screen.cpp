@@ -57,6 +57,11 @@ void screen_open(text_screen *s)
     s->char_height = peek8(BDA, BDA_CHAR_HEIGHT);
 }
 
+void screen_hide_cursor_again(void)
+{
+    bios_set_cursor_shape(HIDDEN_CURSOR);
+}
+
 void screen_close(void)
 {
     set_fs(TEXT_SEGMENT);

@@ -19,6 +19,10 @@ bool screen_usable(void);
 void screen_open(text_screen *s);
 // Everything screen_open saved, back as it was.
 void screen_close(void);
+// Asks again for the hidden cursor.  A resident VORTEL reads the request as
+// "cursor off", but switches its cursor on by itself on its first tick after
+// installation (and after a change of character height).
+void screen_hide_cursor_again(void);
 
 void put_cell(int row, int col, uint8_t ch, uint8_t attr);
 // Writes the text and returns the column after it.

@@ -506,6 +506,21 @@ TEST(KestlanEditor, RHandsTheFramesToAResidentVortel) {
   EXPECT_EQ(m.rd8(vk::linear(v.psp, sym["size"])), 9);
 }
 
+// VORTEL switches its cursor on by itself on its first tick after
+// installation; the editor switches it off again before it can draw.
+TEST(KestlanEditor, AResidentVortelDrawsNothingIntoTheEditorsScreen) {
+  Editor e;
+  Machine& m = e.m();
+  ASSERT_TRUE(m.run(vk::com_path("VORTEL")).resident);  // no tick yet
+  m.clear_violations();
+  m.set_idle_ticks(6);
+  RunResult r = e.run("NEW.CUR", {});
+  ASSERT_TRUE(r.waiting_for_key);
+  for (int row = 0; row < m.rows(); row++)
+    for (int c = 0; c < 80; c++) EXPECT_NE(m.cell_char(row, c), 0xFF) << "VORTEL's cursor at " << row << "," << c;
+  EXPECT_EQ(m.last_shape_request() & 0x2000, 0x2000) << "hardware cursor hidden";
+}
+
 // A stand-in resident copy that answers the status request with cursor
 // character 80h: the editor must leave that glyph alone and borrow the next.
 TEST(KestlanEditor, NeverBorrowsTheResidentCursorCharacter) {

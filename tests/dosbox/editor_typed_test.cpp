@@ -1,10 +1,12 @@
 // KESTLAN's full-screen editor in DOSBox, typed at as a user types: DOSBox
-// runs on a virtual display (Xvfb), xdotool sends the keys to its window and
-// presses DOSBox's capture key (Ctrl-F5) for a screenshot of the editor, and
-// the check reads the cursor file the editor saved.  Xvfb and DOSBox are
+// runs on a virtual display (Xvfb) with VORTEL resident, xdotool sends the
+// keys to its window and presses DOSBox's capture key (Ctrl-F5) for a
+// screenshot of the editor, and the checks read the cursor file the editor
+// saved and, through PROBE.COM, the cursor VORTEL draws afterwards.  Xvfb and DOSBox are
 // started here and ended by their process ids.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include "tests/dosbox/dosbox_session.h"
+#include "tests/dosbox/probe_dump.h"
 
 namespace vk::dosbox {
 namespace {
@@ -79,21 +82,15 @@ std::string run_output(const std::string& cmd) {
   return out;
 }
 
-// Frames 1 to 6 of VORTEL's built-in animation: a new file starts from them.
-std::string builtin_file_with_first_row(uint8_t row0) {
-  const uint8_t rows8[6][8] = {
-      {0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00}, {0x30, 0x58, 0x08, 0x18, 0x18, 0x10, 0x1A, 0x0C},
-      {0x18, 0x08, 0x08, 0x18, 0x18, 0x10, 0x10, 0x18}, {0x04, 0x02, 0x06, 0x1C, 0x38, 0x60, 0x40, 0x20},
-      {0x00, 0x02, 0x01, 0x7B, 0xDE, 0x80, 0x40, 0x00}, {0x00, 0x00, 0x00, 0xF9, 0x9F, 0x00, 0x00, 0x00},
-  };
-  std::string f(1, char(6));
-  for (int k = 0; k < 6; k++) {
-    std::string rows16(16, '\0');
-    for (int r = 0; r < 8; r++) rows16[4 + r] = char(rows8[k][r]);
-    if (k == 0) rows16[0] = char(row0);
-    f += rows16;
-  }
-  for (int k = 0; k < 6; k++) f += std::string(reinterpret_cast<const char*>(rows8[k]), 8);
+// The one frame left after the edit: VORTEL's built-in frame 1 with the two
+// leftmost pixels of its top row lit, in both forms.
+std::array<uint8_t, 16> edited_frame16() {
+  return {0xC0, 0, 0, 0, 0, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0, 0, 0, 0, 0};
+}
+std::string edited_file() {
+  std::string f(1, char(1));
+  for (uint8_t b : edited_frame16()) f += char(b);
+  for (uint8_t b : {0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00}) f += char(b);
   return f;
 }
 
@@ -106,9 +103,10 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndTheScreenIsCaptured) {
   if (!on_path("dosbox") || !on_path("Xvfb") || !on_path("xdotool"))
     GTEST_SKIP() << "dosbox, Xvfb or xdotool is missing (scripts/setup.sh installs them)";
   Session s(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  s.add_program("KESTLAN");
+  for (const char* p : {"VORTEL", "KESTLAN", "TICKS", "PROBE"}) s.add_program(p);
   const std::string conf = s.folder() + "/dosbox.conf";
-  std::ofstream(conf) << make_config(s.folder() + "/c", {"KESTLAN MY.CUR"}, true);
+  std::ofstream(conf) << make_config(s.folder() + "/c", {"VORTEL", "KESTLAN MY.CUR", "TICKS 3", "PROBE P.TXT 32 255"},
+                                     true);
 
   // Xvfb picks a free display number and writes it to the pipe.
   int fds[2];
@@ -135,8 +133,10 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndTheScreenIsCaptured) {
   window.pop_back();
   std::this_thread::sleep_for(2500ms);  // DOSBox starts, the editor draws
   std::system((xdo + "windowfocus " + window + " 2>/dev/null").c_str());
-  // Top left pixel on, one to the right, its neighbour on; save; capture; leave.
-  for (const char* key : {"space", "Right", "space", "F2", "ctrl+F5"}) {
+  // Frames 2 to 6 removed; on frame 1 the top left pixel and its neighbour lit; the frames to VORTEL (R);
+  // save; capture; leave.
+  for (const char* key : {"Next", "Delete", "Delete", "Delete", "Delete", "Delete", "space", "Right", "space", "r",
+                          "F2", "ctrl+F5"}) {
     std::system((xdo + "key --delay 150 " + key).c_str());
     std::this_thread::sleep_for(300ms);
   }
@@ -152,7 +152,15 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndTheScreenIsCaptured) {
   std::system((xdo + "key Escape").c_str());
   EXPECT_TRUE(dosbox.wait_exit(15s)) << "DOSBox did not end after Esc left the editor";
 
-  EXPECT_EQ(s.file("MY.CUR"), builtin_file_with_first_row(0xC0)) << "the saved cursor file";
+  EXPECT_EQ(s.file("MY.CUR"), edited_file()) << "the saved cursor file";
+  // VORTEL draws again after the editor, and what it draws is the edited frame over a blank.
+  ASSERT_TRUE(s.has_file("P.TXT")) << "PROBE did not run";
+  const Snapshot& after = parse_probe_dump(s.file("P.TXT")).live();
+  EXPECT_EQ(after.ch_at_cursor(), 0xFF);
+  EXPECT_TRUE(after.hardware_cursor_hidden());
+  const auto frame = edited_frame16();
+  for (int r = 0; r < 16; r++)
+    EXPECT_EQ(after.glyph(0xFF)[r], uint8_t(frame[r] | after.glyph(' ')[r])) << "row " << r;
   ASSERT_FALSE(png.empty()) << "no screenshot";
   std::ifstream in(png, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
