@@ -83,14 +83,15 @@ std::string run_output(const std::string& cmd) {
 }
 
 // The one frame left after the edit: VORTEL's built-in frame 1 with the two
-// leftmost pixels of its top row lit, in both forms.
+// leftmost pixels of its top row lit, shifted down one row, and its 8-line
+// form derived from that (pairs of rows OR-ed, as row 1 is not blank).
 std::array<uint8_t, 16> edited_frame16() {
-  return {0xC0, 0, 0, 0, 0, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0, 0, 0, 0, 0};
+  return {0, 0xC0, 0, 0, 0, 0, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0, 0, 0, 0};
 }
 std::string edited_file() {
   std::string f(1, char(1));
   for (uint8_t b : edited_frame16()) f += char(b);
-  for (uint8_t b : {0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00}) f += char(b);
+  for (uint8_t b : {0xC0, 0x00, 0x00, 0xF0, 0x18, 0x0F, 0x00, 0x00}) f += char(b);
   return f;
 }
 
@@ -133,10 +134,11 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndTheScreenIsCaptured) {
   window.pop_back();
   std::this_thread::sleep_for(2500ms);  // DOSBox starts, the editor draws
   std::system((xdo + "windowfocus " + window + " 2>/dev/null").c_str());
-  // Frames 2 to 6 removed; on frame 1 the top left pixel and its neighbour lit; the frames to VORTEL (R);
+  // Frames 2 to 6 removed; on frame 1 the top left pixel and its neighbour lit, the frame shifted down
+  // (Ctrl+Down: the BIOS's enhanced keyboard services), the 8-line form derived; the frames to VORTEL (R);
   // save; capture; leave.
-  for (const char* key : {"Next", "Delete", "Delete", "Delete", "Delete", "Delete", "space", "Right", "space", "r",
-                          "F2", "ctrl+F5"}) {
+  for (const char* key : {"Next", "Delete", "Delete", "Delete", "Delete", "Delete", "space", "Right", "space",
+                          "ctrl+Down", "d", "r", "F2", "ctrl+F5"}) {
     std::system((xdo + "key --delay 150 " + key).c_str());
     std::this_thread::sleep_for(300ms);
   }
