@@ -9,7 +9,23 @@
 #include "kestlan/keys.h"
 #include "kestlan/resident.h"
 #include "kestlan/screen.h"
+#include "dos/farmem.h"
+#include "dos/services.h"
 #include "dos/stdio.h"
+
+// Ctrl+Break while the editor runs: DOS would end the program at its next
+// call (saving, with BREAK ON) and leave the editor's screen and glyphs
+// behind.  This handler tells DOS to go on; DOS puts the program's own
+// INT 23h vector back when it ends.
+asm(R"(
+        .pushsection .text.ignore_break,"ax",@progbits
+        .code16
+ignore_break:
+        iretw
+        .code16gcc
+        .popsection
+)");
+extern "C" char ignore_break[];
 
 extern "C" void *memcpy(void *dst, const void *src, size_t n);
 extern "C" int memcmp(const void *a, const void *b, size_t n);
@@ -561,6 +577,7 @@ int run_editor(const char *name)
         return EXIT_NO_TEXT_MODE;
     }
     file_name = name;
+    dos_set_vector(0x23, make_farptr(get_cs(), uint16_t(uint32_t(ignore_break))));
     load();
     keys_open();
     vortel = vortel_query();
