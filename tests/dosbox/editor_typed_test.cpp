@@ -106,7 +106,7 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndTheScreenIsCaptured) {
   Session s(::testing::UnitTest::GetInstance()->current_test_info()->name());
   for (const char* p : {"VORTEL", "KESTLAN", "TICKS", "PROBE"}) s.add_program(p);
   const std::string conf = s.folder() + "/dosbox.conf";
-  std::ofstream(conf) << make_config(s.folder() + "/c", {"VORTEL", "KESTLAN MY.CUR", "TICKS 3", "PROBE P.TXT 32 255"},
+  std::ofstream(conf) << make_config(s.folder() + "/c", {"VORTEL", "ECHO READY> READY.TXT", "KESTLAN MY.CUR", "TICKS 3", "PROBE P.TXT 32 255"},
                                      true);
 
   // Xvfb picks a free display number and writes it to the pipe.
@@ -132,7 +132,10 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndTheScreenIsCaptured) {
   }
   ASSERT_FALSE(window.empty()) << "DOSBox opened no window";
   window.pop_back();
-  std::this_thread::sleep_for(2500ms);  // DOSBox starts, the editor draws
+  // The batch writes READY.TXT just before it starts the editor.
+  for (int i = 0; i < 200 && !s.has_file("READY.TXT"); i++) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(s.has_file("READY.TXT")) << "the batch did not get to the editor";
+  std::this_thread::sleep_for(1000ms);
   std::system((xdo + "windowfocus " + window + " 2>/dev/null").c_str());
   // Frames 2 to 6 removed; on frame 1 the top left pixel and its neighbour lit, the frame shifted down
   // (Ctrl+Down: the BIOS's enhanced keyboard services), the 8-line form derived; the frames to VORTEL (R);
