@@ -7,6 +7,7 @@
 #include "kestlan/cursorwrite.h"
 #include "kestlan/design.h"
 #include "kestlan/keys.h"
+#include "kestlan/mouse.h"
 #include "kestlan/resident.h"
 #include "kestlan/screen.h"
 #include "dos/farmem.h"
@@ -81,6 +82,7 @@ uint16_t last_tick;
 const char *message = "";
 char message_buf[80];
 
+bool have_mouse;
 uint8_t slot_code[SLOTS];
 uint8_t slot_saved[SLOTS][GLYPH_MAX_ROWS];
 
@@ -248,6 +250,9 @@ void draw_pane(void)
     col = put_text(PREVIEW_ROW + 7, col, ", line ", ATTR_TEXT);
     put_number(PREVIEW_ROW + 7, col, pixel_y + 1, ATTR_TEXT);
 
+    if (have_mouse)
+        put_text(PREVIEW_ROW + 9, PANE_LEFT, "Mouse: left sets, right clears", ATTR_TEXT);
+
     draw_box(PREVIEW_ROW - 1, PREVIEW_COL - 2, PREVIEW_ROW + 1, PREVIEW_COL + 2, "");
     put_cell(PREVIEW_ROW, PREVIEW_COL - 1, ' ', ATTR_TEXT);
     put_cell(PREVIEW_ROW, PREVIEW_COL, slot_code[PREVIEW_SLOT], ATTR_BRIGHT);
@@ -282,6 +287,7 @@ void draw_help(void)
 
 void draw_all(void)
 {
+    mouse_hide();
     draw_title();
     draw_box(GRID_TOP - 1, GRID16_LEFT - 2, GRID_TOP + CURSOR_FILE_ROWS16, GRID16_LEFT + 17, "16 lines");
     draw_grid(frame16(&d, frame), CURSOR_FILE_ROWS16, GRID16_LEFT, !in_grid8);
@@ -293,6 +299,7 @@ void draw_all(void)
     fill_row(MESSAGE_ROW, 0, SCREEN_COLS, ' ', ATTR_MESSAGE);
     put_text(MESSAGE_ROW, 1, message, ATTR_MESSAGE);
     draw_help();
+    mouse_show();
 }
 
 void clear_screen(void)
@@ -414,10 +421,12 @@ void save_under_new_name(void)
     int len = 0;
     typed[0] = 0;
     for (;;) {
+        mouse_hide();
         fill_row(MESSAGE_ROW, 0, SCREEN_COLS, ' ', ATTR_MESSAGE);
         int col = put_text(MESSAGE_ROW, 1, "Save as (Enter saves, Esc gives up): ", ATTR_MESSAGE);
         col = put_text(MESSAGE_ROW, col, typed, ATTR_BRIGHT);
         put_cell(MESSAGE_ROW, col, '_', ATTR_MESSAGE);
+        mouse_show();
         uint8_t c = uint8_t(read_key());
         if (c == CH_ESC)
             return;
@@ -473,6 +482,40 @@ bool may_leave(void)
     if (ch != 'y')
         return false;
     return save_as(file_name);
+}
+
+// The mouse: a held left button sets the pixel under the pointer, the
+// right one clears it (so dragging paints), and the left button on the
+// strip picks that frame.  True when anything changed.
+bool follow_mouse(void)
+{
+    mouse_state ms = mouse_read();
+    if (!ms.buttons)
+        return false;
+    int row = ms.row - GRID_TOP;
+    int grid = -1, x = 0;
+    if (row >= 0 && row < CURSOR_FILE_ROWS16 && ms.col >= GRID16_LEFT && ms.col < GRID16_LEFT + 16) {
+        grid = 0;
+        x = (ms.col - GRID16_LEFT) / 2;
+    } else if (row >= 0 && row < CURSOR_FILE_ROWS8 && ms.col >= GRID8_LEFT && ms.col < GRID8_LEFT + 16) {
+        grid = 1;
+        x = (ms.col - GRID8_LEFT) / 2;
+    }
+    if (grid >= 0) {
+        design before = d;
+        bool moved = pixel_x != x || pixel_y != row || in_grid8 != (grid == 1);
+        pixel_x = x;
+        pixel_y = row;
+        in_grid8 = grid == 1;
+        set_pixel(ms.buttons & MOUSE_LEFT ? 1 : 0);
+        return moved || memcmp(&before, &d, sizeof d) != 0;
+    }
+    int f = (ms.col - STRIP_LEFT + 1) / STRIP_STEP;
+    if (ms.row == STRIP_ROW && (ms.buttons & MOUSE_LEFT) && ms.col >= STRIP_LEFT - 1 && f < d.count && f != frame) {
+        frame = f;
+        return true;
+    }
+    return false;
 }
 
 // One key; false when the editor ends.
@@ -582,16 +625,22 @@ int run_editor(const char *name)
     keys_open();
     vortel = vortel_query();
     screen_open(&scr);
+    have_mouse = mouse_open();
     choose_slots();
     clear_screen();
     last_tick = bios_ticks();
     draw_preview_glyph();
     draw_all();
     for (;;) {
+        follow_ticks();
+        if (follow_mouse()) {
+            message = "";
+            draw_preview_glyph();
+            draw_all();
+            continue;
+        }
         if (!key_ready()) {
-            follow_ticks();
-            if (!key_ready())
-                wait_for_interrupt();
+            wait_for_interrupt();
             continue;
         }
         if (!command(read_key()))
@@ -600,6 +649,7 @@ int run_editor(const char *name)
         draw_preview_glyph();
         draw_all();
     }
+    mouse_hide();
     give_slots_back();
     screen_close();
     return EXIT_LEFT;

@@ -521,6 +521,48 @@ TEST(KestlanEditor, AResidentVortelDrawsNothingIntoTheEditorsScreen) {
   EXPECT_EQ(m.last_shape_request() & 0x2000, 0x2000) << "hardware cursor hidden";
 }
 
+// A stand-in mouse driver on INT 33h whose buttons stay held with the
+// pointer on one cell: reset answers "present", function 3 gives the state.
+void install_mouse(Machine& m, uint16_t buttons, int row, int col) {
+  const uint16_t x = uint16_t(col * 8), y = uint16_t(row * 8);
+  const Bytes stub = {
+      0x85, 0xC0, 0x75, 0x07, 0xB8, 0xFF, 0xFF, 0xBB, 0x02, 0x00, 0xCF,    // 0: AX = FFFFh, BX = 2 buttons
+      0x83, 0xF8, 0x03, 0x75, 0x0A,                                        // 3:
+      0xBB, uint8_t(buttons), uint8_t(buttons >> 8), 0xB9, uint8_t(x), uint8_t(x >> 8),  // BX, CX,
+      0xBA, uint8_t(y), uint8_t(y >> 8), 0xCF,                             //   DX
+      0xCF};                                                               // others: nothing
+  m.write(0x600, stub);
+  m.set_vector(0x33, 0x00600000);
+}
+
+TEST(KestlanEditor, TheMouseSetsClearsAndPicksFrames) {
+  const Design abc = distinct(3);
+  struct Case {
+    const char* what;
+    uint16_t buttons;
+    int row, col;
+    Keys keys;
+    Design want;
+  };
+  Design set16 = abc, cleared8 = abc, picked = abc;
+  set16[0].r16[3] |= 0x80;            // column 1, line 4: cells 3 and 4 of row 5
+  cleared8[0].r8[2] &= uint8_t(~0x02);  // column 7 of the 8-line grid (cells 37, 38), line 3
+  picked[2].r16[0] ^= 0x80;           // frame 3 picked in the strip, then Space
+  const Case cases[] = {
+      {"left button on the 16-line grid sets", 1, 5, 4, {}, set16},
+      {"right button on the 8-line grid clears", 2, 4, 37, {}, cleared8},
+      {"left button on the strip picks the frame", 1, 19, 16, {kSpace}, picked},
+      {"a button outside the grids and the strip does nothing", 1, 22, 40, {}, abc},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Editor e;
+    install_mouse(e.m(), c.buttons, c.row, c.col);
+    e.put_file("M.CUR", cursor_file(abc));
+    EXPECT_EQ(e.edit_and_save("M.CUR", c.keys), cursor_file(c.want));
+  }
+}
+
 // A stand-in resident copy that answers the status request with cursor
 // character 80h: the editor must leave that glyph alone and borrow the next.
 TEST(KestlanEditor, NeverBorrowsTheResidentCursorCharacter) {
