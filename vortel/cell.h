@@ -14,6 +14,7 @@ enum {
 
 // The BIOS data bytes the handlers read, as offsets in segment 40h.
 enum {
+    BDA_KBD_TAIL = 0x1c,        // where the BIOS puts the next key typed
     BDA_VIDEO_MODE = 0x49,
     BDA_COLUMNS = 0x4a,
     BDA_CURSOR_COL = 0x50,

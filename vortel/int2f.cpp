@@ -171,6 +171,8 @@ extern "C" farptr_t int2f(struct biosregs *frame)
     case MUX_ON:            switch_on(); break;
     case MUX_SET_COLOUR:    attr = gcl; break;
     case MUX_NO_INVERT:     invert_ok = 0; break;
+    case MUX_SET_IDLE:      idle_wait = gcl; break;
+    case MUX_SET_RATE:      frame_hold = (uint8_t)(gcl - 1); break;    // 0 counts as 1
     default:                break;      // FD07h-FDFFh: ours, answered by doing nothing
     }
     return IRQ_RETURN;

@@ -13,8 +13,14 @@ enum {
     MUX_ON            = 0xfd04,
     MUX_SET_COLOUR    = 0xfd05,   // CL colour 0-15
     MUX_NO_INVERT     = 0xfd06,
+    // Added after the first release; a copy that predates them answers
+    // them by doing nothing.
+    MUX_SET_IDLE      = 0xfd08,   // CL keyless ticks before the animation resumes, 0 off
+    MUX_SET_RATE      = 0xfd09,   // CL ticks per frame, 1-9
 
     MUX_INSTALLED = 0x00fd,
+
+    FRAME_RATE_MAX = 9,
 
     // BX of MUX_SET_FRAME
     MUX_FRAME_ROW16 = 0,          // CH frame, CL row 0-15, DL byte -> cursor1

@@ -35,6 +35,8 @@ uint8_t hooks_ready = 0;
 uint8_t cur_char_num = 0;
 uint8_t inverted = 0;
 uint8_t invert_ok = 1;
+uint8_t idle_wait = 0;
+uint8_t frame_hold = 0;
 
 uint8_t old_mode;
 uint16_t y, base, temp;
@@ -43,5 +45,7 @@ uint16_t ourpsp;
 uint8_t old_cur_bottom, old_cur_top;
 uint8_t gdl, gcl, gch;
 uint8_t character;
+uint8_t quiet_ticks, rate_ticks;
+uint16_t last_keys;
 uint8_t *cursor;
 farptr_t oldint10, oldint16, oldint29, oldint2f, oldtimer;

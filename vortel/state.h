@@ -31,6 +31,8 @@ extern uint8_t remap_char;    // the character put on screen as the cursor
 extern uint8_t size;          // frame count before the options are done, then the last frame index
 extern uint8_t attr;          // cursor foreground colour 1-15; 0 leaves colours alone
 extern uint8_t invert_ok;     // 1: a tall shape may invert the frames
+extern uint8_t idle_wait;     // keyless ticks before the animation resumes; 0: never held
+extern uint8_t frame_hold;    // ticks each frame is held beyond its first (ticks per frame - 1)
 
 // Drawing state.
 extern uint8_t cursor_row, cursor_col;   // tracked position; FFh,FFh before the first
@@ -44,6 +46,9 @@ extern uint8_t win;           // enhanced-mode Windows runs
 extern uint8_t hooks_ready;   // 1 once INT 10h holds our hook: until then the tick only chains
 extern uint8_t *cursor;       // frame table for the current height
 extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request
+extern uint8_t quiet_ticks;   // ticks left before a held animation resumes
+extern uint8_t rate_ticks;    // ticks since the last frame change
+extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last saw it
 
 // Working pointers (offsets: `y` in the text segment, `temp`/`base` in plane 2)
 // and scratch copies of caller registers.

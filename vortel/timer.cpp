@@ -141,6 +141,38 @@ static inline void advance(void)
     cur_char_num = cur_char_num < last ? (uint8_t)(cur_char_num + 1) : 0;
 }
 
+// Whether this tick moves the animation on; only asked when an idle wait
+// or a frame hold is set.  With an idle wait, keys being typed (the keyboard buffer's tail
+// moved since the last tick) hold the animation at frame 0, and it resumes
+// `idle_wait` ticks after the last key.  With a frame hold, each frame
+// stays for `frame_hold` ticks more.
+static bool frame_due(void)
+{
+    if (idle_wait) {
+        uint16_t tail = peek16(BDA_SEGMENT, BDA_KBD_TAIL);
+        uint8_t quiet = quiet_ticks;
+        if (tail != last_keys) {
+            last_keys = tail;
+            quiet = idle_wait;
+        } else if (quiet) {
+            quiet--;
+        }
+        quiet_ticks = quiet;
+        if (quiet) {
+            cur_char_num = 0;
+            rate_ticks = 0;
+            return false;
+        }
+    }
+    uint8_t t = rate_ticks;
+    if (t < frame_hold) {
+        rate_ticks = (uint8_t)(t + 1);
+        return false;
+    }
+    rate_ticks = 0;
+    return true;
+}
+
 // The cursor glyph: rows of the covered glyph above the frame copied as
 // they are, then the frame OR-ed over the covered glyph's bottom rows.  A
 // 16-line cell takes a 16-row frame, every other height an 8-row one.
@@ -220,7 +252,8 @@ extern "C" void timer(void)
         }
         draw_cell();
         sti();
-        advance();
+        if (!(idle_wait | frame_hold) || frame_due())
+            advance();
         compose();
     }
 
