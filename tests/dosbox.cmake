@@ -21,5 +21,17 @@ target_include_directories(dosbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(dosbox_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
 target_link_libraries(dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
 add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM)
+
+# Sessions on a virtual display, typed at with xdotool and captured with
+# DOSBox's screenshot key.
+find_package(PNG REQUIRED)
+add_executable(dosbox_display_tests
+  ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/display_session.cpp ${dosbox_dir}/dosbox_pace_test.cpp)
+target_include_directories(dosbox_display_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(dosbox_display_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
+target_link_libraries(dosbox_display_tests PRIVATE PNG::PNG GTest::gtest GTest::gtest_main)
+add_dependencies(dosbox_display_tests VORTEL)
+gtest_discover_tests(dosbox_display_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90 LABELS dosbox)
+
 # Each test is one DOSBox session of a few seconds; ctest -j runs them side by side.
 gtest_discover_tests(dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)
