@@ -4,6 +4,7 @@
 #                    scripts/run.sh after typing DIR /W, VORTEL's cursor at the prompt
 #   docs/cursor.gif  pcsim: VORTEL installed with colour 14, "C:\>dir" written
 #                    with the cursor back on the d, then one frame a tick
+#   docs/idle.gif    pcsim: VORTEL /I:6, a command typed, then the pause after it
 # Usage: scripts/pictures.sh [--no-build]   (--no-build: use what is in $BUILD_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,3 +26,7 @@ cp "$BUILD_DIR/dos/VORTEL.COM" "$BUILD_DIR/dos/TYPED.COM" "$work/sim/"
     --ticks 2 --gif docs/cursor.gif --frames 12 --quiet
 chmod 644 docs/cursor.gif
 echo "docs/cursor.gif written"
+
+"$BUILD_DIR/tests/pace_gif" "$work/sim" docs/idle.gif
+chmod 644 docs/idle.gif
+echo "docs/idle.gif written"

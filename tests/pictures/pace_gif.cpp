@@ -9,6 +9,20 @@
 
 #include "pcsim.h"
 
+// The prompt's line and the one under it, zoomed: what the eye needs.
+pcsim::Machine::Image prompt_lines(const pcsim::Machine& m, int row) {
+  constexpr int kZoom = 3, kCols = 16, kRows = 2;
+  pcsim::Machine::Image full = m.render(), out;
+  int cw = full.width / m.columns(), ch = full.height / m.rows();
+  out.width = kCols * cw * kZoom;
+  out.height = kRows * ch * kZoom;
+  out.index.resize(size_t(out.width) * out.height);
+  for (int y = 0; y < out.height; y++)
+    for (int x = 0; x < out.width; x++)
+      out.index[size_t(y) * out.width + x] = full.index[size_t(row * ch + y / kZoom) * full.width + x / kZoom];
+  return out;
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: pace_gif DOS_DIR OUT.gif\n");
@@ -28,7 +42,10 @@ int main(int argc, char** argv) {
     in.ax = uint8_t(c);
     m.interrupt(0x29, in);
   };
-  for (char c : std::string("\r\nC:\\>")) echo(c);
+  pcsim::Regs mode;
+  mode.ax = 0x0003;                     // a clear screen, as CLS gives
+  m.interrupt(0x10, mode);
+  for (char c : std::string("C:\\>")) echo(c);
   m.tick(3);
 
   pcsim::GifWriter gif;
@@ -38,12 +55,12 @@ int main(int argc, char** argv) {
     echo(c);                                      // ... and is echoed
     for (int t = 0; t < 2; t++) {
       m.tick();
-      gif.add_frame(m);
+      gif.add_image(prompt_lines(m, 0));
     }
   }
   for (int t = 0; t < 30; t++) {
     m.tick();
-    gif.add_frame(m);
+    gif.add_image(prompt_lines(m, 0));
   }
   if (!gif.save(argv[2], 5)) {
     std::fprintf(stderr, "cannot write %s\n", argv[2]);
