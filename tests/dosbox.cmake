@@ -31,7 +31,7 @@ target_include_directories(dosbox_display_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(dosbox_display_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
 target_link_libraries(dosbox_display_tests PRIVATE PNG::PNG GTest::gtest GTest::gtest_main)
 add_dependencies(dosbox_display_tests VORTEL)
-gtest_discover_tests(dosbox_display_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90 LABELS dosbox)
+gtest_discover_tests(dosbox_display_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90 LABELS dosbox)
 
 # Each test is one DOSBox session of a few seconds; ctest -j runs them side by side.
-gtest_discover_tests(dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)
+gtest_discover_tests(dosbox_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)
