@@ -15,8 +15,8 @@ enum {
     MUX_NO_INVERT     = 0xfd06,
     // Added after the first release; a copy that predates them answers
     // them by doing nothing.
-    MUX_SET_IDLE      = 0xfd08,   // CL keyless ticks before the animation resumes, 0 off
-    MUX_SET_RATE      = 0xfd09,   // CL ticks per frame, 1-9
+    MUX_SET_IDLE      = 0xfd09,   // CL keyless ticks before the animation resumes, 0 off
+    MUX_SET_RATE      = 0xfd0a,   // CL ticks per frame, 1-9
 
     MUX_INSTALLED = 0x00fd,
 
