@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   CLI::App app{"curtool: cursors for VORTEL drawn as text (docs/cursor-text.md)"};
   app.require_subcommand(1);
 
-  std::string in, out, name, covered = "A";
+  std::string in, out, name, covered = " ", around = "[]";
   bool both = false;
   PreviewOptions popt;
   popt.vortel_com = CURTOOL_DEFAULT_VORTEL;
@@ -133,9 +133,11 @@ int main(int argc, char** argv) {
   CLI::App* preview = app.add_subcommand("preview", "the real VORTEL.COM on pcsim -> OUT.png, OUT-16.gif, OUT-8.gif");
   preview->add_option("design", in, "cursor text file, or a .CUR")->required();
   preview->add_option("-o,--output", out, "base name of the pictures")->required();
-  preview->add_option("--char", covered, "the character under the cursor")
+  preview->add_option("--char", covered, "the character under the cursor (default: a blank)")
       ->check([](const std::string& s) { return s.size() == 1 ? std::string() : "one character"; });
-  preview->add_option("--zoom", popt.zoom, "pixels per screen pixel")->check(CLI::Range(1, 16));
+  preview->add_option("--around", around, "the characters left and right of the cursor cell")->capture_default_str()
+      ->check([](const std::string& s) { return s.size() == 2 ? std::string() : "two characters"; });
+  preview->add_option("--zoom", popt.zoom, "pixels per screen pixel")->capture_default_str()->check(CLI::Range(1, 16));
   preview->add_option("--colour,--color", popt.colour, "cursor colour, as VORTEL /C:n (0: none)")
       ->check(CLI::Range(0, 15));
   preview->add_option("--vortel", popt.vortel_com, "VORTEL.COM to run")->check(CLI::ExistingFile);
@@ -154,6 +156,8 @@ int main(int argc, char** argv) {
     if (*show) return do_show(in, out, both);
     if (*kin) return do_kin(in, out, name);
     popt.covered = uint8_t(covered[0]);
+    popt.left = uint8_t(around[0]);
+    popt.right = uint8_t(around[1]);
     return do_preview(in, out, popt);
   } catch (const InputError& e) {
     std::fprintf(stderr, "curtool: %s\n", e.what());

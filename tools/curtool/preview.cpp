@@ -34,7 +34,7 @@ class TempDrive {
 Picture cells_around_cursor(const pcsim::Machine& m, int height) {
   pcsim::Machine::Image img = m.render();
   Picture screen{img.width, img.height, img.index};
-  return crop(screen, (kCol - 1) * 9, (kRow - 1) * height, 3 * 9, 3 * height);
+  return crop(screen, (kCol - 1) * 9, kRow * height, 3 * 9, height);
 }
 
 // The glyph VORTEL should compose for frame f: the frame OR-ed over the
@@ -81,7 +81,9 @@ HeightPreview run_preview(const std::vector<uint8_t>& cursor_file, int height, c
 
   for (int row = 0; row < m.rows(); row++)
     for (int col = 0; col < m.columns(); col++) m.set_cell(row, col, ' ', kPlainAttr);
+  m.set_cell(kRow, kCol - 1, opt.left, kPlainAttr);
   m.set_cell(kRow, kCol, opt.covered, kPlainAttr);
+  m.set_cell(kRow, kCol + 1, opt.right, kPlainAttr);
   m.set_cursor(kRow, kCol);
 
   // The first ticks find the cursor and the character height; after them the
@@ -118,7 +120,7 @@ Picture strip_picture(const HeightPreview& h16, const HeightPreview& h8, int zoo
   const uint8_t ground = 8;
   const int gap = 2 * zoom;
   const size_t n = std::max(h16.frames.size(), h8.frames.size());
-  const int tile_w = 27 * zoom, tile16 = 3 * 16 * zoom, tile8 = 3 * 8 * zoom;
+  const int tile_w = 27 * zoom, tile16 = 16 * zoom, tile8 = 8 * zoom;
   Picture strip = blank_picture(gap + int(n) * (tile_w + gap), gap + tile16 + gap + tile8 + gap, ground);
   for (size_t f = 0; f < h16.frames.size(); f++)
     paste(strip, zoomed(h16.frames[f].cells, zoom), gap + int(f) * (tile_w + gap), gap);

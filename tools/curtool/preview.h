@@ -14,7 +14,8 @@ namespace curtool {
 
 struct PreviewOptions {
   std::string vortel_com;      // host path of VORTEL.COM
-  uint8_t covered = 'A';       // the character the cursor stands on
+  uint8_t covered = ' ';       // the character the cursor stands on
+  uint8_t left = '[', right = ']';  // its neighbours, which show where the cell is
   int colour = 0;              // VORTEL /C:n; 0 leaves the cell its own colour
   int zoom = 4;
 };
@@ -22,7 +23,7 @@ struct PreviewOptions {
 struct TickCapture {
   std::array<uint8_t, 32> glyph{};  // the cursor character's glyph slot after the tick
   uint8_t cell_char = 0;            // what the cursor cell holds on the screen
-  Picture cells;                    // 3 x 3 cells around the cursor, unzoomed
+  Picture cells;                    // the cursor cell and its left and right neighbours, unzoomed
 };
 
 struct HeightPreview {
