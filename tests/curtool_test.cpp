@@ -177,21 +177,33 @@ pcsim::RunResult run_kestlan(const Folder& f, const std::string& answers) {
   return r;
 }
 
+// Frames whose every byte tells its frame and row, as the KESTLAN suite
+// types them.
+Design distinct_design(int n) {
+  Design d;
+  d.frames.resize(size_t(n));
+  for (int f = 0; f < n; f++) {
+    for (int r = 0; r < 16; r++) d.frames[size_t(f)].rows16[size_t(r)] = uint8_t(f * 16 + r + 1);
+    for (int r = 0; r < 8; r++) d.frames[size_t(f)].rows8[size_t(r)] = uint8_t(0xFF - f * 8 - r);
+  }
+  return d;
+}
+
 TEST(CursorTool, EveryFileKestlanWritesWithOneToTwentyFramesSurvivesShowThenBuild) {
   std::mt19937 rng(17);
-  for (int n = 1; n <= kMaxFrames; n++) {
-    SCOPED_TRACE("frames: " + std::to_string(n));
-    Folder f;
-    Design d = kestlan_design(n, rng);
-    ASSERT_EQ(run_kestlan(f, kestlan_answers(d, "K.CUR")).exit_code, 0);
-    const Bytes written = f.get("K.CUR");
-    ASSERT_EQ(written, to_cursor_file(d)) << "KESTLAN wrote other bytes than typed";
-    ASSERT_EQ(curtool(f, "show " + f.path("K.CUR") + " -o " + f.path("k.txt")).status, 0);
-    ToolRun b = curtool(f, "build " + f.path("k.txt") + " -o " + f.path("BACK.CUR"));
-    ASSERT_EQ(b.status, 0) << b.err;
-    EXPECT_EQ(f.get("BACK.CUR"), written);
-    EXPECT_EQ(b.err.empty(), n <= kVortelFrames) << "a note for frames VORTEL does not show: " << b.err;
-  }
+  for (int n = 1; n <= kMaxFrames; n++)
+    for (const Design& d : {distinct_design(n), kestlan_design(n, rng)}) {
+      SCOPED_TRACE("frames: " + std::to_string(n));
+      Folder f;
+      ASSERT_EQ(run_kestlan(f, kestlan_answers(d, "K.CUR")).exit_code, 0);
+      const Bytes written = f.get("K.CUR");
+      ASSERT_EQ(written, to_cursor_file(d)) << "KESTLAN wrote other bytes than typed";
+      ASSERT_EQ(curtool(f, "show " + f.path("K.CUR") + " -o " + f.path("k.txt")).status, 0);
+      ToolRun b = curtool(f, "build " + f.path("k.txt") + " -o " + f.path("BACK.CUR"));
+      ASSERT_EQ(b.status, 0) << b.err;
+      EXPECT_EQ(f.get("BACK.CUR"), written);
+      EXPECT_EQ(b.err.empty(), n <= kVortelFrames) << "a note for frames VORTEL does not show: " << b.err;
+    }
 }
 
 TEST(CursorTool, ShowReportsFilesThatAreNotOneToTwentyWholeFrames) {

@@ -62,11 +62,11 @@ class Unpacked : public ::testing::Test {
 TEST_F(Unpacked, HoldsExactlyTheProgramsThePresetsAndTheTextsAsBuilt) {
   std::set<std::string> want = {"VORTEL.COM", "KESTLAN.COM", "README.TXT", "LICENSE.TXT", "FILE_ID.DIZ"};
   std::vector<std::string> presets;
-  for (const auto& e : fs::directory_iterator(PRESET_DIR))
-    if (e.path().extension() == ".CUR") {
-      want.insert(e.path().filename().string());
-      presets.push_back(e.path().filename().string());
-    }
+  for (const auto& e : fs::directory_iterator(PRESET_DIR)) {
+    if (e.path().extension() != ".CUR") continue;
+    want.insert(e.path().filename().string());
+    presets.push_back(e.path().filename().string());
+  }
   EXPECT_GE(presets.size(), 11u);
   EXPECT_EQ(members(), want);
   for (const std::string& name : want) {
@@ -100,10 +100,11 @@ TEST_F(Unpacked, ReadmeNamesTheLicenceTheStartLineAndEveryPreset) {
   const std::string readme = member("README.TXT");
   for (const char* text : {"LICENSE.TXT", "MIT", "  LH C:\\VORTEL\\VORTEL.COM\r\n", "AUTOEXEC.BAT", "KESTLAN < "})
     EXPECT_NE(readme.find(text), std::string::npos) << text;
-  for (const auto& e : fs::directory_iterator(PRESET_DIR))
-    if (e.path().extension() == ".CUR")
-      EXPECT_NE(readme.find("\r\n  " + e.path().filename().string() + " "), std::string::npos)
-          << e.path().filename() << " is not in the list of presets";
+  for (const auto& e : fs::directory_iterator(PRESET_DIR)) {
+    if (e.path().extension() != ".CUR") continue;
+    EXPECT_NE(readme.find("\r\n  " + e.path().filename().string() + " "), std::string::npos)
+        << e.path().filename() << " is not in the list of presets";
+  }
   std::string licence = slurp(fs::path(SOURCE_DIR) / "LICENSE"), crlf;
   for (char c : licence) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(member("LICENSE.TXT"), crlf);
