@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
