@@ -16,11 +16,16 @@ add_dos_com(TICKS SOURCES ${dosbox_progs}/ticks.cpp LIBS dos_rt dos_resident)
 add_dos_com(WINSIM SOURCES ${dosbox_progs}/winsim.cpp LIBS dos_rt dos_resident)
 
 add_executable(dosbox_tests
-  ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/dosbox_test.cpp)
+  ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/dosbox_test.cpp
+  ${dosbox_dir}/package_dosbox_test.cpp)
 target_include_directories(dosbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(dosbox_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
 target_link_libraries(dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
-add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM)
+add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM package)
+target_compile_definitions(dosbox_tests PRIVATE PACKAGE_ZIP="${CMAKE_BINARY_DIR}/vortel-${VORTEL_VERSION}.zip"
+                           CMAKE_COMMAND="${CMAKE_COMMAND}")
+# Each test is one DOSBox session of a few seconds; ctest -j runs them side by side.
+gtest_discover_tests(dosbox_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)
 
 # Sessions on a virtual display, typed at with xdotool and captured with
 # DOSBox's screenshot key.
@@ -33,5 +38,3 @@ target_link_libraries(dosbox_display_tests PRIVATE PNG::PNG GTest::gtest GTest::
 add_dependencies(dosbox_display_tests VORTEL)
 gtest_discover_tests(dosbox_display_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90 LABELS dosbox)
 
-# Each test is one DOSBox session of a few seconds; ctest -j runs them side by side.
-gtest_discover_tests(dosbox_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)

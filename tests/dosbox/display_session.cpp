@@ -68,6 +68,18 @@ DisplaySession::DisplaySession(Session& s, const std::vector<std::string>& comma
     std::ofstream(dir + "/display.conf") << conf;
   }
 
+  // Several virtual displays start side by side when ctest runs sessions
+  // in parallel, and now and then DOSBox finds its display not yet (or no
+  // longer) there: such a start is tried again.
+  for (int attempt = 0; attempt < 3 && window_.empty(); attempt++) {
+    end_group(dosbox_);
+    end_group(xvfb_);
+    start(dir);
+  }
+  if (!window_.empty()) xdotool("windowfocus --sync " + window_);
+}
+
+void DisplaySession::start(const std::string& dir) {
   int fds[2];
   if (pipe(fds) != 0) return;
   xvfb_ = fork();
@@ -90,11 +102,12 @@ DisplaySession::DisplaySession(Session& s, const std::vector<std::string>& comma
   close(fds[0]);
   if (number.empty()) return;
   display_ = ":" + number;
+  for (int i = 0; i < 50 && xdotool("getdisplaygeometry") != 0; i++) sleep_ms(100);
 
   dosbox_ = fork();
   if (dosbox_ == 0) {
     setpgid(0, 0);
-    int log = open((dir + "/display.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int log = open((dir + "/display.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(log, 1);
     dup2(log, 2);
     setenv("DISPLAY", display_.c_str(), 1);
@@ -108,8 +121,12 @@ DisplaySession::DisplaySession(Session& s, const std::vector<std::string>& comma
   for (int i = 0; i < 100 && window_.empty(); i++) {
     sleep_ms(100);
     window_ = run_output("DISPLAY=" + display_ + " xdotool search --name DOSBox 2>/dev/null | head -1");
+    int status = 0;
+    if (window_.empty() && waitpid(dosbox_, &status, WNOHANG) == dosbox_) {
+      dosbox_ = -1;  // it gave up (no display): start again
+      return;
+    }
   }
-  if (!window_.empty()) xdotool("windowfocus --sync " + window_);
 }
 
 DisplaySession::~DisplaySession() {

@@ -35,6 +35,7 @@ class DisplaySession {
   Screenshot capture();       // Ctrl-F5, then the PNG DOSBox writes (empty when none came)
 
  private:
+  void start(const std::string& dir);  // one try at Xvfb and DOSBox with its window
   int xdotool(const std::string& args);
   std::string display_, window_, captures_;
   int xvfb_ = -1, dosbox_ = -1;

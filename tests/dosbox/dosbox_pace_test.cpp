@@ -1,4 +1,4 @@
-// The idle wait in DOSBox, typed as a person types: with /I, every
+// The idle wait in DOSBox, typed as a person types: with /I:18, every
 // screenshot taken while keys are coming in shows the cursor's frame 0;
 // once typing stops the animation comes back, so later screenshots show
 // other frames.  A screenshot is read cell by cell: a cell whose lit
@@ -50,11 +50,12 @@ TEST(DosboxPace, TypingHoldsFrameZeroAndAPauseBringsTheAnimationBack) {
   if (!display_tools_installed()) GTEST_SKIP() << "DOSBox, Xvfb or xdotool missing";
   Session s("pace");
   s.add_program("VORTEL");
-  DisplaySession d(s, {"VORTEL /I:9", "cls"});
+  DisplaySession d(s, {"VORTEL /I:18", "cls"});
   ASSERT_TRUE(d.ready()) << "DOSBox opened no window";
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
-  // About six keys a second: each gap is well inside the 9-tick wait.
+  // A key, a screenshot, the next key: each gap well inside the 18-tick
+  // (one second) wait, even on a busy machine.
   std::set<int> while_typing, after;
   int typing_shots_with_cursor = 0, shots = 0;
   for (char c : std::string("echo still while typing")) {
@@ -67,7 +68,7 @@ TEST(DosboxPace, TypingHoldsFrameZeroAndAPauseBringsTheAnimationBack) {
     shots++;
     while_typing.insert(f.begin(), f.end());
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   for (int i = 0; i < 8; i++) {
     Screenshot shot = d.capture();
     ASSERT_TRUE(shot.ok()) << "no screenshot";
