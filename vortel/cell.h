@@ -6,8 +6,6 @@
 #include "dos/farmem.h"
 
 enum {
-    // cursor_row before the first tick has adopted a position: no cell.
-    UNTRACKED_ROW = 0xff,
     // The largest height whose rows fit a glyph slot.
     GLYPH_ROWS = 32,
 };
@@ -18,6 +16,9 @@ enum {
     BDA_COLUMNS = 0x4a,
     BDA_CURSOR_COL = 0x50,
     BDA_CURSOR_ROW = 0x51,
+    BDA_CURSOR_END = 0x60,      // the shape the BIOS holds: end line,
+    BDA_CURSOR_START = 0x61,    // then start line (bit 5: hidden)
+    BDA_LAST_ROW = 0x84,
     BDA_CHAR_HEIGHT = 0x85,
 };
 
@@ -35,10 +36,11 @@ static inline bool cell_in_window(uint16_t off)
 }
 
 // The cell of the tracked position, or an offset outside the window when
-// no position has been tracked yet.
+// no position has been tracked yet.  (Row FFh is a real row with 40
+// columns, so it cannot also mean "none".)
 static inline uint16_t tracked_cell(void)
 {
-    if (cursor_row == UNTRACKED_ROW)
+    if (!tracking)
         return TEXT_WINDOW_END;
     return cell_offset(cursor_row, cursor_col, peek8(BDA_SEGMENT, BDA_COLUMNS));
 }

@@ -81,12 +81,43 @@ extern "C" void restore_cell(void)
     restore_cell_at(y);
 }
 
+// The cell at `off` as a word (character and attribute), 0 outside the
+// text window.  FS holds the text segment.
+static inline uint16_t cell_word(uint16_t off)
+{
+    return cell_in_window(off) ? rdfs16(off) : 0;
+}
+
+// A cursor character that a scroll of two rows or more carried away from
+// the tracked cell, through the BIOS or around it (a DOS shell writing the
+// screen itself), is found again in its column by the cells it was drawn
+// between: a scroll moves a row whole.  A cursor character that a program
+// wrote itself has other neighbours and stays.  Runs only on the tick that
+// finds the tracked cell without the cursor character, over the rows of
+// the screen.  FS holds the text segment.
+static void restore_carried(uint16_t line)
+{
+    uint8_t rows = (uint8_t)(peek8(BDA_SEGMENT, BDA_LAST_ROW) + 1);
+    set_fs(TEXT_SEGMENT);
+    uint16_t off = (uint16_t)(cursor_col << 1);
+    for (; rows && cell_in_window(off); rows--, off = (uint16_t)(off + line)) {
+        if (rdfs8(off) == remap_char && cell_word((uint16_t)(off - 2)) == drawn_left &&
+            cell_word((uint16_t)(off + 2)) == drawn_right &&
+            cell_word((uint16_t)(off - line)) == drawn_above) {
+            restore_cell_at(off);
+            return;
+        }
+    }
+}
+
 // Clean-up around the tracked position and tracking: a cursor character
 // directly above or below (left there by a scroll or put there by a
-// program) gets the covered character back, and so does the tracked cell
-// once the BIOS cursor has left it.  Leaves `y` at the cell to draw and FS
-// at the text segment.
-static inline void follow_cursor(void)
+// program) gets the covered character back, one carried further is looked
+// for when the tracked cell has lost it, and the tracked cell gets its own
+// character back once the BIOS cursor has left it.  Leaves `y` at the cell
+// to draw and FS at the text segment; gives back the length of a row in
+// bytes.
+static inline uint16_t follow_cursor(void)
 {
     set_fs(BDA_SEGMENT);
     uint8_t width = rdfs8(BDA_COLUMNS);
@@ -96,26 +127,34 @@ static inline void follow_cursor(void)
     uint16_t here = TEXT_WINDOW_END;
 
     set_fs(TEXT_SEGMENT);
-    if (cursor_row != UNTRACKED_ROW) {
+    if (tracking) {
         here = cell_offset(cursor_row, cursor_col, width);
         restore_cell_at((uint16_t)(here - line));
         restore_cell_at((uint16_t)(here + line));
+        if (drawn && cell_in_window(here) && rdfs8(here) != remap_char) {
+            drawn = 0;
+            restore_carried(line);
+        }
     }
-    if (row != cursor_row || col != cursor_col) {
+    if (!tracking || row != cursor_row || col != cursor_col) {
         restore_cell_at(here);
+        drawn = 0;
+        tracking = 1;
         cursor_row = row;
         cursor_col = col;
         here = cell_offset(row, col, width);
     }
     y = here;
+    return line;
 }
 
-// Puts the cursor character into the cell at `y`, keeping what it covers.
-// FS holds the text segment.
+// Puts the cursor character into the cell at `y`, keeping what it covers
+// and the cells it lies between (for restore_carried).  FS holds the text
+// segment.
 // The colour rule: a background of 8-15 reads as negative after the
 // arithmetic shift, so it never equals `attr` and always takes the cursor
 // colour; a background 0-7 equal to `attr` keeps its foreground.
-static inline void draw_cell(void)
+static inline void draw_cell(uint16_t line)
 {
     uint16_t off = y;
     if (!cell_in_window(off))
@@ -132,6 +171,10 @@ static inline void draw_cell(void)
             a = (uint8_t)((a & 0xf0) + attr);
         wrfs8(off + 1, a);
     }
+    drawn = 1;
+    drawn_left = cell_word((uint16_t)(off - 2));
+    drawn_right = cell_word((uint16_t)(off + 2));
+    drawn_above = cell_word((uint16_t)(off - line));
 }
 
 // Frames 0 to `size`, never past the tables whatever `size` holds.
@@ -164,6 +207,7 @@ static void compose(void)
     uint16_t copy = h > n ? (uint16_t)(h - n) : 0;
     uint16_t frame = (uint16_t)(uint32_t)(cursor + cur_char_num * n);
     uint16_t from = temp, to = base;
+    composed = 1;
 
     // Both slots are in plane 2 at A000h; the frame is in our own segment
     // (CS), reached with an override while DS and ES point at the font.
@@ -204,24 +248,93 @@ static inline bool video_hook_in_place(void)
     return true;
 }
 
+// Copies the 32 bytes of the cursor character's glyph slot between plane 2
+// and own_glyph: out of the font (to_font false) or back into it.
+static void copy_own_glyph(bool to_font)
+{
+    uint16_t slot = (uint16_t)(remap_char * GLYPH_SLOT_BYTES);
+    uint16_t mine = (uint16_t)(uint32_t)own_glyph;
+    open_font_plane();
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "testb %%dl, %%dl\n\t"
+                 "jz 1f\n\t"
+                 "pushw $0xa000\n\t"      /* to the font: DS:SI ours, ES:DI the slot */
+                 "popw %%es\n\t"
+                 "xchgw %%si, %%di\n\t"
+                 "jmp 2f\n"
+                 "1:\n\t"
+                 "pushw $0xa000\n\t"      /* from the font: DS:SI the slot, ES:DI ours */
+                 "popw %%ds\n"
+                 "2:\n\t"
+                 "movw $8, %%cx\n\t"
+                 "rep movsl\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds"
+                 : "+S"(slot), "+D"(mine)
+                 : "d"((uint8_t)to_font)
+                 : "ecx", "memory", "cc");
+    close_font_plane();
+}
+
+// The font may just have been loaded (a new height, a mode set): what the
+// slot holds now is the character's own glyph, before the next composition
+// covers it.
+static inline void take_own_glyph(void)
+{
+    copy_own_glyph(false);
+    composed = 0;
+}
+
+extern "C" void put_back_own_glyph(void)
+{
+    if (!composed)
+        return;
+    copy_own_glyph(true);
+    composed = 0;
+}
+
+// True when the BIOS holds a shape that shows the hardware cursor: after a
+// mode set (CLS), or a font load, even one that keeps the height.
+static inline bool hardware_cursor_shown(uint16_t shape)
+{
+    uint8_t start = (uint8_t)(shape >> 8), end = (uint8_t)shape;
+    return !(start & 0x20) && start <= end;
+}
+
 extern "C" void timer(void)
 {
-    if (win == 1 || !video_hook_in_place())
+    if (chain_only || !video_hook_in_place())
         return;
 
     set_fs(BDA_SEGMENT);
-    if ((int8_t)rdfs8(BDA_VIDEO_MODE) <= 3 && rdfs8(BDA_CHAR_HEIGHT) == old_mode) {
-        follow_cursor();
-        if (dos_flag) {
-            // Only tracking while the screen is written or the cursor is
-            // off: no drawing, no advance, and no height test.
-            old_mode = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
-            return;
+    if ((int8_t)rdfs8(BDA_VIDEO_MODE) <= 3) {
+        uint8_t h = rdfs8(BDA_CHAR_HEIGHT);
+        uint16_t shape = rdfs16(BDA_CURSOR_END);
+        if (h == old_mode && !hardware_cursor_shown(shape)) {
+            uint16_t line = follow_cursor();
+            if (dos_flag) {
+                // Only tracking while the screen is written or the cursor is
+                // off: no drawing, no advance, and no height test.
+                old_mode = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
+                return;
+            }
+            draw_cell(line);
+            sti();
+            advance();
+            compose();
+        } else {
+            // A new font or mode: the slot holds the character's own glyph
+            // again.  With the height unchanged (a mode set that keeps it)
+            // the hardware cursor is hidden again by asking for the shape the
+            // BIOS set, which the video hook keeps as the one to report.
+            take_own_glyph();
+            if (h == old_mode) {
+                bios_set_cursor_shape(shape);
+                dos_flag = 0;
+                return;
+            }
         }
-        draw_cell();
-        sti();
-        advance();
-        compose();
     }
 
     // A new height (a font or mode change, and the first tick): one tick
