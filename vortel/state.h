@@ -55,7 +55,8 @@ extern uint8_t switched_off;  // 1 from FD03h until an FD04h that finds every dr
 extern uint16_t chain_only;
 extern uint8_t unhooked;      // drawing hooks that FD03h took out (UNHOOKED_* bits)
 extern uint8_t tracking;      // 1 once a tick has adopted a position (cursor_row/col name a cell)
-extern uint8_t drawn;         // 1 while the tracked cell may hold the cursor character the tick put there
+extern uint8_t drawn;         // non-zero while the tracked cell may hold the cursor character the tick put there
+                              // (2 for the moment between drawing it and noting its surroundings)
 extern uint16_t drawn_left, drawn_right, drawn_above;  // the cells around it when it was drawn
 extern uint8_t own_glyph[32]; // the cursor character's glyph as the font had it before composing
 extern uint8_t composed;      // 1 once the tick has composed over own_glyph (it is to be put back)

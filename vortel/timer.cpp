@@ -148,13 +148,12 @@ static inline uint16_t follow_cursor(void)
     return line;
 }
 
-// Puts the cursor character into the cell at `y`, keeping what it covers
-// and the cells it lies between (for restore_carried).  FS holds the text
-// segment.
+// Puts the cursor character into the cell at `y`, keeping what it covers.
+// FS holds the text segment.
 // The colour rule: a background of 8-15 reads as negative after the
 // arithmetic shift, so it never equals `attr` and always takes the cursor
 // colour; a background 0-7 equal to `attr` keeps its foreground.
-static inline void draw_cell(uint16_t line)
+static inline void draw_cell(void)
 {
     uint16_t off = y;
     if (!cell_in_window(off))
@@ -171,6 +170,16 @@ static inline void draw_cell(uint16_t line)
             a = (uint8_t)((a & 0xf0) + attr);
         wrfs8(off + 1, a);
     }
+    drawn = 2;
+}
+
+// The cells that the cursor character just drawn at `y` lies between, by
+// which restore_carried knows it again.  Read with interrupts enabled: a
+// screen write that comes in between only makes a carried cursor character
+// harder to find.  FS holds the text segment.
+static inline void note_surroundings(uint16_t line)
+{
+    uint16_t off = y;
     drawn = 1;
     drawn_left = cell_word((uint16_t)(off - 2));
     drawn_right = cell_word((uint16_t)(off + 2));
@@ -279,10 +288,13 @@ static void copy_own_glyph(bool to_font)
 
 // The font may just have been loaded (a new height, a mode set): what the
 // slot holds now is the character's own glyph, before the next composition
-// covers it.
+// covers it.  Taken with interrupts enabled, as the composition runs, so
+// that this rare path does not hold them off longer than a drawing tick.
 static inline void take_own_glyph(void)
 {
+    sti();
     copy_own_glyph(false);
+    cli();
     composed = 0;
 }
 
@@ -319,8 +331,10 @@ extern "C" void timer(void)
                 old_mode = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
                 return;
             }
-            draw_cell(line);
+            draw_cell();
             sti();
+            if (drawn == 2)
+                note_surroundings(line);
             advance();
             compose();
         } else {
