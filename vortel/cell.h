@@ -35,16 +35,6 @@ static inline bool cell_in_window(uint16_t off)
     return off < TEXT_WINDOW_END;
 }
 
-// The cell of the tracked position, or an offset outside the window when
-// no position has been tracked yet.  (Row FFh is a real row with 40
-// columns, so it cannot also mean "none".)
-static inline uint16_t tracked_cell(void)
-{
-    if (!tracking)
-        return TEXT_WINDOW_END;
-    return cell_offset(cursor_row, cursor_col, peek8(BDA_SEGMENT, BDA_COLUMNS));
-}
-
 // If the cell at `off` holds the cursor character, the covered character
 // goes back, and with a cursor colour set its own foreground too.  A cell
 // outside the text window is left alone.  FS must hold the text segment.
@@ -59,3 +49,10 @@ static inline void restore_cell_at(uint16_t off)
 
 // restore_cell_at on the cell that `y` addresses.
 extern "C" void restore_cell(void);
+
+// restore_cell_at on the tracked cell (none before a position is tracked),
+// in assembly for the video hook's entry, which shares it.
+static inline void restore_tracked_cell(void)
+{
+    asm volatile("callw restore_tracked_near" : : : "memory", "cc");
+}

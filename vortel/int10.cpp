@@ -119,10 +119,36 @@ entry_10:
         iretw
 .Lv_scroll:                             /* the cursor character must not ride along */
         popfw
+        callw   restore_tracked_near
+        jmp     .Lv_bracket
+.Lv_write:
+        popfw
+.Lv_bracket:
+        addb    $1, %cs:dos_flag        /* raised and lowered without wrapping: */
+        sbbb    $0, %cs:dos_flag        /* a tick inside the call may have cleared it */
         pushal
         pushw   %ds
+        pushw   %es
+        pushfw
+        lcallw  *%cs:oldint10
+        popw    %es
+        popw    %ds
+        popal
+        subb    $1, %cs:dos_flag
+        adcb    $0, %cs:dos_flag
+        iretw
+
+/* The tracked cell gets its own character back if it holds the cursor
+ * character, and with a cursor colour set its own foreground too.  Any DS;
+ * every register but the flags as it came.  A near call, from the video
+ * hook's entry and from C++ (restore_tracked_cell, cell.h). */
+        .globl  restore_tracked_near
+restore_tracked_near:
         cmpb    $0, %cs:tracking
-        je      1f
+        je      2f
+        pushw   %ax
+        pushw   %bx
+        pushw   %ds
         movw    $0x40, %bx
         movw    %bx, %ds
         movb    %cs:cursor_row, %al
@@ -147,24 +173,9 @@ entry_10:
         addb    %cs:old_attr, %al
         movb    %al, 1(%bx)
 1:      popw    %ds
-        popal
-        jmp     .Lv_bracket
-.Lv_write:
-        popfw
-.Lv_bracket:
-        addb    $1, %cs:dos_flag        /* raised and lowered without wrapping: */
-        sbbb    $0, %cs:dos_flag        /* a tick inside the call may have cleared it */
-        pushal
-        pushw   %ds
-        pushw   %es
-        pushfw
-        lcallw  *%cs:oldint10
-        popw    %es
-        popw    %ds
-        popal
-        subb    $1, %cs:dos_flag
-        adcb    $0, %cs:dos_flag
-        iretw
+        popw    %bx
+        popw    %ax
+2:      retw
         .code16gcc
         .popsection
 )");
@@ -198,9 +209,7 @@ extern "C" void shape_request(void)
     if (cursor_off_shape(gch, gcl)) {
         if (dos_flag < DOS_FLAG_MOST_OFF)
             dos_flag++;
-        y = tracked_cell();
-        restore_cell();
-        drawn = 0;
+        restore_tracked_cell();
         return;
     }
     if (invert_ok) {

@@ -31,9 +31,7 @@ static void show_hardware_cursor(void)
 // and the cursor character's own glyph.
 static void give_back_cursor_cell_and_glyph(void)
 {
-    y = tracked_cell();
-    restore_cell();
-    drawn = 0;
+    restore_tracked_cell();
     put_back_own_glyph();
 }
 

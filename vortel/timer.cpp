@@ -81,34 +81,101 @@ extern "C" void restore_cell(void)
     restore_cell_at(y);
 }
 
-// The cell at `off` as a word (character and attribute), 0 outside the
-// text window.  FS holds the text segment.
-static inline uint16_t cell_word(uint16_t off)
-{
-    return cell_in_window(off) ? rdfs16(off) : 0;
-}
-
 // A cursor character that a scroll of two rows or more carried away from
 // the tracked cell, through the BIOS or around it (a DOS shell writing the
 // screen itself), is found again in its column by the cells it was drawn
-// between: a scroll moves a row whole.  A cursor character that a program
-// wrote itself has other neighbours and stays.  Runs only on the tick that
-// finds the tracked cell without the cursor character, over the rows of
-// the screen.  FS holds the text segment.
-static void restore_carried(uint16_t line)
-{
-    uint8_t rows = (uint8_t)(peek8(BDA_SEGMENT, BDA_LAST_ROW) + 1);
-    set_fs(TEXT_SEGMENT);
-    uint16_t off = (uint16_t)(cursor_col << 1);
-    for (; rows && cell_in_window(off); rows--, off = (uint16_t)(off + line)) {
-        if (rdfs8(off) == remap_char && cell_word((uint16_t)(off - 2)) == drawn_left &&
-            cell_word((uint16_t)(off + 2)) == drawn_right &&
-            cell_word((uint16_t)(off - line)) == drawn_above) {
-            restore_cell_at(off);
-            return;
-        }
-    }
-}
+// between (noted by note_surroundings): a scroll moves a row whole.  A
+// cursor character that a program wrote itself has other neighbours and
+// stays.  restore_carried runs only on a tick that finds the tracked cell
+// without the cursor character, over the rows of the screen.  Both take
+// the bytes per row in AX and need FS at the text segment; cells outside
+// the text window read as 0.  In assembly: 16-bit registers keep these
+// rare paths small.
+extern "C" void restore_carried(uint16_t line);
+extern "C" void note_surroundings(uint16_t line);
+static_assert(BDA_LAST_ROW == 0x84 && TEXT_SEGMENT == 0xb800, "the assembly below spells these out");
+
+asm(R"(
+        .pushsection .resident.text,"ax",@progbits
+        .code16
+.Lcell_word:                            /* AX := word at FS:SI, 0 outside the window */
+        xorw    %ax, %ax
+        testw   %si, %si
+        js      1f
+        movw    %fs:(%si), %ax
+1:      retw
+
+        .globl  note_surroundings
+note_surroundings:
+        pushl   %esi
+        pushl   %ebx
+        movw    %ax, %dx
+        movw    y, %bx
+        movb    $1, drawn
+        leaw    -2(%bx), %si
+        callw   .Lcell_word
+        movw    %ax, drawn_left
+        leaw    2(%bx), %si
+        callw   .Lcell_word
+        movw    %ax, drawn_right
+        movw    %bx, %si
+        subw    %dx, %si
+        callw   .Lcell_word
+        movw    %ax, drawn_above
+        popl    %ebx
+        popl    %esi
+        retl
+
+        .globl  restore_carried
+restore_carried:
+        pushl   %esi
+        pushl   %ebx
+        movw    %ax, %dx                /* DX = bytes per row */
+        pushw   $0x40
+        popw    %fs
+        movb    %fs:0x84, %cl           /* CL = rows on the screen */
+        incb    %cl
+        pushw   $0xb800
+        popw    %fs
+        movzbw  cursor_col, %bx
+        addw    %bx, %bx                /* BX = the column's cell in row 0 */
+1:      testw   %bx, %bx
+        js      3f                      /* past the window */
+        movb    %fs:(%bx), %al
+        cmpb    remap_char, %al
+        jne     2f
+        leaw    -2(%bx), %si
+        callw   .Lcell_word
+        cmpw    drawn_left, %ax
+        jne     2f
+        leaw    2(%bx), %si
+        callw   .Lcell_word
+        cmpw    drawn_right, %ax
+        jne     2f
+        movw    %bx, %si
+        subw    %dx, %si
+        callw   .Lcell_word
+        cmpw    drawn_above, %ax
+        jne     2f
+        movb    character, %al          /* found: its own character back, */
+        movb    %al, %fs:(%bx)
+        movb    attr, %ah               /* and its own colour with a cursor colour */
+        testb   %ah, %ah
+        jz      3f
+        movb    %fs:1(%bx), %al
+        andb    $0xf0, %al
+        addb    old_attr, %al
+        movb    %al, %fs:1(%bx)
+        jmp     3f
+2:      addw    %dx, %bx
+        decb    %cl
+        jnz     1b
+3:      popl    %ebx
+        popl    %esi
+        retl
+        .code16gcc
+        .popsection
+)");
 
 // Clean-up around the tracked position and tracking: a cursor character
 // directly above or below (left there by a scroll or put there by a
@@ -171,19 +238,6 @@ static inline void draw_cell(void)
         wrfs8(off + 1, a);
     }
     drawn = 2;
-}
-
-// The cells that the cursor character just drawn at `y` lies between, by
-// which restore_carried knows it again.  Read with interrupts enabled: a
-// screen write that comes in between only makes a carried cursor character
-// harder to find.  FS holds the text segment.
-static inline void note_surroundings(uint16_t line)
-{
-    uint16_t off = y;
-    drawn = 1;
-    drawn_left = cell_word((uint16_t)(off - 2));
-    drawn_right = cell_word((uint16_t)(off + 2));
-    drawn_above = cell_word((uint16_t)(off - line));
 }
 
 // Frames 0 to `size`, never past the tables whatever `size` holds.
