@@ -198,7 +198,8 @@ static inline uint16_t follow_cursor(void)
         here = cell_offset(cursor_row, cursor_col, width);
         restore_cell_at((uint16_t)(here - line));
         restore_cell_at((uint16_t)(here + line));
-        if (drawn && cell_in_window(here) && rdfs8(here) != remap_char) {
+        // (drawn only ever names a tracked cell inside the window)
+        if (drawn && rdfs8(here) != remap_char) {
             drawn = 0;
             restore_carried(line);
         }
@@ -397,6 +398,7 @@ extern "C" void timer(void)
             // the hardware cursor is hidden again by asking for the shape the
             // BIOS set, which the video hook keeps as the one to report.
             take_own_glyph();
+            drawn = 0;          // the width may have changed with the mode
             if (h == old_mode) {
                 bios_set_cursor_shape(shape);
                 dos_flag = 0;
