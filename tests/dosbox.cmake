@@ -21,7 +21,7 @@ add_executable(dosbox_tests
 target_include_directories(dosbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(dosbox_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
 target_link_libraries(dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
-add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM package)
+add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM GUEST package)
 target_compile_definitions(dosbox_tests PRIVATE PACKAGE_ZIP="${CMAKE_BINARY_DIR}/vortel-${VORTEL_VERSION}.zip"
                            CMAKE_COMMAND="${CMAKE_COMMAND}")
 # Each test is one DOSBox session of a few seconds; ctest -j runs them side by side.

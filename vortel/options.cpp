@@ -7,6 +7,7 @@
 #include "dos/services.h"
 
 bool cursor_file_missing;
+bool hooks_not_back;
 
 uint8_t compare(const char *word, const char *option)
 {
@@ -168,7 +169,7 @@ options_outcome read_options(int argc, char **argv)
             mux_request(MUX_OFF);
             return OPTIONS_RUN_DONE;
         } else if (compare(w, "/ON")) {
-            mux_request(MUX_ON);
+            hooks_not_back = mux_request(MUX_ON_REPORTED) == MUX_ON_HARDWARE_CURSOR;
             return OPTIONS_RUN_DONE;
         } else if (is_remove_option(w)) {
             mux_request(MUX_ON);        // puts back what an earlier /OFF took out
