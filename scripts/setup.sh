@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 
 # Debian packages: compiler and build, the CPU emulator behind the simulated
 # PC, image libraries, the VGA console fonts the simulated PC loads, DOSBox
-# and a virtual display for the end-to-end runs and screenshots.
+# and a virtual display for the end-to-end runs and screenshots, and the
+# command-line parser of the cursor tool.
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libunicorn-dev libpng-dev libgif-dev zlib1g-dev
-          console-setup-linux dosbox xvfb xauth xfonts-base xdotool)
+          console-setup-linux dosbox xvfb xauth xfonts-base xdotool libcli11-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -17,10 +17,25 @@ add_dos_com(WINSIM SOURCES ${dosbox_progs}/winsim.cpp LIBS dos_rt dos_resident)
 
 add_executable(dosbox_tests
   ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/dosbox_test.cpp
-  ${dosbox_dir}/editor_typed_test.cpp)
+  ${dosbox_dir}/package_dosbox_test.cpp)
 target_include_directories(dosbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(dosbox_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
 target_link_libraries(dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
-add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM)
+add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM GUEST package)
+target_compile_definitions(dosbox_tests PRIVATE PACKAGE_ZIP="${CMAKE_BINARY_DIR}/vortel-${VORTEL_VERSION}.zip"
+                           CMAKE_COMMAND="${CMAKE_COMMAND}")
 # Each test is one DOSBox session of a few seconds; ctest -j runs them side by side.
-gtest_discover_tests(dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)
+gtest_discover_tests(dosbox_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)
+
+# Sessions on a virtual display, typed at with xdotool and captured with
+# DOSBox's screenshot key.
+find_package(PNG REQUIRED)
+add_executable(dosbox_display_tests
+  ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/display_session.cpp ${dosbox_dir}/dosbox_pace_test.cpp
+  ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/editor_typed_test.cpp)
+target_include_directories(dosbox_display_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(dosbox_display_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
+target_link_libraries(dosbox_display_tests PRIVATE PNG::PNG GTest::gtest GTest::gtest_main)
+add_dependencies(dosbox_display_tests VORTEL KESTLAN TICKS PROBE)
+gtest_discover_tests(dosbox_display_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90 LABELS dosbox)
+

@@ -43,6 +43,7 @@ class Session {
   std::string file(const std::string& dos_name) const;
   std::string log() const;                     // DOSBox's own output
   const std::string& folder() const { return dir_; }
+  const std::string& drive() const { return drive_; }   // the host folder that is C:
 
  private:
   std::string host_path(const std::string& dos_name) const;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -85,7 +86,7 @@ class DosboxTest : public ::testing::Test {
             GTEST_SKIP() << "VORTEL.COM has no hooks built in yet";
         session_ = std::make_unique<Session>(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "KEYS", "TICKS", "WINSIM"})
+        for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "KEYS", "TICKS", "WINSIM", "GUEST"})
             session_->add_program(p);
     }
 
@@ -329,6 +330,75 @@ TEST_F(DosboxTest, RefusesToRunUnderWindows)
     EXPECT_EQ(s.vectors, w0.live().vectors);
     EXPECT_EQ(w1.available, w0.available);
     EXPECT_TRUE(w1.blocks_named("VORTEL").empty());
+}
+
+// DOSBox's CLS is a mode set (INT 10h AX=0003h), which shows the hardware
+// cursor again: VORTEL hides it again and draws one cursor.
+TEST_F(DosboxTest, ClsLeavesOneCursorAndTheHardwareCursorHidden)
+{
+    run({"VORTEL", "TICKS 3", "CLS", "TICKS 3", "PROBE C.TXT 255"});
+    const ProbeDump d = probe("C.TXT");
+    const Snapshot& s = d.live();
+    EXPECT_TRUE(s.hardware_cursor_hidden()) << std::hex << "BDA shape " << s.bda_cursor_shape << ", CRTC "
+                                            << s.crtc_cursor_start << "/" << s.crtc_cursor_end;
+    EXPECT_EQ(cursor_cells(s), std::vector<unsigned>{s.cursor_row * 80 + s.cursor_col});
+}
+
+// At the bottom row, quick Enters and a DIR scroll the screen under VORTEL
+// (DOSBox's shell writes its line feeds past INT 10h and 29h), often two
+// rows or more between ticks.  Afterwards exactly one cell holds FFh, the
+// cursor's, and every other cell is what the same session shows without
+// VORTEL.
+TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
+{
+    std::string lines;
+    for (int i = 1; i <= 30; i++)
+        lines += "line " + std::to_string(i) + "\r\n";
+    const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M#PROBE_S.TXT^MEXIT^M";
+    auto session = [&](bool with_vortel) {
+        session_->add_file("LINES.TXT", lines);
+        // Same times in both sessions, so that DIR lists the same lines.
+        for (const auto& f : std::filesystem::directory_iterator(session_->folder() + "/c"))
+            std::filesystem::last_write_time(f.path(), std::filesystem::file_time_type{});
+        std::vector<std::string> commands = {keys};
+        if (with_vortel)
+            commands.push_back("VORTEL");
+        commands.insert(commands.end(), {"CLS", "TYPE LINES.TXT"});
+        run(commands, true);
+        ProbeDump d = probe("S.TXT");
+        EXPECT_EQ(d.typed_count(), 1u);
+        return d.typed_count() ? d.typed(1) : Snapshot{};
+    };
+    const Snapshot with = session(true);
+    session_ = std::make_unique<Session>("QuickEntersWithoutVortel");
+    for (const char* p : {"PROBE", "KEYS", "TICKS", "VORTEL", "KESTLAN", "WINSIM", "GUEST"})
+        session_->add_program(p);
+    const Snapshot without = session(false);
+    ASSERT_FALSE(with.screen.empty());
+    ASSERT_FALSE(without.screen.empty());
+
+    const unsigned cursor = with.cursor_row * 80 + with.cursor_col;
+    EXPECT_EQ(with.cursor_row, 24u);
+    EXPECT_EQ(with.cells_holding(0xFF), std::vector<unsigned>{cursor});
+    for (unsigned row = 0; row < 25; row++) {
+        std::string a = with.text(row), b = without.text(row);
+        if (row == with.cursor_row && with.cursor_col < a.size())
+            a[with.cursor_col] = with.cursor_col < b.size() ? b[with.cursor_col] : ' ';
+        while (!a.empty() && (a.back() == ' ' || a.back() == '\0'))
+            a.pop_back();
+        EXPECT_EQ(a, b) << "row " << row;
+    }
+}
+
+// A program loaded after VORTEL hooks INT 10h: /OFF still leaves the user
+// the hardware cursor, and no drawn one.
+TEST_F(DosboxTest, OffWithAProgramOnTopOfTheVideoHookLeavesTheHardwareCursor)
+{
+    run({"VORTEL", "TICKS 3", "GUEST 10", "VORTEL /OFF", "TICKS 3", "PROBE O.TXT 255"});
+    const ProbeDump d = probe("O.TXT");
+    const Snapshot& s = d.live();
+    EXPECT_FALSE(s.hardware_cursor_hidden()) << std::hex << "BDA shape " << s.bda_cursor_shape;
+    EXPECT_TRUE(cursor_cells(s).empty());
 }
 
 }  // namespace
