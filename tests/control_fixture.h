@@ -109,7 +109,7 @@ class Session {
     RunResult r = m_->run(vk::com_path("VORTEL"), tail_of(words));
     EXPECT_FALSE(r.crashed) << words;
     EXPECT_FALSE(r.runaway) << words;
-    keep_unexplained_writes(r.psp);
+    keep_unexplained_writes(r.psp, sym_["__stack_top"]);
     if (r.resident) psp_ = r.psp;
     return r;
   }
@@ -122,7 +122,8 @@ class Session {
   RunResult run_foreign(const std::string& vectors) {
     RunResult r = m_->run(vk::com_path("FOREIGN"), tail_of(vectors));
     EXPECT_TRUE(r.resident);
-    keep_unexplained_writes(r.psp);
+    static const vk::Symbols fsym("FOREIGN");
+    keep_unexplained_writes(r.psp, fsym["__stack_top"]);
     foreign_psp_ = r.psp;
     return r;
   }
@@ -185,10 +186,10 @@ class Session {
  private:
   // A resident handler that returns to a program's INT gives that program
   // its flags back through the interrupt frame on the program's stack (the
-  // top of its segment), while SS is the handler's own stack: the watch
+  // top of its stack), while SS is the handler's own stack: the watch
   // cannot tell that from a stray write, so it is told here.
-  void keep_unexplained_writes(uint16_t foreground_psp) {
-    const uint32_t frame_area = uint32_t(foreground_psp) * 16 + 0xFE00;
+  void keep_unexplained_writes(uint16_t foreground_psp, uint32_t stack_top = 0) {
+    const uint32_t frame_area = uint32_t(foreground_psp) * 16 + stack_top - 0x200;
     for (const auto& v : m_->violations()) {
       bool resident_cs = v.cs == psp_ || v.cs == foreign_psp_;
       bool into_callers_frame = foreground_psp && v.addr >= frame_area && v.addr < frame_area + 0x200;
