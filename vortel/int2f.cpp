@@ -126,6 +126,7 @@ static void set_frame(uint16_t what)
 static void switch_off(void)
 {
     dos_flag = 1;
+    switched_off = 1;
     for (uint8_t i = 0; i < HOOK_1C; i++)
         if (i != HOOK_16 && holds_own(hooks[i]))
             put_back_old(hooks[i]);
@@ -140,10 +141,25 @@ static void switch_off(void)
 static void switch_on(void)
 {
     dos_flag = 0;
+    switched_off = 0;
     for (uint8_t i = 0; i < HOOK_2F; i++)
         if (i != HOOK_16 && dos_get_vector(hooks[i].vec) == *hooks[i].old)
             dos_set_vector(hooks[i].vec, own_handler(hooks[i].entry));
     set_typematic();
+}
+
+// FD07h: the settings and state, in registers only.
+static void report_status(struct biosregs *frame)
+{
+    frame->ax = MUX_INSTALLED;
+    frame->bx = get_cs();
+    frame->cl = attr;
+    frame->ch = size;
+    frame->dl = remap_char;
+    frame->dh = (uint8_t)((switched_off ? 0 : MUX_STATUS_ON) | (invert_ok ? MUX_STATUS_INVERT_OK : 0) |
+                          (win ? MUX_STATUS_WINDOWS : 0) | (inverted ? MUX_STATUS_INVERTED : 0));
+    frame->si = 0;
+    frame->di = MUX_STATUS_LAYOUT;
 }
 
 extern "C" farptr_t int2f(struct biosregs *frame)
@@ -171,7 +187,8 @@ extern "C" farptr_t int2f(struct biosregs *frame)
     case MUX_ON:            switch_on(); break;
     case MUX_SET_COLOUR:    attr = gcl; break;
     case MUX_NO_INVERT:     invert_ok = 0; break;
-    default:                break;      // FD07h-FDFFh: ours, answered by doing nothing
+    case MUX_STATUS:        report_status(frame); break;
+    default:                break;      // FD08h-FDFFh: ours, answered by doing nothing
     }
     return IRQ_RETURN;
 }

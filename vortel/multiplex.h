@@ -13,6 +13,7 @@ enum {
     MUX_ON            = 0xfd04,
     MUX_SET_COLOUR    = 0xfd05,   // CL colour 0-15
     MUX_NO_INVERT     = 0xfd06,
+    MUX_STATUS        = 0xfd07,   // answered in registers, see below
 
     MUX_INSTALLED = 0x00fd,
 
@@ -20,6 +21,17 @@ enum {
     MUX_FRAME_ROW16 = 0,          // CH frame, CL row 0-15, DL byte -> cursor1
     MUX_FRAME_ROW8  = 1,          // CH frame, CL row 0-7,  DL byte -> cursor2
     MUX_LAST_FRAME  = 2,          // CL index of the last frame -> size
+
+    // The answer to MUX_STATUS (a copy that predates it gives AX = FD07h
+    // back): AX = MUX_INSTALLED, BX = the segment the handlers run in,
+    // CL = attr, CH = size (index of the last frame), DL = remap_char,
+    // DH = the flags below, SI = 0 (reserved for later settings),
+    // DI = MUX_STATUS_LAYOUT.  Every other register as passed.
+    MUX_STATUS_ON        = 0x01,  // switched on (clear from FD03h to FD04h)
+    MUX_STATUS_INVERT_OK = 0x02,  // invert_ok
+    MUX_STATUS_WINDOWS   = 0x04,  // win
+    MUX_STATUS_INVERTED  = 0x08,  // inverted
+    MUX_STATUS_LAYOUT    = 1,
 
     // Windows' enhanced-mode broadcasts, followed and passed on
     WIN_ENHANCED_START = 0x1605,

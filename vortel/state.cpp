@@ -37,6 +37,7 @@ uint8_t inverted = 0;
 uint8_t invert_ok = 1;
 
 uint8_t old_mode;
+uint8_t switched_off;
 uint16_t y, base, temp;
 uint16_t gax;
 uint16_t ourpsp;
