@@ -45,7 +45,17 @@ inline const std::string kUsage =
     "  /C:##      = Set Cursor attribute color to 1-15\r\n"
     "  /NOINV     = Disable inverting cursor\r\n"
     "  FILENAME   = File name of cursor file to load\r\n"
-    "  /?         = Command line options\r\n";
+    "  /?         = Command line options\r\n"
+    // our additions after the eight lines above
+    "  /S         = Show the resident copy's state\r\n"
+    "\r\nExit status: 0 done, 1 this text, 2 a cursor file not opened, 3 Windows runs,\r\n"
+    "4 not started, 5 not resident, 6 not removed, 7 on but not every hook back\r\n";
+
+// The lines that tell the user what went wrong, after the banner.
+inline const std::string kNotResident = "VORTEL is not resident.\r\n";
+inline const std::string kNotRemoved =
+    "Not removed: a program loaded after VORTEL holds its hooks; remove that first.\r\n";
+inline std::string not_opened(const std::string& name) { return "Cannot open the cursor file " + name + ".\r\n"; }
 
 // The two frame tables, 16-row frames then 8-row frames.
 struct Tables {

@@ -233,7 +233,8 @@ TEST(SwitchOffAndOn, LeaveAHookOfAProgramLoadedLaterInPlace) {
     // Removal is refused: every vector and the memory stay as they are.
     auto vectors_before = s.snapshot().vectors;
     auto r = s.start("/U");
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 6);
+    EXPECT_EQ(r.console, kBanner + kNotRemoved);
     EXPECT_EQ(s.snapshot().vectors, vectors_before);
     EXPECT_EQ(s.m().free_paragraphs(), free_before);
     EXPECT_EQ(s.mux(0xFD00).ax, 0x00FD);

@@ -229,7 +229,8 @@ TEST(RobustInput, GeneratedCursorFiles) {
 // Random FDh requests with random BX, CX and DX, between ticks.  Frame
 // bytes inside the tables land where they are told and nowhere else, the
 // last-frame index stays a frame index, every register comes back as
-// passed (AX = 00FDh for FD00h), and a removal gives everything back.
+// passed (AX = 00FDh for FD00h; FD07h's answer in AX, BX, CX, DX, SI and
+// DI), and a removal gives everything back.
 TEST(RobustInput, GeneratedMultiplexRequests) {
   Rng r(seed(3));
   const int n = cases(3000);
@@ -259,6 +260,13 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     bool removed = !pc.answers();
     Regs want = in;
     if (in.ax == 0xFD00) want.ax = 0x00FD;
+    if (in.ax == 0xFD07) {
+      want.ax = 0x00FD, want.bx = pc.psp(), want.si = 0, want.di = 1;
+      want.cx = uint16_t(pc.var8("size") << 8 | pc.var8("attr"));
+      uint8_t flags = uint8_t((pc.var8("switched_off") ? 0 : 1) | pc.var8("invert_ok") << 1 | pc.var8("win") << 2 |
+                              pc.var8("inverted") << 3);
+      want.dx = uint16_t(flags << 8 | pc.var8("remap_char"));
+    }
     EXPECT_EQ(out.ax, want.ax);
     EXPECT_EQ(out.bx, want.bx);
     EXPECT_EQ(out.cx, want.cx);
