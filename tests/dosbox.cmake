@@ -20,6 +20,6 @@ add_executable(dosbox_tests
 target_include_directories(dosbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(dosbox_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
 target_link_libraries(dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
-add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM)
+add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM GUEST)
 # Each test is one DOSBox session of a few seconds; ctest -j runs them side by side.
 gtest_discover_tests(dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)

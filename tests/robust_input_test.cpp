@@ -263,7 +263,7 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     if (in.ax == 0xFD07) {
       want.ax = 0x00FD, want.bx = pc.psp(), want.si = 0, want.di = 1;
       want.cx = uint16_t(pc.var8("size") << 8 | pc.var8("attr"));
-      uint8_t flags = uint8_t((pc.var8("switched_off") ? 0 : 1) | pc.var8("invert_ok") << 1 | pc.var8("win") << 2 |
+      uint8_t flags = uint8_t(pc.var8("switched_on") | pc.var8("invert_ok") << 1 | pc.var8("win") << 2 |
                               pc.var8("inverted") << 3);
       want.dx = uint16_t(flags << 8 | pc.var8("remap_char"));
     }

@@ -126,7 +126,7 @@ static void set_frame(uint16_t what)
 static void switch_off(void)
 {
     dos_flag = 1;
-    switched_off = 1;
+    switched_on = 0;
     for (uint8_t i = 0; i < HOOK_1C; i++)
         if (i != HOOK_16 && holds_own(hooks[i]))
             put_back_old(hooks[i]);
@@ -141,25 +141,45 @@ static void switch_off(void)
 static void switch_on(void)
 {
     dos_flag = 0;
-    switched_off = 0;
+    switched_on = 1;
     for (uint8_t i = 0; i < HOOK_2F; i++)
         if (i != HOOK_16 && dos_get_vector(hooks[i].vec) == *hooks[i].old)
             dos_set_vector(hooks[i].vec, own_handler(hooks[i].entry));
     set_typematic();
 }
 
-// FD07h: the settings and state, in registers only.
+// FD07h: the settings and state, in registers only.  The four flags are
+// 0 or 1 each and are shifted into DH one after another.  Written with
+// 16-bit addressing: the compiler's 32-bit forms take twice the bytes.
 static void report_status(struct biosregs *frame)
 {
-    frame->ax = MUX_INSTALLED;
-    frame->bx = get_cs();
-    frame->cl = attr;
-    frame->ch = size;
-    frame->dl = remap_char;
-    frame->dh = (uint8_t)((switched_off ? 0 : MUX_STATUS_ON) | (invert_ok ? MUX_STATUS_INVERT_OK : 0) |
-                          (win ? MUX_STATUS_WINDOWS : 0) | (inverted ? MUX_STATUS_INVERTED : 0));
-    frame->si = 0;
-    frame->di = MUX_STATUS_LAYOUT;
+    static_assert(MUX_STATUS_ON == 1 && MUX_STATUS_INVERT_OK == 2 && MUX_STATUS_WINDOWS == 4 &&
+                  MUX_STATUS_INVERTED == 8, "the flags are the state bytes in bits 0 to 3");
+    asm volatile("movw %[installed], %c[ax](%%bx)\n\t"
+                 "movw %%cs, %c[bx](%%bx)\n\t"
+                 "movb %[attr], %%al\n\t"
+                 "movb %[size], %%ah\n\t"
+                 "movw %%ax, %c[cx](%%bx)\n\t"
+                 "movb %[inverted], %%ah\n\t"
+                 "shlb %%ah\n\t"
+                 "orb %[win], %%ah\n\t"
+                 "shlb %%ah\n\t"
+                 "orb %[invert_ok], %%ah\n\t"
+                 "shlb %%ah\n\t"
+                 "orb %[on], %%ah\n\t"
+                 "movb %[remap], %%al\n\t"
+                 "movw %%ax, %c[dx](%%bx)\n\t"
+                 "xorw %%ax, %%ax\n\t"
+                 "movw %%ax, %c[si](%%bx)\n\t"
+                 "movw %[layout], %c[di](%%bx)"
+                 :
+                 : "b"((uint16_t)(uint32_t)frame), [installed] "i"(MUX_INSTALLED), [layout] "i"(MUX_STATUS_LAYOUT),
+                   [ax] "i"(__builtin_offsetof(struct biosregs, ax)), [bx] "i"(__builtin_offsetof(struct biosregs, bx)),
+                   [cx] "i"(__builtin_offsetof(struct biosregs, cx)), [dx] "i"(__builtin_offsetof(struct biosregs, dx)),
+                   [si] "i"(__builtin_offsetof(struct biosregs, si)), [di] "i"(__builtin_offsetof(struct biosregs, di)),
+                   [attr] "m"(attr), [size] "m"(size), [inverted] "m"(inverted), [win] "m"(win),
+                   [invert_ok] "m"(invert_ok), [on] "m"(switched_on), [remap] "m"(remap_char)
+                 : "ax", "memory", "cc");
 }
 
 extern "C" farptr_t int2f(struct biosregs *frame)

@@ -32,12 +32,12 @@ uint8_t attr = 0;
 uint8_t dos_flag = 0;
 uint8_t win = 0;
 uint8_t hooks_ready = 0;
+uint8_t switched_on = 1;
 uint8_t cur_char_num = 0;
 uint8_t inverted = 0;
 uint8_t invert_ok = 1;
 
 uint8_t old_mode;
-uint8_t switched_off;
 uint16_t y, base, temp;
 uint16_t gax;
 uint16_t ourpsp;

@@ -41,7 +41,7 @@ extern uint8_t old_mode;      // character height seen by the previous tick
 extern uint8_t inverted;      // frames currently inverted by the video hook
 extern uint8_t dos_flag;      // non-zero: the tick does not draw
 extern uint8_t win;           // enhanced-mode Windows runs
-extern uint8_t switched_off;  // 1 from a switch-off request to the next switch-on
+extern uint8_t switched_on;   // 0 from a switch-off request to the next switch-on
 extern uint8_t hooks_ready;   // 1 once INT 10h holds our hook: until then the tick only chains
 extern uint8_t *cursor;       // frame table for the current height
 extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request
