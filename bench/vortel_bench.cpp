@@ -266,6 +266,8 @@ int main(int argc, char** argv) {
   auto fd00 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD00)); });
   row("instructions in VORTEL, INT 10h AH=01h shape request", num(shape.all));
   row("instructions in VORTEL, INT 2Fh AX=FD00h install check", num(fd00.all));
+  auto fd07 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD07)); });
+  row("instructions in VORTEL, INT 2Fh AX=FD07h status", num(fd07.all));
 
   // Stack: bytes on the interrupted program's stack (interrupt frame
   // included) + bytes of the private stack, at the peak of each handler.
@@ -283,6 +285,7 @@ int main(int argc, char** argv) {
   row("peak stack bytes, caller + private: INT 29h char (+ INT 10h)", stack(sp.interrupt(0x29, make(0x0041))));
   row("peak stack bytes, caller + private: INT 16h AH=01h", stack(sp.interrupt(0x16, make(0x0100))));
   row("peak stack bytes, caller + private: INT 2Fh FD00h", stack(sp.interrupt(0x2f, make(0xFD00))));
+  row("peak stack bytes, caller + private: INT 2Fh FD07h", stack(sp.interrupt(0x2f, make(0xFD07))));
   row("peak stack bytes, caller + private: INT 2Fh FD02h", stack(sp.interrupt(0x2f, make(0xFD02, 1, 0x0907, 0x55))));
   row("peak stack bytes, caller + private: INT 2Fh FD04h (switch on)", stack(sp.interrupt(0x2f, make(0xFD04))));
   row("peak stack bytes, caller + private: INT 2Fh 1609h broadcast", stack(sp.interrupt(0x2f, make(0x1609))));
