@@ -131,6 +131,12 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.console, kBanner + where(s, installed) + "On, colour 14, no inversion, character 33, 1 frame.\r\n" +
                              "All five hooks are on top.\r\n");
+    s.start("/I /R:3");
+    r = s.start("/S");
+    EXPECT_EQ(r.console, kBanner + where(s, installed) +
+                             "On, colour 14, no inversion, character 33, 6 frames, still while typing, animated 9 "
+                             "ticks after a key, a frame every 3 ticks.\r\n" +
+                             "All five hooks are on top.\r\n");
     s.expect_no_stray_writes();
   }
 }

@@ -111,7 +111,19 @@ static void print_settings(const struct biosregs &st)
     print_decimal(st.dl);
     print_text(", ");
     print_decimal((uint8_t)(st.ch + 1));
-    print_text(st.ch ? " frames.\n" : " frame.\n");
+    print_text(st.ch ? " frames" : " frame");
+    uint8_t idle = (uint8_t)st.si, rate = (uint8_t)(st.si >> 8);
+    if (idle) {
+        print_text(", still while typing, animated ");
+        print_decimal(idle);
+        print_text(idle == 1 ? " tick after a key" : " ticks after a key");
+    }
+    if (rate > 1) {
+        print_text(", a frame every ");
+        print_decimal(rate);
+        print_text(" ticks");
+    }
+    print_text(".\n");
 }
 
 static void print_hooks(const struct biosregs &st)
