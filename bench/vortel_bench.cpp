@@ -130,6 +130,45 @@ void row(const std::string& what, const std::string& value, const char* goal = "
   std::printf("| %-64s | %12s | %-16s |\n", what.c_str(), value.c_str(), goal);
 }
 std::string num(uint64_t v) { return std::to_string(v); }
+
+// The memory a start asks DOS for (image, .bss and stack, from the PSP),
+// and the deepest its own stack goes in a run: each run is made twice on
+// machines set up alike, the first to learn where DOS puts the program,
+// the second counting in its block, where SS is its PSP.
+unsigned start_bytes(const char* program) { return vk::Symbols(program)["__stack_top"]; }
+
+struct ForegroundRun {
+  const char* program;
+  std::vector<std::pair<std::string, std::string>> before;  // runs first: program, tail
+  std::string tail, stdin_data;
+};
+
+unsigned foreground_stack_peak(const ForegroundRun& run) {
+  char tmpl[] = "/tmp/vk-bench-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  std::string big(1, char(12));
+  big.append(12 * 24, char(0x18));
+  std::FILE* f = std::fopen((dir + "/BIG.CUR").c_str(), "wb");
+  std::fwrite(big.data(), 1, big.size(), f);
+  std::fclose(f);
+  pcsim::Config cfg = bench_config();
+  cfg.dir = dir;
+  auto prepare = [&](Machine& m) {
+    for (const auto& [prog, tail] : run.before) m.run(vk::com_path(prog), tail);
+  };
+  uint16_t psp;
+  {
+    Machine m(cfg);
+    prepare(m);
+    psp = m.run(vk::com_path(run.program), run.tail, run.stdin_data).psp;
+  }
+  Machine m(cfg);
+  prepare(m);
+  m.count_range(uint32_t(psp) << 4, (uint32_t(psp) << 4) + 0x10000);
+  m.run(vk::com_path(run.program), run.tail, run.stdin_data);
+  std::system(("rm -rf '" + dir + "'").c_str());
+  return start_bytes(run.program) - m.min_sp_in_range();
+}
 std::string stack(StackUse s) { return num(s.caller) + " + " + num(s.priv); }
 
 Regs make(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
@@ -216,6 +255,20 @@ int main(int argc, char** argv) {
                                              ? "yes" : "NO");
   }
 
+  row("memory a start asks for (image, .bss, 2 KB stack): VORTEL / KESTLAN",
+      num(start_bytes("VORTEL")) + " / " + num(start_bytes("KESTLAN")));
+  {
+    std::string design = "X.CUR\n10\n";
+    for (int i = 0; i < 240; i++) design += "255\n";
+    unsigned vortel = std::max({
+        foreground_stack_peak({"VORTEL", {}, " /C:3 BIG.CUR /NOINV", ""}),
+        foreground_stack_peak({"VORTEL", {{"VORTEL", ""}}, " BIG.CUR", ""}),
+        foreground_stack_peak({"VORTEL", {{"VORTEL", ""}}, " /S", ""}),
+        foreground_stack_peak({"VORTEL", {{"VORTEL", ""}, {"VORTEL", " /OFF"}}, " /U", ""})});
+    unsigned kestlan = foreground_stack_peak({"KESTLAN", {}, "", design});
+    row("peak foreground stack bytes of 2048: VORTEL / KESTLAN", num(vortel) + " / " + num(kestlan));
+  }
+
   // Ticks, counted from the entry of INT 1Ch to the chain to the previous
   // handler (instructions inside VORTEL only).
   Installed v;
@@ -278,6 +331,8 @@ int main(int argc, char** argv) {
   auto fd00 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD00)); });
   row("instructions in VORTEL, INT 10h AH=01h shape request", num(shape.all));
   row("instructions in VORTEL, INT 2Fh AX=FD00h install check", num(fd00.all));
+  auto fd07 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD07)); });
+  row("instructions in VORTEL, INT 2Fh AX=FD07h status", num(fd07.all));
 
   // Stack: bytes on the interrupted program's stack (interrupt frame
   // included) + bytes of the private stack, at the peak of each handler.
@@ -295,6 +350,7 @@ int main(int argc, char** argv) {
   row("peak stack bytes, caller + private: INT 29h char (+ INT 10h)", stack(sp.interrupt(0x29, make(0x0041))));
   row("peak stack bytes, caller + private: INT 16h AH=01h", stack(sp.interrupt(0x16, make(0x0100))));
   row("peak stack bytes, caller + private: INT 2Fh FD00h", stack(sp.interrupt(0x2f, make(0xFD00))));
+  row("peak stack bytes, caller + private: INT 2Fh FD07h", stack(sp.interrupt(0x2f, make(0xFD07))));
   row("peak stack bytes, caller + private: INT 2Fh FD02h", stack(sp.interrupt(0x2f, make(0xFD02, 1, 0x0907, 0x55))));
   row("peak stack bytes, caller + private: INT 2Fh FD04h (switch on)", stack(sp.interrupt(0x2f, make(0xFD04))));
   row("peak stack bytes, caller + private: INT 2Fh 1609h broadcast", stack(sp.interrupt(0x2f, make(0x1609))));

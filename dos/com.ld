@@ -5,8 +5,9 @@
  * everything placed in ".resident*" sections (interrupt entry stubs, handler
  * bodies, their variables and the private interrupt stack).  Code and data
  * used only while the program runs in the foreground follow it.  .bss is not
- * in the file; the start-up code zeroes it.  The stack is the top of the
- * 64 KB segment.
+ * in the file; the start-up code zeroes it.  The stack follows .bss:
+ * __stack_size bytes (2 KB unless a program links with another value) up to
+ * __stack_top, and the start-up code asks DOS for just that much memory.
  */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -50,5 +51,9 @@ SECTIONS
     }
     .init_array : { *(.init_array* .ctors*) }
     ASSERT(SIZEOF(.init_array) == 0, "global constructors are not supported: initialise statically")
-    ASSERT(_end <= 0xF000, "program too big: code, data and bss must leave room for the stack")
+    PROVIDE(__stack_size = 0x800);
+    __stack_top = ABSOLUTE(ALIGN(_end, 16) + __stack_size);
+    __stack_paragraphs = __stack_top / 16;
+    ASSERT(__stack_size % 16 == 0, "the stack size must be whole paragraphs")
+    ASSERT(__stack_top <= 0xFFF0, "program too big: code, data, bss and stack must fit in 64 KB")
 }

@@ -49,20 +49,28 @@ _start:
         cmp     $3, %al
         jb      .Lolddos
 
-        /* A whole 64 KB segment: memory top (PSP:2) at least 1000h above us. */
+        /* Memory: the image, .bss and the stack, up to __stack_top (the
+         * linker script), must fit in the block DOS gave us (memory top at
+         * PSP:2).  The stack moves there first, inside the block, and then
+         * the block is cut to that size, so that the program holds what it
+         * uses and no more, and a block smaller than 64 KB will do. */
         mov     %cs, %bx
         mov     0x02, %ax
         sub     %bx, %ax
-        cmp     $0x1000, %ax
+        cmp     $__stack_paragraphs, %ax
         jb      .Lnomem
 
         /* From here on a 386 is known to be present. */
-        cli
         mov     %cs, %ax
+        cli
         mov     %ax, %ss
-        mov     $0xfffe, %sp
+        mov     $__stack_top, %sp
         sti
         movzwl  %sp, %esp
+        mov     $0x4a00, %ax            /* ES = PSP: resize our block */
+        mov     $__stack_paragraphs, %bx
+        int     $0x21
+        mov     %cs, %ax
         mov     %ax, %ds
         mov     %ax, %es
         mov     %ax, dos_self_seg
@@ -173,7 +181,7 @@ _start:
 .Lfail:
         mov     $0x09, %ah
         int     $0x21
-        mov     $0x4c01, %ax
+        mov     $0x4c04, %ax            /* start-up refused */
         int     $0x21
 .Lfail_dos1:                            /* DOS 1.x has no exit status */
         mov     $0x09, %ah

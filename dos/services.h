@@ -120,6 +120,26 @@ static inline int dos_close(uint16_t handle)                      // AH=3Eh
     return cf ? -1 : 0;
 }
 
+static inline int dos_delete(const char *name)                    // AH=41h
+{
+    uint16_t ax = 0x4100;
+    uint8_t cf;
+    asm volatile("int $0x21\n\tsetc %1"
+                 : "+a"(ax), "=qm"(cf) : "d"((uint16_t)(uint32_t)name) : "memory", "cc");
+    return cf ? -1 : 0;
+}
+
+// Device information word of a handle (AX=4400h): bit 7 set for a device
+// rather than a file, bit 0 set for the console input device; -1 on failure.
+static inline int dos_device_info(uint16_t handle)
+{
+    uint16_t ax = 0x4400, dx;
+    uint8_t cf;
+    asm volatile("int $0x21\n\tsetc %1"
+                 : "+a"(ax), "=qm"(cf), "=d"(dx) : "b"(handle) : "memory", "cc");
+    return cf ? -1 : dx;
+}
+
 // PSP fields of the running program (DS = CS = PSP in a .COM).
 static inline uint16_t psp_env_segment(void)
 {

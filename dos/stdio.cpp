@@ -21,6 +21,7 @@ const int MAX_OPEN_FILES = 2;
 
 FILE stdin_stream = {0, STREAM_OPEN | STREAM_READ | STREAM_TEXT, 0, 0, {}};
 FILE stdout_stream = {1, STREAM_OPEN | STREAM_WRITE | STREAM_TEXT | STREAM_FLUSH_EACH, 0, 0, {}};
+FILE stderr_stream = {2, STREAM_OPEN | STREAM_WRITE | STREAM_TEXT | STREAM_FLUSH_EACH, 0, 0, {}};
 FILE files[MAX_OPEN_FILES];
 
 int write_pending(FILE *f)
@@ -126,6 +127,7 @@ int get_char(FILE *f)
 
 FILE *stdin = &stdin_stream;
 FILE *stdout = &stdout_stream;
+FILE *stderr = &stderr_stream;
 
 FILE *fopen(const char *name, const char *mode)
 {
@@ -216,11 +218,18 @@ char *fgets(char *s, int n, FILE *f)
     return s;
 }
 
-int printf(const char *format, ...)
+int fgetc(FILE *f)
 {
-    __builtin_va_list args;
-    __builtin_va_start(args, format);
-    FILE *f = stdout;
+    if (!(f->flags & STREAM_READ))
+        return EOF;
+    fflush(stdout);             // a prompt shows before we wait
+    return get_char(f);
+}
+
+namespace {
+
+int vfprintf(FILE *f, const char *format, __builtin_va_list args)
+{
     int written = 0;
     for (const char *p = format; *p; p++) {
         char single = *p;
@@ -252,8 +261,27 @@ int printf(const char *format, ...)
         put_char(f, uint8_t(single));
         written++;
     }
-    __builtin_va_end(args);
     if (end_of_call(f) == EOF || (f->flags & STREAM_ERROR))
         return -1;
+    return written;
+}
+
+}  // namespace
+
+int printf(const char *format, ...)
+{
+    __builtin_va_list args;
+    __builtin_va_start(args, format);
+    int written = vfprintf(stdout, format, args);
+    __builtin_va_end(args);
+    return written;
+}
+
+int fprintf(FILE *f, const char *format, ...)
+{
+    __builtin_va_list args;
+    __builtin_va_start(args, format);
+    int written = vfprintf(f, format, args);
+    __builtin_va_end(args);
     return written;
 }

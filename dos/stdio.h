@@ -19,6 +19,7 @@ struct FILE {
 
 extern FILE *stdin;
 extern FILE *stdout;
+extern FILE *stderr;     // handle 2, the console even when stdout is redirected
 
 // Only "w" and "wb" (create or truncate, for writing) are supported;
 // anything else, or a file DOS cannot create, gives NULL.
@@ -28,6 +29,9 @@ int fflush(FILE *f);
 int fputc(int c, FILE *f);
 size_t fwrite(const void *data, size_t size, size_t count, FILE *f);
 char *fgets(char *s, int n, FILE *f);
+// One byte of input (0 to 255), or EOF; NUL and control bytes are data.
+int fgetc(FILE *f);
 
 // Conversions: %c, %d, %s and %%; output is on the screen when it returns.
 int printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int fprintf(FILE *f, const char *format, ...) __attribute__((format(printf, 2, 3)));

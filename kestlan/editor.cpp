@@ -33,7 +33,7 @@ extern "C" int memcmp(const void *a, const void *b, size_t n);
 
 namespace {
 
-enum { EXIT_LEFT = 0, EXIT_NO_TEXT_MODE = 4 };
+enum { EXIT_LEFT = 0, EXIT_NO_TEXT_MODE = 5 };  // 1-4 are the dialogue's and the start-up's
 
 // Where things are on the screen.
 enum {
@@ -399,8 +399,17 @@ void roll(int dx, int dy)
 // True when it was written; a failure leaves everything as it was.
 bool save_as(const char *name)
 {
-    if (!write_cursor_file(name, d.count, d.rows16, d.rows8)) {
-        say_about("Cannot save ", name, "; the design is still here (F4: another name)");
+    switch (write_cursor_file(name, d.count, d.rows16, d.rows8)) {
+    case CURSOR_SAVED:
+        break;
+    case CURSOR_NOT_CREATED:
+        say_about("Cannot create ", name, "; the design is still here (F4: another name)");
+        return false;
+    case CURSOR_NOT_WRITTEN:
+        say_about("Cannot write all of ", name, " (disk full?), deleted it; F4: another name");
+        return false;
+    case CURSOR_LEFT_INCOMPLETE:
+        say_about("Cannot write all of ", name, ", and it is incomplete; F4: another name");
         return false;
     }
     memcpy(&saved, &d, sizeof d);

@@ -3,6 +3,7 @@
 // previews the frame in character 255 after each value, and writes the
 // cursor file that VORTEL loads.
 #include "common/cursorfile.h"
+#include "dos/services.h"
 #include "dos/stdio.h"
 #include "dos/stdlib.h"
 #include "kestlan/cursorwrite.h"
@@ -14,38 +15,30 @@ namespace {
 // Exit statuses (also in the README).
 enum {
     EXIT_WRITTEN = 0,           // the cursor file was written
-    // 1 is the start-up code's: no 386, DOS before 3.0, or not enough memory
+    EXIT_USAGE = 1,             // the usage text was shown (/?)
     EXIT_NO_FRAME_COUNT = 2,    // input ended before the frame count; no file
     EXIT_NOT_SAVED = 3,         // the file could not be created or written
+    // 4 is the start-up code's: no 386, DOS before 3.0, or not enough memory
 };
 
 enum { MAX_FRAMES = 20 };
 
-// Reads one line without its line end.  A line longer than the buffer is
-// cut to fit and the rest of it is thrown away, so that it cannot turn up
-// as the answer to the next prompt.  At the end of input the buffer keeps
+// Reads one line without its line end: every byte up to the line feed is
+// part of it, NUL and control bytes included (a NUL only ends the string
+// the line gives).  A line longer than the buffer is cut to fit and the
+// rest of it is thrown away, so that it cannot turn up as the answer to the
+// next prompt.  At the end of input (a Ctrl-Z ends it too) the buffer keeps
 // what it held and the result is false.
 bool read_line(char *buf, int size)
 {
-    if (!fgets(buf, size, stdin))
+    int c = fgetc(stdin);
+    if (c == EOF)
         return false;
     int len = 0;
-    while (buf[len])
-        len++;
-    if (len > 0 && buf[len - 1] == '\n') {
-        buf[len - 1] = 0;
-        return true;
-    }
-    char rest[16];
-    for (;;) {
-        if (!fgets(rest, sizeof rest, stdin))
-            break;
-        int n = 0;
-        while (rest[n])
-            n++;
-        if (n > 0 && rest[n - 1] == '\n')
-            break;
-    }
+    for (; c != EOF && c != '\n'; c = fgetc(stdin))
+        if (len < size - 1)
+            buf[len++] = char(c);
+    buf[len] = 0;
     return true;
 }
 
@@ -68,10 +61,73 @@ void enter_frames(uint8_t *cursor, int16_t rows, uint8_t size, char *s, int s_si
         }
 }
 
+void show_usage()
+{
+    printf("KESTLAN designs an animated text cursor for VORTEL and saves it as a cursor\n"
+           "file.  It asks for the file name, the number of frames (VORTEL shows up to\n"
+           "10; at most 20) and every scan line of every frame: each frame in 16 lines,\n"
+           "then each frame again in 8 lines.  A scan line is a decimal number from 0\n"
+           "to 255: bit 7 (128) is the leftmost pixel, bit 0 (1) the rightmost, a set\n"
+           "bit is lit.  Character 255 shows the frame as it is typed.\n"
+           "\n"
+           "KESTLAN             asks at the keyboard\n"
+           "KESTLAN < FILE.TXT  takes the answers from a text file, one a line\n"
+           "KESTLAN /?          shows this text\n"
+           "\n"
+           "Exit status: 0 saved, 1 this text, 2 input ended before the frame count,\n"
+           "3 file not saved, 4 not started (processor, DOS version or memory).\n");
+}
+
+// Keyboard input can be asked again; input from a file or another device
+// goes on to its next line, which is no answer to a question it never saw.
+bool input_is_console()
+{
+    int info = dos_device_info(0);
+    return info >= 0 && (info & 0x81) == 0x81;
+}
+
+// Saves the design under `file`.  When that fails, says so on the console
+// (standard error, which stays on the screen when output is redirected) and,
+// when the answers come from the keyboard, asks for another name until one
+// works or an empty line gives up.
+int save_design(char *file, int file_size, uint8_t size, const uint8_t *cursor1, const uint8_t *cursor2)
+{
+    const bool console = input_is_console();
+    for (;;) {
+        switch (write_cursor_file(file, size, cursor1, cursor2)) {
+        case CURSOR_SAVED:
+            return EXIT_WRITTEN;
+        case CURSOR_NOT_CREATED:
+            fprintf(stderr, "\nCannot create the cursor file %s.\n", file);
+            break;
+        case CURSOR_NOT_WRITTEN:
+            fprintf(stderr, "\nCannot write all of %s (disk full?); the file was deleted.\n", file);
+            break;
+        case CURSOR_LEFT_INCOMPLETE:
+            fprintf(stderr, "\nCannot write all of %s (disk full?); delete it, it is incomplete.\n", file);
+            break;
+        }
+        if (!console)
+            return EXIT_NOT_SAVED;
+        printf("Enter another file name, or nothing to give up /> ");
+        if (!read_line(file, file_size) || !file[0])
+            return EXIT_NOT_SAVED;
+    }
+}
+
+bool is_help_word(const char *w)
+{
+    return (w[0] == '/' || w[0] == '-') && w[1] == '?' && !w[2];
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && is_help_word(argv[1])) {
+        show_usage();
+        return EXIT_USAGE;
+    }
     // A file name opens the full-screen editor; no word, or an option
     // word, is the dialogue's.
     if (argc > 1 && argv[1][0] != '/')
@@ -98,7 +154,5 @@ int main(int argc, char **argv)
     printf("\n8 Scan Line Cursor\n\n");
     enter_frames(cursor2, CURSOR_FILE_ROWS8, size, s, sizeof s);
 
-    if (!write_cursor_file(file, size, cursor1, cursor2))
-        return EXIT_NOT_SAVED;
-    return EXIT_WRITTEN;
+    return save_design(file, sizeof file, size, cursor1, cursor2);
 }

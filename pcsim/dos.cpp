@@ -397,8 +397,10 @@ void Machine::Impl::int21(Ctx& c) {
         if (ftruncate(fileno(f), ftell(f)) != 0) { fail(5); break; }
         set_reg16(UC_X86_REG_AX, 0); ok(); break;
       }
+      if (cfg.disk_free >= 0 && int64_t(data.size()) > disk_free) data.resize(size_t(disk_free));
       size_t n = fwrite(data.data(), 1, data.size(), f);
       fflush(f);
+      if (cfg.disk_free >= 0) disk_free -= int64_t(n);
       set_reg16(UC_X86_REG_AX, uint16_t(n));
       ok();
       break;
@@ -425,7 +427,8 @@ void Machine::Impl::int21(Ctx& c) {
     }
     case 0x44:
       if (r.al() == 0x00) {
-        if (r.bx <= 4) set_reg16(UC_X86_REG_DX, r.bx == 0 ? 0x80D1 : r.bx <= 2 ? 0x80D2 : 0x80C0);
+        if (r.bx == 0 && cfg.stdin_is_file) set_reg16(UC_X86_REG_DX, 0x0002);
+        else if (r.bx <= 4) set_reg16(UC_X86_REG_DX, r.bx == 0 ? 0x80D1 : r.bx <= 2 ? 0x80D2 : 0x80C0);
         else if (files.count(r.bx)) set_reg16(UC_X86_REG_DX, 0x0002);
         else { fail(6); break; }
         ok();

@@ -95,6 +95,7 @@ struct Machine::Impl {
   uint8_t last_exit_code = 0, last_exit_type = 0;
   std::map<uint16_t, OpenFile> files;
   std::string stdin_data;
+  int64_t disk_free = -1;        // what is left of Config::disk_free
   size_t stdin_pos = 0;
   std::string console;
   std::vector<PendingOut> out_stack;

@@ -331,6 +331,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
 
 Machine::Machine(const Config& cfg) : p_(new Impl) {
   p_->cfg = cfg;
+  p_->disk_free = cfg.disk_free;
   p_->init();
 }
 Machine::~Machine() {

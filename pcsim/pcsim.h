@@ -57,6 +57,8 @@ struct Config {
   uint8_t video_mode = 3;
   bool write_watch = true;
   std::string font_dir = "/usr/share/consolefonts";  // where Uni2-VGA{8,14,16}.psf.gz are looked for
+  bool stdin_is_file = false;     // handle 0 reports a file (as with `PROG < FILE`), not the console device
+  int64_t disk_free = -1;         // bytes that writes to files on C: may still add; -1: no limit (short writes once used up)
 };
 
 class Machine {

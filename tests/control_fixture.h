@@ -48,7 +48,16 @@ inline const std::string kUsage =
     "  /?         = Command line options\r\n"
     // the options added since, after the original text
     "  /I[:n]     = Hold the cursor still while typing, animate n ticks after (9)\r\n"
-    "  /R:n       = One frame every n ticks, 1-9 (1)\r\n";
+    "  /R:n       = One frame every n ticks, 1-9 (1)\r\n"
+    "  /S         = Show the resident copy's state\r\n"
+    "\r\nExit status: 0 done, 1 this text, 2 a cursor file not opened, 3 Windows runs,\r\n"
+    "4 not started, 5 not resident, 6 not removed, 7 on but not every hook back\r\n";
+
+// The lines that tell the user what went wrong, after the banner.
+inline const std::string kNotResident = "VORTEL is not resident.\r\n";
+inline const std::string kNotRemoved =
+    "Not removed: a program loaded after VORTEL holds its hooks; remove that first.\r\n";
+inline std::string not_opened(const std::string& name) { return "Cannot open the cursor file " + name + ".\r\n"; }
 
 // The two frame tables, 16-row frames then 8-row frames.
 struct Tables {
@@ -112,7 +121,7 @@ class Session {
     RunResult r = m_->run(vk::com_path("VORTEL"), tail_of(words));
     EXPECT_FALSE(r.crashed) << words;
     EXPECT_FALSE(r.runaway) << words;
-    keep_unexplained_writes(r.psp);
+    keep_unexplained_writes(r.psp, sym_["__stack_top"]);
     if (r.resident) psp_ = r.psp;
     return r;
   }
@@ -125,7 +134,8 @@ class Session {
   RunResult run_foreign(const std::string& vectors) {
     RunResult r = m_->run(vk::com_path("FOREIGN"), tail_of(vectors));
     EXPECT_TRUE(r.resident);
-    keep_unexplained_writes(r.psp);
+    static const vk::Symbols fsym("FOREIGN");
+    keep_unexplained_writes(r.psp, fsym["__stack_top"]);
     foreign_psp_ = r.psp;
     return r;
   }
@@ -188,10 +198,10 @@ class Session {
  private:
   // A resident handler that returns to a program's INT gives that program
   // its flags back through the interrupt frame on the program's stack (the
-  // top of its segment), while SS is the handler's own stack: the watch
+  // top of its stack), while SS is the handler's own stack: the watch
   // cannot tell that from a stray write, so it is told here.
-  void keep_unexplained_writes(uint16_t foreground_psp) {
-    const uint32_t frame_area = uint32_t(foreground_psp) * 16 + 0xFE00;
+  void keep_unexplained_writes(uint16_t foreground_psp, uint32_t stack_top = 0) {
+    const uint32_t frame_area = uint32_t(foreground_psp) * 16 + stack_top - 0x200;
     for (const auto& v : m_->violations()) {
       bool resident_cs = v.cs == psp_ || v.cs == foreign_psp_;
       bool into_callers_frame = foreground_psp && v.addr >= frame_area && v.addr < frame_area + 0x200;

@@ -43,7 +43,7 @@ TEST_F(Multiplex, InstallCheckAnswersAndEverythingElseComesBackAsPassed) {
   EXPECT_TRUE(same_regs(out, want));
   EXPECT_TRUE(out.cf());
 
-  for (uint16_t ax : {0xFD07, 0xFD80, 0xFDFF}) {
+  for (uint16_t ax : {0xFD0B, 0xFD80, 0xFDFF}) {
     SCOPED_TRACE(ax);
     in = with_all(ax);
     out = s.m().interrupt(0x2f, in);
@@ -57,6 +57,61 @@ TEST_F(Multiplex, InstallCheckAnswersAndEverythingElseComesBackAsPassed) {
   ASSERT_EQ(s.m().trace().size(), 1u);
   EXPECT_EQ(s.m().trace()[0].vec, 0x2f);
   EXPECT_TRUE(same_regs(s.m().trace()[0].in, in));
+}
+
+// FD07h answers in registers only: the segment of the handlers, colour,
+// last frame, cursor character, the state flags, the idle wait and ticks
+// per frame in SI and the layout version 1 in DI; BP, DS, ES and the flags
+// come back as passed.
+TEST_F(Multiplex, StatusRequestAnswersTheStateInRegisters) {
+  struct Step { const char* what; uint16_t ax; uint8_t dh; uint16_t si; };
+  const Step steps[] = {
+      {"as installed", 0, 0x03, 0x0100},
+      {"colour and no inversion", 0xFD05, 0x01, 0x0100},
+      {"idle wait 5, a frame every 3 ticks", 0xFD09, 0x01, 0x0305},
+      {"switched off", 0xFD03, 0x00, 0x0305},
+      {"switched on again", 0xFD04, 0x01, 0x0305},
+      {"Windows starts", 0x1605, 0x05, 0x0305},
+      {"Windows ends", 0x1609, 0x01, 0x0305},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.what);
+    if (st.ax == 0xFD05) {
+      s.mux(0xFD05, 0, 14);
+      s.mux(0xFD06);
+    } else if (st.ax == 0xFD09) {
+      s.mux(0xFD09, 0, 5);
+      s.mux(0xFD0A, 0, 3);
+    } else if (st.ax == 0x1605 || st.ax == 0x1609) {
+      s.m().broadcast_2f(st.ax);
+    } else if (st.ax) {
+      s.mux(st.ax);
+    }
+    Regs in = with_all(0xFD07);
+    Regs out = s.m().interrupt(0x2f, in);
+    EXPECT_EQ(out.ax, 0x00FD);
+    EXPECT_EQ(out.bx, s.psp());
+    EXPECT_EQ(out.cl(), st.ax == 0 ? 0 : 14);
+    EXPECT_EQ(out.ch(), 5);
+    EXPECT_EQ(out.dl(), 0xFF);
+    EXPECT_EQ(out.dh(), st.dh);
+    EXPECT_EQ(out.si, st.si);
+    EXPECT_EQ(out.di, 1);
+    EXPECT_EQ(out.bp, in.bp);
+    EXPECT_EQ(out.ds, in.ds);
+    EXPECT_EQ(out.es, in.es);
+    EXPECT_EQ(out.flags & 0x0FD5, in.flags & 0x0FD5);
+  }
+  EXPECT_EQ(calls_at_rom(s.m(), 0x2f, 0xFD07), 0) << "FD07h was passed on";
+
+  // A tall shape request turns the frames to their inverted look.
+  Session tall;
+  tall.install();
+  Regs shape;
+  shape.ax = 0x0100, shape.cx = 0x000F;
+  tall.m().interrupt(0x10, shape);
+  EXPECT_EQ(tall.mux(0xFD07).dh(), 0x0B);
+  tall.expect_no_stray_writes();
 }
 
 struct FrameCase {
@@ -181,7 +236,8 @@ TEST(SwitchOffAndOn, LeaveAHookOfAProgramLoadedLaterInPlace) {
     // Removal is refused: every vector and the memory stay as they are.
     auto vectors_before = s.snapshot().vectors;
     auto r = s.start("/U");
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 6);
+    EXPECT_EQ(r.console, kBanner + kNotRemoved);
     EXPECT_EQ(s.snapshot().vectors, vectors_before);
     EXPECT_EQ(s.m().free_paragraphs(), free_before);
     EXPECT_EQ(s.mux(0xFD00).ax, 0x00FD);

@@ -43,7 +43,9 @@ TEST(OptionWords, EachWordIsRecognisedAsTheOptionItMatches) {
     const bool read_all_words = c.effect == Effect::NoInvert || c.effect == Effect::Nothing ||
                                 c.effect == Effect::File;
     if (c.effect != Effect::Remove) EXPECT_EQ(s.var8("size"), read_all_words ? 5 : 7);
-    EXPECT_EQ(r.console, kBanner + (c.effect == Effect::Usage ? kUsage : ""));
+    EXPECT_EQ(r.console, kBanner + (c.effect == Effect::Usage  ? kUsage
+                                    : c.effect == Effect::File ? not_opened(c.word)
+                                                               : ""));
     EXPECT_EQ(r.exit_code, c.effect == Effect::Usage ? 1 : c.effect == Effect::File ? 2 : 0);
     if (c.effect == Effect::Remove) {
       EXPECT_EQ(s.m().vector(0x2f), s.m().rom_vector(0x2f));
@@ -215,7 +217,7 @@ TEST(CursorFiles, ALaterFileOverridesAnEarlierOneAsFarAsItReaches) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(s.resident_tables(), with_frames(builtin_tables(), 0, 5, 5));
   EXPECT_EQ(s.var8("size"), 4);
-  EXPECT_EQ(r.console, kBanner);
+  EXPECT_EQ(r.console, kBanner + not_opened("NONE.CUR"));
   s.expect_no_stray_writes();
 }
 

@@ -22,7 +22,7 @@ using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
 
 // Exit statuses of KESTLAN.
-constexpr int kWritten = 0, kNoFrameCount = 2, kNotSaved = 3;
+constexpr int kWritten = 0, kUsage = 1, kNoFrameCount = 2, kNotSaved = 3;
 
 // VGA plane 2 as the CPU sees it at A000h: glyph 255 is what KESTLAN may write.
 constexpr uint32_t kGlyph255 = 0xA0000 + 255 * 32;
@@ -98,22 +98,27 @@ Lines operator+(Lines a, const Lines& b) {
   return a;
 }
 
-// A fresh machine whose C:\ is a temporary folder, and KESTLAN runs on it.
+// A fresh machine whose C:\ is a temporary folder, and KESTLAN runs on it
+// with its input redirected from a file, or typed at the console.
+enum class Input { kFile, kConsole };
+
 class Pc {
  public:
-  Pc() {
+  explicit Pc(Input input = Input::kFile, int64_t disk_free = -1) {
     char tmpl[] = "/tmp/kestlan-test-XXXXXX";
     dir_ = mkdtemp(tmpl);
     pcsim::Config cfg;
     cfg.dir = dir_;
+    cfg.stdin_is_file = input == Input::kFile;
+    cfg.disk_free = disk_free;
     m_ = std::make_unique<Machine>(cfg);
     m_->allow_writes(kGlyph255, 32, "glyph of character 255");
     for (int c = 0; c < 256; c++) font_before_[c] = m_->glyph(uint8_t(c));
   }
   ~Pc() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
-  RunResult run(const std::string& input) {
-    RunResult r = m_->run(vk::com_path("KESTLAN"), "", input);
+  RunResult run(const std::string& input, const std::string& tail = "") {
+    RunResult r = m_->run(vk::com_path("KESTLAN"), tail, input);
     EXPECT_FALSE(r.crashed);
     EXPECT_FALSE(r.runaway);
     for (const auto& v : m_->violations())
@@ -311,17 +316,116 @@ TEST(Kestlan, OverLongLinesAreCutAndTheirRestIsNotTheNextAnswer) {
   EXPECT_EQ(pc.file(name29), cursor_file(d, 1));
 }
 
-TEST(Kestlan, AFileThatCannotBeCreatedEndsWithStatus3) {
+std::string not_created(const std::string& name) { return "\r\nCannot create the cursor file " + name + ".\r\n"; }
+const std::string kAskAgain = "Enter another file name, or nothing to give up /> ";
+
+// Redirected input: the name that fails is reported and the run ends with
+// status 3; what the input holds after the last value is not read.
+TEST(Kestlan, AFileThatCannotBeCreatedIsReportedAndEndsWithStatus3) {
   Pc pc;
   pc.put_file("KEEP.CUR", "old");
   std::system(("mkdir '" + pc.dir() + "/SUBDIR'").c_str());
   for (std::string name : {"NODIR\\X.CUR", "", "SUBDIR"}) {
     SCOPED_TRACE("name '" + name + "'");
-    RunResult r = pc.run(Lines{name, "1"} + value_lines(builtin_frame0()));
+    RunResult r = pc.run(Lines{name, "1"} + value_lines(builtin_frame0()) + Lines{"OTHER.CUR"});
     EXPECT_EQ(r.exit_code, kNotSaved);
-    EXPECT_EQ(r.console, dialogue(1));  // no message for it
+    EXPECT_EQ(r.console, dialogue(1) + not_created(name));
   }
   EXPECT_EQ(pc.file("KEEP.CUR"), Bytes({'o', 'l', 'd'}));
+  EXPECT_FALSE(pc.exists("OTHER.CUR"));
+}
+
+// At the console the design is not lost: KESTLAN asks for another name
+// until one works, or an empty line (or the end of input) gives up.
+TEST(Kestlan, AtTheConsoleAFailedNameIsAskedAgain) {
+  const Lines values = value_lines(builtin_frame0());
+  struct Case { const char* what; Lines after; int status; std::string console_after; };
+  const Case cases[] = {
+      {"a second bad name, then a good one", {"SUBDIR", "GOOD.CUR"}, kWritten,
+       not_created("NODIR\\X.CUR") + kAskAgain + not_created("SUBDIR") + kAskAgain},
+      {"an empty line gives up", {"", "GOOD.CUR"}, kNotSaved, not_created("NODIR\\X.CUR") + kAskAgain},
+      {"the end of input gives up", {}, kNotSaved, not_created("NODIR\\X.CUR") + kAskAgain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc(Input::kConsole);
+    std::system(("mkdir '" + pc.dir() + "/SUBDIR'").c_str());
+    RunResult r = pc.run(Lines{"NODIR\\X.CUR", "1"} + values + c.after);
+    EXPECT_EQ(r.exit_code, c.status);
+    EXPECT_EQ(r.console, dialogue(1) + c.console_after);
+    if (c.status == kWritten)
+      EXPECT_EQ(pc.file("GOOD.CUR"), cursor_file(builtin_frame0(), 1));
+    else
+      EXPECT_FALSE(pc.exists("GOOD.CUR"));
+  }
+}
+
+// A disk that fills up while the file is written: reported like a name
+// that fails, and the partial file is deleted rather than left to be
+// loaded as a cursor file.
+TEST(Kestlan, AFileCutShortByAFullDiskIsDeletedAndReported) {
+  const std::string msg = "\r\nCannot write all of FULL.CUR (disk full?); the file was deleted.\r\n";
+  {
+    Pc pc(Input::kFile, 10);
+    RunResult r = pc.run(Lines{"FULL.CUR", "1"} + value_lines(builtin_frame0()));
+    EXPECT_EQ(r.exit_code, kNotSaved);
+    EXPECT_EQ(r.console, dialogue(1) + msg);
+    EXPECT_FALSE(pc.exists("FULL.CUR"));
+  }
+  {
+    Pc pc(Input::kConsole, 20);
+    RunResult r = pc.run(Lines{"FULL.CUR", "1"} + value_lines(builtin_frame0()) + Lines{"SMALL.CUR"});
+    EXPECT_EQ(r.exit_code, kNotSaved) << "a second file does not fit either";
+    EXPECT_EQ(r.console, dialogue(1) + msg + kAskAgain +
+                             "\r\nCannot write all of SMALL.CUR (disk full?); the file was deleted.\r\n" + kAskAgain);
+    EXPECT_FALSE(pc.exists("FULL.CUR"));
+    EXPECT_FALSE(pc.exists("SMALL.CUR"));
+  }
+}
+
+// One line is one answer whatever bytes it holds: a NUL or another control
+// byte inside a line ends neither the line nor the number, and the next
+// line is still the next answer.  A Ctrl-Z ends the input.
+TEST(Kestlan, NulAndControlBytesStayInsideTheirLine) {
+  Design d = builtin_frame0();
+  Lines values = value_lines(d);
+  values[0] = std::string("12\0", 3) + "99";
+  d.rows16[0][0] = 12;
+  values[1] = std::string("\0", 1);
+  d.rows16[0][1] = 0;
+  values[2] = "\x0b" "7\x01";
+  d.rows16[0][2] = 7;
+  values[3] = "\x1b" "9";
+  d.rows16[0][3] = 0;
+  Pc pc;
+  RunResult r = pc.run(Lines{std::string("NUL.CUR\0X.CUR", 13), "1"} + values);
+  EXPECT_EQ(r.exit_code, kWritten);
+  EXPECT_EQ(r.console, dialogue(1));
+  EXPECT_EQ(pc.file("NUL.CUR"), cursor_file(d, 1));
+
+  // The Ctrl-Z ends the input among the values: the last line read (66)
+  // stands for every value still to come.
+  Pc pc2;
+  Lines cut = values;
+  cut[5] = "66\x1a" "5";
+  RunResult r2 = pc2.run(Lines{"Z.CUR", "1"} + cut);
+  EXPECT_EQ(r2.exit_code, kWritten);
+  Bytes file = pc2.file("Z.CUR");
+  ASSERT_EQ(file.size(), 25u);
+  EXPECT_EQ(file[6], 66);
+  EXPECT_EQ(file[24], 66);
+}
+
+TEST(Kestlan, SlashQuestionMarkShowsTheUsageAndAsksNothing) {
+  Pc pc;
+  RunResult r = pc.run("X.CUR\r\n1\r\n", "/?");
+  EXPECT_EQ(r.exit_code, kUsage);
+  EXPECT_EQ(r.console.find("Enter"), std::string::npos);
+  for (const char* part : {"bit 7 (128) is the leftmost pixel", "KESTLAN < FILE.TXT",
+                           "Exit status: 0 saved, 1 this text, 2 input ended before the frame count,\r\n"
+                           "3 file not saved, 4 not started"})
+    EXPECT_NE(r.console.find(part), std::string::npos) << part;
+  EXPECT_FALSE(pc.exists("X.CUR"));
 }
 
 // VORTEL can load cursor files once its option reading is built in.

@@ -368,7 +368,7 @@ TEST(KestlanEditor, AFailedSaveNamesTheFileAndF4SavesUnderAnotherName) {
     Editor e;
     RunResult r = e.run("NODIR\\A.CUR", {kSpace, kF2});
     EXPECT_TRUE(r.waiting_for_key);
-    EXPECT_EQ(e.row_text(kMessageRow).substr(1, 43), "Cannot save NODIR\\A.CUR; the design is stil");
+    EXPECT_EQ(e.row_text(kMessageRow).substr(1, 45), "Cannot create NODIR\\A.CUR; the design is stil");
     EXPECT_NE(e.row_text(0).find("NODIR\\A.CUR  (changed)"), std::string::npos);
   }
   {
@@ -384,7 +384,7 @@ TEST(KestlanEditor, AFailedSaveNamesTheFileAndF4SavesUnderAnotherName) {
     Editor e;
     RunResult r = e.run("NODIR\\A.CUR", {kSpace, kEsc, ch('y')});
     EXPECT_TRUE(r.waiting_for_key);
-    EXPECT_EQ(e.row_text(kMessageRow).substr(1, 11), "Cannot save");
+    EXPECT_EQ(e.row_text(kMessageRow).substr(1, 13), "Cannot create");
   }
 }
 
@@ -469,7 +469,7 @@ TEST(KestlanEditor, RefusesAScreenThatIsNotEightyColumnText) {
   Editor e;
   e.m().set_video_mode(1);  // 40 columns
   RunResult r = e.run("NEW.CUR", {kEsc});
-  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.console, "KESTLAN edits in an 80-column colour text mode only.\r\n");
 }
 
@@ -519,6 +519,21 @@ TEST(KestlanEditor, AResidentVortelDrawsNothingIntoTheEditorsScreen) {
   for (int row = 0; row < m.rows(); row++)
     for (int c = 0; c < 80; c++) EXPECT_NE(m.cell_char(row, c), 0xFF) << "VORTEL's cursor at " << row << "," << c;
   EXPECT_EQ(m.last_shape_request() & 0x2000, 0x2000) << "hardware cursor hidden";
+}
+
+// The real VORTEL with cursor character 80h tells it through FD07h.
+TEST(KestlanEditor, AsksTheResidentVortelForItsCursorCharacter) {
+  Editor e(16, 0x80);
+  Machine& m = e.m();
+  ASSERT_TRUE(m.run(vk::com_path("VORTEL"), "/128").resident);
+  m.tick(2);
+  m.clear_violations();
+  Glyph slot80 = m.glyph(0x80);
+  RunResult r = e.run("NEW.CUR", {});
+  ASSERT_TRUE(r.waiting_for_key);
+  EXPECT_EQ(m.glyph(0x80), slot80);
+  EXPECT_EQ(m.cell_char(kStripRow, kStripLeft), 0x81);
+  EXPECT_NE(e.row_text(kPreviewRow + 5).find("its cursor character: 128"), std::string::npos);
 }
 
 // A stand-in mouse driver on INT 33h whose buttons stay held with the

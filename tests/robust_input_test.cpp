@@ -229,7 +229,8 @@ TEST(RobustInput, GeneratedCursorFiles) {
 // Random FDh requests with random BX, CX and DX, between ticks.  Frame
 // bytes inside the tables land where they are told and nowhere else, the
 // last-frame index stays a frame index, every register comes back as
-// passed (AX = 00FDh for FD00h), and a removal gives everything back.
+// passed (AX = 00FDh for FD00h; FD07h's answer in AX, BX, CX, DX, SI and
+// DI), and a removal gives everything back.
 TEST(RobustInput, GeneratedMultiplexRequests) {
   Rng r(seed(3));
   const int n = cases(3000);
@@ -260,6 +261,14 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     Regs want = in;
     if (in.ax == 0xFD00) want.ax = 0x00FD;
     if (in.ax == 0xFD08) want.ax = 0x0000;   // switched on, every hook back in place
+    if (in.ax == 0xFD07) {
+      want.ax = 0x00FD, want.bx = pc.psp(), want.di = 1;
+      want.cx = uint16_t(pc.var8("size") << 8 | pc.var8("attr"));
+      uint8_t flags = uint8_t(uint8_t(pc.var8("switched_off") ^ 1) | pc.var8("invert_ok") << 1 | pc.var8("win") << 2 |
+                              pc.var8("inverted") << 3);
+      want.dx = uint16_t(flags << 8 | pc.var8("remap_char"));
+      want.si = uint16_t((pc.var8("frame_hold") + 1) << 8 | pc.var8("idle_wait"));
+    }
     EXPECT_EQ(out.ax, want.ax);
     EXPECT_EQ(out.bx, want.bx);
     EXPECT_EQ(out.cx, want.cx);
@@ -298,10 +307,11 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
 
 // ---- KESTLAN dialogues ---------------------------------------------------------
 
-// What KESTLAN makes of its input, worked out on the host: lines cut at
-// 79 characters (29 for the file name), values as decimal numbers in
-// their low 8 bits, at most 20 frames, and the last line read again for
-// every value after the input has ended.
+// What KESTLAN makes of its input, worked out on the host: a Ctrl-Z ends
+// it, every line feed ends one line whatever bytes the line holds, lines
+// cut at 79 characters (29 for the file name, which ends at a NUL), values
+// as decimal numbers in their low 8 bits, at most 20 frames, and the last
+// line read again for every value after the input has ended.
 struct Outcome {
   int status = 0;                  // 0 written, 2 ended before the frame count
   std::string name;
@@ -318,7 +328,8 @@ uint8_t low8(const std::string& s) {
   return uint8_t(neg ? 0u - v : v);
 }
 
-Outcome kestlan_model(const std::string& input) {
+Outcome kestlan_model(std::string input) {
+  input = input.substr(0, input.find('\x1a'));
   std::vector<std::string> lines;
   size_t p = 0;
   while (p < input.size()) {
@@ -336,6 +347,7 @@ Outcome kestlan_model(const std::string& input) {
     return o;
   }
   o.name = lines[0].substr(0, 29);
+  o.name = o.name.substr(0, o.name.find('\0'));
   std::string s = lines[1].substr(0, 79);
   int n = std::min<int>(low8(s), 20);
   size_t next = 2;
@@ -347,8 +359,20 @@ Outcome kestlan_model(const std::string& input) {
   return o;
 }
 
+// Control bytes that are neither line ends nor the end of input.
+std::string controls(Rng& r, int len) {
+  std::string s;
+  while (int(s.size()) < len) {
+    char c = char(r.below(0x20));
+    if (c != '\n' && c != '\r' && c != '\x1a') s += c;
+  }
+  return s;
+}
+
 std::string value_line(Rng& r) {
-  switch (r.below(9)) {
+  switch (r.below(11)) {
+    case 9: return std::to_string(r.below(256)) + std::string(1, '\0') + std::to_string(r.below(10));
+    case 10: return controls(r, 1 + int(r.below(3))) + std::to_string(r.below(256)) + controls(r, int(r.below(3)));
     case 0: return "";
     case 1: return std::to_string(r.below(256));
     case 2: return "-" + std::to_string(r.below(100000));
@@ -370,7 +394,8 @@ std::string count_line(Rng& r) {
 }
 
 // Generated dialogues: frame counts at and past the edges, every kind of
-// value line, long and empty lines, input that ends early.  KESTLAN writes
+// value line (NUL and control bytes among them), long and empty lines,
+// input that ends early or at a Ctrl-Z.  KESTLAN writes
 // only its own memory and the glyph of character 255, and the file it
 // leaves is exactly what the answers say.
 TEST(RobustInput, GeneratedKestlanDialogues) {
@@ -380,10 +405,12 @@ TEST(RobustInput, GeneratedKestlanDialogues) {
   Pc pc(Pc::kKestlan);
   for (int i = 0; i < n; i++) {
     std::string name = "K" + std::to_string(i % 1000) + ".CUR";
-    std::string input = name + "\n" + count_line(r) + "\n";
+    std::string name_line = r.chance(15) ? name + std::string(1, '\0') + controls(r, 3) : name;
+    std::string input = name_line + "\n" + count_line(r) + "\n";
     int lines = int(r.below(r.chance(10) ? 600 : 80));
     for (int k = 0; k < lines; k++) input += value_line(r) + "\n";
     if (r.chance(30)) input.resize(r.below(uint32_t(input.size() + 1)));   // the input ends early
+    if (r.chance(5)) input.insert(r.below(uint32_t(input.size() + 1)), "\x1a" + value_line(r) + "\n");
     Outcome want = kestlan_model(input);
     std::string context = "case " + std::to_string(i) + ": input " + shown(input.substr(0, 300));
     SCOPED_TRACE(context);

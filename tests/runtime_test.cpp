@@ -2,6 +2,11 @@
 // made before anything else runs) and the resident interrupt entry.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "pcsim/pcsim.h"
 #include "support/dosprog.h"
 
@@ -60,19 +65,69 @@ TEST(StartUp, RefusesDosBefore3) {
   cfg.dos_minor = 11;
   Machine m(cfg);
   auto r = m.run(vk::com_path("ARGECHO"), " a");
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(r.console, "This program needs DOS 3.0 or later.\r\n");
 }
 
-TEST(StartUp, RefusesLessThanA64KSegment) {
-  Machine m;
-  // A resident program that leaves less than 64 KB for the next one.
-  auto keep = m.run(vk::com_path("ARGECHO"), " KEEP");
-  ASSERT_TRUE(keep.resident);
-  ASSERT_LT(m.largest_free(), 0x1000);
-  auto r = m.run(vk::com_path("ARGECHO"), " a");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.console, "Not enough memory.\r\n");
+// Takes memory from the free block so that the next program started gets
+// a block of exactly `paragraphs` (after its environment block, which DOS
+// allocates first).
+void leave_block_of(Machine& m, const std::string& program, uint16_t paragraphs) {
+  std::string path = "C:\\" + program + ".COM";
+  uint16_t env = uint16_t((22 + 1 + 8 + 1 + 1 + 2 + path.size() + 1 + 15) / 16);
+  uint16_t keep_free = uint16_t(paragraphs + env + 1);
+  Regs in;
+  in.ax = 0x4800;
+  in.bx = uint16_t(m.largest_free() - keep_free - 1);
+  ASSERT_FALSE(m.interrupt(0x21, in).cf());
+  ASSERT_EQ(m.largest_free(), keep_free);
+}
+
+// Each program needs its image, .bss and its stack (__stack_top in the
+// link): it starts in a block of just that size, and in 16 KB, and refuses
+// one paragraph below it with its message and status 4.  A program that
+// goes resident gives back all but its resident part, and one that runs
+// gives its whole block back at the end.
+TEST(StartUp, RunsFromABlockOfWhatItUsesAndRefusesBelowIt) {
+  char tmpl[] = "/tmp/vk-rt-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  for (const char* program : {"VORTEL", "KESTLAN"}) {
+    const uint16_t needs = vk::Symbols(program)["__stack_paragraphs"];
+    for (uint16_t block : {uint16_t(0x400), needs, uint16_t(needs - 1)}) {
+      SCOPED_TRACE(std::string(program) + " in a block of " + std::to_string(block * 16) + " bytes");
+      pcsim::Config cfg;
+      cfg.dir = dir;
+      Machine m(cfg);
+      m.allow_writes(0xB8000, 0x8000, "the cursor cell in the colour text window");
+      m.allow_writes(0xA0000 + 255 * 32, 32, "the glyph of character 255");
+      leave_block_of(m, program, block);
+      const uint16_t free_before = m.free_paragraphs();
+      std::remove((dir + "/ONE.CUR").c_str());
+      auto r = m.run(vk::com_path(program), "", "ONE.CUR\n1\n255\n");
+      EXPECT_FALSE(r.crashed);
+      EXPECT_FALSE(r.runaway);
+      EXPECT_TRUE(m.violations().empty());
+      if (block < needs) {
+        EXPECT_EQ(r.exit_code, 4);
+        EXPECT_EQ(r.console, "Not enough memory.\r\n");
+        EXPECT_FALSE(r.resident);
+        EXPECT_EQ(m.free_paragraphs(), free_before);
+      } else if (std::string(program) == "VORTEL") {
+        ASSERT_TRUE(r.resident);
+        EXPECT_EQ(m.rd16(vk::linear(r.psp, 2)), r.psp + block) << "not the block it was given";
+        m.tick(3);
+        EXPECT_EQ(m.cell_char(m.cursor_row(), m.cursor_col()), 0xFF) << "no cursor drawn";
+      } else {
+        EXPECT_EQ(r.exit_code, 0);
+        std::ifstream f(dir + "/ONE.CUR", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.size(), 25u);
+        EXPECT_EQ(m.free_paragraphs(), free_before);
+      }
+      EXPECT_TRUE(m.mcb_chain_ok());
+    }
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // ---- interrupt entry ------------------------------------------------------

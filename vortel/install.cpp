@@ -23,7 +23,7 @@ static void hook(uint8_t vec, farptr_t *save, void (*entry)(void))
 
 enum { PSP_ENV_SEGMENT = 0x2c };
 
-void install(void)
+void install(run_status status)
 {
     ourpsp = dos_get_psp();
     last_keys = peek16(0x40, 0x1c);     // keys typed before now do not hold the first frames
@@ -39,5 +39,5 @@ void install(void)
     dos_free(peek16(get_cs(), PSP_ENV_SEGMENT));
     poke16(get_cs(), PSP_ENV_SEGMENT, 0);
 
-    dos_keep(resident_paragraphs(), 0);
+    dos_keep(resident_paragraphs(), (uint8_t)status);
 }

@@ -182,6 +182,45 @@ static bool switch_on(void)
     return true;
 }
 
+// FD07h: the settings and state, in registers only.  The four flags are
+// 0 or 1 each and are shifted into DH one after another.  Written with
+// 16-bit addressing: the compiler's 32-bit forms take twice the bytes.
+static void report_status(struct biosregs *frame)
+{
+    static_assert(MUX_STATUS_ON == 1 && MUX_STATUS_INVERT_OK == 2 && MUX_STATUS_WINDOWS == 4 &&
+                  MUX_STATUS_INVERTED == 8, "the flags are the state bytes in bits 0 to 3");
+    asm volatile("movw %[installed], %c[ax](%%bx)\n\t"
+                 "movw %%cs, %c[bx](%%bx)\n\t"
+                 "movb %[attr], %%al\n\t"
+                 "movb %[size], %%ah\n\t"
+                 "movw %%ax, %c[cx](%%bx)\n\t"
+                 "movb %[inverted], %%ah\n\t"
+                 "shlb %%ah\n\t"
+                 "orb %[win], %%ah\n\t"
+                 "shlb %%ah\n\t"
+                 "orb %[invert_ok], %%ah\n\t"
+                 "shlb %%ah\n\t"
+                 "movb %[off], %%al\n\t"
+                 "xorb $1, %%al\n\t"
+                 "orb %%al, %%ah\n\t"
+                 "movb %[remap], %%al\n\t"
+                 "movw %%ax, %c[dx](%%bx)\n\t"
+                 "movb %[idle], %%al\n\t"
+                 "movb %[hold], %%ah\n\t"
+                 "incb %%ah\n\t"
+                 "movw %%ax, %c[si](%%bx)\n\t"
+                 "movw %[layout], %c[di](%%bx)"
+                 :
+                 : "b"((uint16_t)(uint32_t)frame), [installed] "i"(MUX_INSTALLED), [layout] "i"(MUX_STATUS_LAYOUT),
+                   [ax] "i"(__builtin_offsetof(struct biosregs, ax)), [bx] "i"(__builtin_offsetof(struct biosregs, bx)),
+                   [cx] "i"(__builtin_offsetof(struct biosregs, cx)), [dx] "i"(__builtin_offsetof(struct biosregs, dx)),
+                   [si] "i"(__builtin_offsetof(struct biosregs, si)), [di] "i"(__builtin_offsetof(struct biosregs, di)),
+                   [attr] "m"(attr), [size] "m"(size), [inverted] "m"(inverted), [win] "m"(win),
+                   [invert_ok] "m"(invert_ok), [off] "m"(switched_off), [remap] "m"(remap_char),
+                   [idle] "m"(idle_wait), [hold] "m"(frame_hold)
+                 : "ax", "memory", "cc");
+}
+
 extern "C" farptr_t int2f(struct biosregs *frame)
 {
     gax = frame->ax;
@@ -212,7 +251,8 @@ extern "C" farptr_t int2f(struct biosregs *frame)
     case MUX_NO_INVERT:     invert_ok = 0; break;
     case MUX_SET_IDLE:      idle_wait = gcl; break;
     case MUX_SET_RATE:      frame_hold = (uint8_t)(gcl - 1); break;    // 0 counts as 1
-    default:                break;      // FD07h, FD0Bh-FDFFh: ours, answered by doing nothing
+    case MUX_STATUS:        report_status(frame); break;
+    default:                break;      // FD0Bh-FDFFh: ours, answered by doing nothing
     }
     return IRQ_RETURN;
 }

@@ -16,6 +16,34 @@ void print(const char *text, uint8_t count)
     }
 }
 
+void print_text(const char *text)
+{
+    uint16_t n = 0;
+    while (text[n])
+        n++;
+    print(text, (uint8_t)n);
+}
+
+void print_decimal(uint32_t n)
+{
+    char digits[10];
+    uint8_t count = 0;
+    do {
+        digits[sizeof digits - 1 - count++] = (char)('0' + n % 10);
+        n /= 10;
+    } while (n);
+    print(digits + sizeof digits - count, count);
+}
+
+void print_hex4(uint16_t n)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    char digits[4];
+    for (uint8_t i = 0; i < 4; i++)
+        digits[i] = hex[(n >> (12 - 4 * i)) & 15];
+    print(digits, 4);
+}
+
 uint16_t mux_request(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
 {
     struct biosregs in, out;
@@ -91,13 +119,15 @@ int main(int argc, char **argv)
         return STATUS_WINDOWS;
     }
 
-    switch (read_options(argc, argv)) {
+    run_status done_status = STATUS_DONE;
+    switch (read_options(argc, argv, &done_status)) {
     case OPTIONS_USAGE_SHOWN:
         return STATUS_USAGE;
     case OPTIONS_RUN_DONE:
-        if (hooks_not_back)
-            return STATUS_HOOKS_NOT_BACK;
-        return cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE;
+        // 5 and 6 end the run whatever else happened; 7 wins over 2.
+        if (done_status == STATUS_DONE && cursor_file_missing)
+            return STATUS_NO_CURSOR_FILE;
+        return done_status;
     case OPTIONS_GO_ON:
         break;
     }
@@ -105,7 +135,7 @@ int main(int argc, char **argv)
     size--;                             // frame count -> index of the last frame
 
     if (mux_request(MUX_INSTALL_CHECK) != MUX_INSTALLED)
-        install();
+        install(cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE);
     upload_frames();
     return cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE;
 }

@@ -13,7 +13,7 @@ enum {
     MUX_ON            = 0xfd04,
     MUX_SET_COLOUR    = 0xfd05,   // CL colour 0-15
     MUX_NO_INVERT     = 0xfd06,
-    // FD07h is the status query.
+    MUX_STATUS        = 0xfd07,   // answered in registers, see below
     // Switch on as FD04h does, and say how it went: AX = MUX_ON_DRAWING
     // when the console, video and tick hooks are all in place again and the
     // cursor is drawn; AX = MUX_ON_HARDWARE_CURSOR when one of them could not
@@ -43,4 +43,16 @@ enum {
     WIN_ENHANCED_START = 0x1605,
     WIN_ENHANCED_END   = 0x1609,
     WIN_END            = 0x1606,
+
+    // The answer to MUX_STATUS (a copy that predates it gives AX = FD07h
+    // back): AX = MUX_INSTALLED, BX = the segment the handlers run in,
+    // CL = attr, CH = size (index of the last frame), DL = remap_char,
+    // DH = the flags below, SI = idle_wait in the low byte and ticks per frame
+    // (frame_hold + 1) in the high byte,
+    // DI = MUX_STATUS_LAYOUT.  Every other register as passed.
+    MUX_STATUS_ON        = 0x01,  // switched on (clear from FD03h until drawing resumes)
+    MUX_STATUS_INVERT_OK = 0x02,  // invert_ok
+    MUX_STATUS_WINDOWS   = 0x04,  // win
+    MUX_STATUS_INVERTED  = 0x08,  // inverted
+    MUX_STATUS_LAYOUT    = 1,
 };

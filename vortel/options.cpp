@@ -7,7 +7,6 @@
 #include "dos/services.h"
 
 bool cursor_file_missing;
-bool hooks_not_back;
 
 uint8_t compare(const char *word, const char *option)
 {
@@ -103,43 +102,91 @@ static void show_usage(void)
 #undef USAGE_LINE
     for (const line &l : usage)
         print(l.text, l.count);
+    print_text("  /S         = Show the resident copy's state\n"
+               "\nExit status: 0 done, 1 this text, 2 a cursor file not opened, 3 Windows runs,\n"
+               "4 not started, 5 not resident, 6 not removed, 7 on but not every hook back\n");
 }
 
 // ---- cursor files -------------------------------------------------------
 
 // Passes over bytes with plain reads (the only file calls we rely on are
-// open, read and close); stops early at the end of the file.
-static void skip_bytes(uint16_t handle, uint16_t count)
+// open, read and close); stops early at the end of the file.  Gives back
+// how many bytes it passed.
+static uint16_t skip_bytes(uint16_t handle, uint16_t count)
 {
     uint8_t scratch[256];
-    while (count) {
-        uint16_t chunk = count < sizeof(scratch) ? count : sizeof(scratch);
+    uint16_t passed = 0;
+    while (passed < count) {
+        uint16_t left = (uint16_t)(count - passed);
+        uint16_t chunk = left < sizeof(scratch) ? left : sizeof(scratch);
         int got = dos_read(handle, scratch, chunk);
         if (got <= 0)
             break;
-        count = (uint16_t)(count - got);
+        passed = (uint16_t)(passed + got);
     }
+    return passed;
+}
+
+static uint16_t read_bytes(uint16_t handle, void *buf, uint16_t count)
+{
+    int got = dos_read(handle, buf, count);
+    return got > 0 ? (uint16_t)got : 0;
+}
+
+// One line about a cursor file: its name, then the rest.
+static void file_note(const char *path, const char *what)
+{
+    print_text(path);
+    print_text(what);
 }
 
 // Reads a cursor file over the tables.  Only what the file holds is
 // replaced; short reads leave the rest as it was.  A count of 0 changes
 // nothing (the tables and the count stay as they were), a count above the
-// tables' ten frames loads the first ten of each part.
+// tables' ten frames loads the first ten of each part.  A file whose count
+// or length is not what a cursor file's is gets one line saying what was
+// taken from it.
 static void load_cursor_file(const char *path)
 {
     int handle = dos_open(path, 0x00);
     if (handle < 0) {
         cursor_file_missing = true;
+        print_text("Cannot open the cursor file ");
+        file_note(path, ".\n");
         return;
     }
     uint8_t count;
-    if (dos_read(handle, &count, 1) == 1 && count != 0) {
-        uint8_t frames = count < FRAMES ? count : (uint8_t)FRAMES;
-        dos_read(handle, cursor1, frames * CURSOR_FILE_ROWS16);
-        if (count > frames)
-            skip_bytes(handle, (uint16_t)((count - frames) * CURSOR_FILE_ROWS16));
-        dos_read(handle, cursor2, frames * CURSOR_FILE_ROWS8);
-        size = frames;
+    if (read_bytes(handle, &count, 1) != 1 || count == 0) {
+        file_note(path, " holds no frames: the cursor is unchanged.\n");
+        dos_close(handle);
+        return;
+    }
+    uint8_t frames = count < FRAMES ? count : (uint8_t)FRAMES;
+    uint8_t unused = (uint8_t)(count - frames);
+    uint16_t got16 = read_bytes(handle, cursor1, frames * CURSOR_FILE_ROWS16);
+    uint16_t skipped16 = skip_bytes(handle, (uint16_t)(unused * CURSOR_FILE_ROWS16));
+    uint16_t got8 = read_bytes(handle, cursor2, frames * CURSOR_FILE_ROWS8);
+    uint16_t skipped8 = skip_bytes(handle, (uint16_t)(unused * CURSOR_FILE_ROWS8));
+    size = frames;
+
+    if (unused) {
+        print_text(path);
+        print_text(" has ");
+        print_decimal(count);
+        print_text(" frames: the first 10 were taken.\n");
+    }
+    bool cut_short = got16 + skipped16 < count * CURSOR_FILE_ROWS16 ||
+                     got8 + skipped8 < count * CURSOR_FILE_ROWS8;
+    uint8_t extra;
+    if (cut_short) {
+        print_text(path);
+        print_text(" is short: ");
+        print_decimal(got16 / CURSOR_FILE_ROWS16);
+        print_text(" frames of 16 lines and ");
+        print_decimal(got8 / CURSOR_FILE_ROWS8);
+        print_text(" of 8 lines were loaded.\n");
+    } else if (read_bytes(handle, &extra, 1)) {
+        file_note(path, " is longer than its frames: the rest was ignored.\n");
     }
     dos_close(handle);
 }
@@ -156,7 +203,7 @@ static bool is_remove_option(const char *w)
     return w[0] == '/' && (w[1] == 'U' || w[1] == 'u');
 }
 
-options_outcome read_options(int argc, char **argv)
+options_outcome read_options(int argc, char **argv, run_status *done_status)
 {
     for (uint8_t i = 1; i < argc; i++) {
         const char *w = argv[i];
@@ -166,14 +213,16 @@ options_outcome read_options(int argc, char **argv)
             show_usage();
             return OPTIONS_USAGE_SHOWN;
         } else if (compare(w, "/OFF")) {
-            mux_request(MUX_OFF);
+            *done_status = switch_off_resident();
             return OPTIONS_RUN_DONE;
         } else if (compare(w, "/ON")) {
-            hooks_not_back = mux_request(MUX_ON_REPORTED) == MUX_ON_HARDWARE_CURSOR;
+            *done_status = switch_on_resident();
             return OPTIONS_RUN_DONE;
         } else if (is_remove_option(w)) {
-            mux_request(MUX_ON);        // puts back what an earlier /OFF took out
-            mux_request(MUX_REMOVE);
+            *done_status = remove_resident();
+            return OPTIONS_RUN_DONE;
+        } else if (compare(w, "/S")) {
+            *done_status = show_status();
             return OPTIONS_RUN_DONE;
         } else if (is_setting(w, 'I')) {
             idle_option(w);

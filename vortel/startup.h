@@ -5,18 +5,27 @@
 #include "dos/types.h"
 
 // Exit statuses of the runs that do not install (an installing run ends
-// with 0).  Batch files test them with IF ERRORLEVEL.
+// with 0).  Batch files test them with IF ERRORLEVEL.  A status that ends
+// the run (1, 3, 4, 5, 6) is the run's; otherwise 7 wins over 2, 2 over 0.
 enum run_status {
-    STATUS_DONE = 0,              // frames uploaded, or /OFF, /ON, /U sent
+    STATUS_DONE = 0,              // frames uploaded, or /OFF, /ON, /U, /S done
     STATUS_USAGE = 1,             // the usage text was shown
     STATUS_NO_CURSOR_FILE = 2,    // as 0, but a named cursor file could not be opened
     STATUS_WINDOWS = 3,           // refused: Windows is running
-    STATUS_HOOKS_NOT_BACK = 7,    // /ON: a hook could not be put back, the hardware cursor shows
+    // 4 is the start-up code's: no 386, DOS before 3.0, or not enough memory
+    STATUS_NOT_RESIDENT = 5,      // /OFF, /ON, /U or /S found no resident copy
+    STATUS_NOT_REMOVED = 6,       // /U refused: a program loaded later holds a hook
+    STATUS_HOOKS_NOT_BACK = 7,    // /ON: switched on, but not every hook came back
 };
 
 // All text goes out through INT 29h: exactly count characters, each line
 // feed preceded by a carriage return.
 void print(const char *text, uint8_t count);
+// The same for a NUL-terminated text, and numbers in decimal and in
+// four hexadecimal digits.
+void print_text(const char *text);
+void print_decimal(uint32_t n);
+void print_hex4(uint16_t n);
 
 // One INT 2Fh request from the foreground; gives back the AX that returns.
 uint16_t mux_request(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0);
@@ -25,19 +34,28 @@ uint16_t mux_request(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx 
 // each at once.
 enum options_outcome {
     OPTIONS_GO_ON,                // all words read: go on to install or upload
-    OPTIONS_RUN_DONE,             // /OFF, /ON or /U was sent: the run ends
+    OPTIONS_RUN_DONE,             // /OFF, /ON, /U or /S was handled: the run ends
     OPTIONS_USAGE_SHOWN,          // the usage text was shown: the run ends
 };
-options_outcome read_options(int argc, char **argv);
+// For OPTIONS_RUN_DONE, *done_status is the status of the option that ended
+// the run (before a missing cursor file is weighed in).
+options_outcome read_options(int argc, char **argv, run_status *done_status);
 extern bool cursor_file_missing;  // some named cursor file could not be opened
-extern bool hooks_not_back;       // /ON left the driver off: a hook could not be put back
 
 // 1 when word matches option as the command line compares them: letters of
 // the word may be the option's plus 32 (lower case), and a blank after a
 // full match still matches.
 uint8_t compare(const char *word, const char *option);
 
+// The options that talk to a resident copy and end the run (control.cpp).
+// Each first makes sure that a copy answers, and says so when none does.
+run_status switch_off_resident(void);   // /OFF
+run_status switch_on_resident(void);    // /ON
+run_status remove_resident(void);       // /U
+run_status show_status(void);           // /S
+
 // Installation: hooks the five vectors, gives back the environment block
-// and everything past the resident part, and stays resident.
-[[noreturn]] void install(void);
+// and everything past the resident part, and stays resident with `status`
+// (2 when a named cursor file could not be opened, else 0).
+[[noreturn]] void install(run_status status);
 uint16_t resident_paragraphs(void);

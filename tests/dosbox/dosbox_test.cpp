@@ -319,6 +319,63 @@ TEST_F(DosboxTest, QuestionMarkShowsTheUsageTextAndInstallsNothing)
     EXPECT_EQ(u1.available, u0.available);
 }
 
+// A batch file that branches on VORTEL's exit statuses as a user's would:
+// nothing resident (5), installed although a named file is missing (2),
+// the status query (0), a removal refused while GUEST sits on INT 10h (6).
+// Each branch taken leaves one line in OUT.TXT; a wrong status leaves
+// "wrong" and stops.
+TEST_F(DosboxTest, BatchFileBranchesOnTheExitStatuses)
+{
+    session_->add_program("GUEST");
+    const std::vector<std::string> batch = {
+        "@ECHO OFF",
+        "VORTEL /S",
+        "IF ERRORLEVEL 6 GOTO WRONG",
+        "IF ERRORLEVEL 5 GOTO NONE",
+        "GOTO WRONG",
+        ":NONE",
+        "ECHO not resident>> OUT.TXT",
+        "VORTEL /OFF",
+        "IF NOT ERRORLEVEL 5 GOTO WRONG",
+        "VORTEL /U",
+        "IF NOT ERRORLEVEL 5 GOTO WRONG",
+        "ECHO nothing to switch off or remove>> OUT.TXT",
+        "VORTEL NONE.CUR",
+        "IF ERRORLEVEL 3 GOTO WRONG",
+        "IF NOT ERRORLEVEL 2 GOTO WRONG",
+        "ECHO installed without NONE.CUR>> OUT.TXT",
+        "VORTEL /S",
+        "IF ERRORLEVEL 1 GOTO WRONG",
+        "ECHO status shown>> OUT.TXT",
+        "GUEST 10",
+        "VORTEL /U",
+        "IF ERRORLEVEL 7 GOTO WRONG",
+        "IF ERRORLEVEL 6 GOTO STAYS",
+        "GOTO WRONG",
+        ":STAYS",
+        "ECHO removal refused>> OUT.TXT",
+        "PROBE S.TXT",
+        "GOTO END",
+        ":WRONG",
+        "ECHO wrong>> OUT.TXT",
+        ":END",
+    };
+    std::string text;
+    for (const auto& line : batch)
+        text += line + "\r\n";
+    session_->add_file("STATUS.BAT", text);
+    run({"CALL STATUS.BAT"});
+    EXPECT_EQ(session_->file("OUT.TXT"),
+              "not resident\r\nnothing to switch off or remove\r\ninstalled without NONE.CUR\r\n"
+              "status shown\r\nremoval refused\r\n");
+
+    // The refusal's line is on the screen, after the last banner.
+    const Snapshot& s = probe("S.TXT").live();
+    unsigned row = s.cursor_row;
+    ASSERT_GE(row, 1u);
+    EXPECT_EQ(s.text(row - 1), "Not removed: a program loaded after VORTEL holds its hooks; remove that first.");
+}
+
 TEST_F(DosboxTest, RefusesToRunUnderWindows)
 {
     run({"WINSIM", "PROBE W0.TXT", "CLS", "VORTEL", "PROBE W1.TXT"});

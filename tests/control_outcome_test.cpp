@@ -1,0 +1,145 @@
+// What a start of VORTEL tells its user and a batch file: the exit status
+// and the exact lines after the banner, for each situation a user meets
+// (nothing resident, a removal refused, cursor files that are missing or
+// not what their count says, and /S in each state).
+#include "control_fixture.h"
+
+#include <functional>
+
+namespace ctl {
+namespace {
+
+std::string hex4(uint16_t v) {
+  char b[5];
+  std::snprintf(b, sizeof b, "%04X", v);
+  return b;
+}
+
+// GUEST.COM hooks the vectors named after VORTEL, as a later TSR would.
+void guest(Session& s, const std::string& vectors) {
+  RunResult g = s.m().run(vk::com_path("GUEST"), " " + vectors);
+  ASSERT_TRUE(g.resident);
+}
+
+// A copy that predates the status request: it answers the install check and
+// nothing else (in a memory block of its own, reached through INT 2Fh).
+void older_copy(Session& s) {
+  Regs alloc;
+  alloc.ax = 0x4800, alloc.bx = 1;
+  Regs block = s.m().interrupt(0x21, alloc);
+  ASSERT_FALSE(block.cf());
+  s.m().write(uint32_t(block.ax) * 16, {0x3D, 0x00, 0xFD,  // cmp ax, FD00h
+                     0x75, 0x03,        // jne +3
+                     0xB8, 0xFD, 0x00,  // mov ax, 00FDh
+                     0xCF});            // iret
+  s.m().set_vector(0x2f, uint32_t(block.ax) << 16);
+}
+
+std::string where(const Session& s, const RunResult& installed) {
+  return "VORTEL is resident at " + hex4(s.psp()) + "h in conventional memory, " +
+         std::to_string(installed.resident_paragraphs * 16) + " bytes.\r\n";
+}
+
+struct Outcome {
+  const char* situation;
+  std::function<void(Session&)> setup;   // runs on a fresh machine, VORTEL not yet installed
+  bool install_first;
+  std::string words;
+  int status;
+  std::function<std::string(const Session&, const RunResult&)> text;  // what follows the banner
+};
+
+TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
+  auto none = [](Session&) {};
+  auto files = [](Session& s) {
+    Bytes short_file = cursor_file(3, 2);
+    short_file.resize(1 + 2 * 16);
+    s.write_file("SHORT.CUR", short_file);
+    Bytes long_file = cursor_file(1, 1);
+    long_file.insert(long_file.end(), {1, 2, 3});
+    s.write_file("LONG.CUR", long_file);
+    s.write_file("TWELVE.CUR", cursor_file(12, 12));
+    s.write_file("ZERO.CUR", Bytes{0});
+    s.write_file("EMPTY.CUR", Bytes{});
+    s.write_file("ONE.CUR", cursor_file(1, 1));
+  };
+  using T = std::function<std::string(const Session&, const RunResult&)>;
+  auto text = [](const std::string& t) -> T { return [t](const Session&, const RunResult&) { return t; }; };
+  const std::string on_line = "On, cell colours kept, block cursor inverts, character 255, 6 frames.\r\n";
+
+  const Outcome cases[] = {
+      {"nothing resident", none, false, "/OFF", 5, text(kNotResident)},
+      {"nothing resident", none, false, "/ON", 5, text(kNotResident)},
+      {"nothing resident", none, false, "/U", 5, text(kNotResident)},
+      {"nothing resident", none, false, "/S", 5, text(kNotResident)},
+      {"nothing resident, a missing file first", none, false, "NONE.CUR /U", 5,
+       text(not_opened("NONE.CUR") + kNotResident)},
+      {"switched off", none, true, "/OFF", 0, text("")},
+      {"switched on", none, true, "/ON", 0, text("")},
+      {"removed", none, true, "/U", 0, text("")},
+      {"removal refused with GUEST on INT 10h", [](Session& s) { guest(s, "10"); }, true, "/U", 6,
+       text(kNotRemoved)},
+      {"a missing file, then /OFF", none, true, "NONE.CUR /OFF", 2, text(not_opened("NONE.CUR"))},
+      {"a missing file, installing", none, false, "NONE.CUR", 2, text(not_opened("NONE.CUR"))},
+      {"a missing file, uploading", files, true, "A:\\NONE.CUR ONE.CUR", 2, text(not_opened("A:\\NONE.CUR"))},
+      {"a short file", files, true, "SHORT.CUR", 0,
+       text("SHORT.CUR is short: 2 frames of 16 lines and 0 of 8 lines were loaded.\r\n")},
+      {"a long file", files, true, "LONG.CUR", 0, text("LONG.CUR is longer than its frames: the rest was ignored.\r\n")},
+      {"twelve frames", files, true, "TWELVE.CUR", 0, text("TWELVE.CUR has 12 frames: the first 10 were taken.\r\n")},
+      {"count 0", files, true, "ZERO.CUR", 0, text("ZERO.CUR holds no frames: the cursor is unchanged.\r\n")},
+      {"an empty file", files, true, "EMPTY.CUR", 0, text("EMPTY.CUR holds no frames: the cursor is unchanged.\r\n")},
+      {"a good file says nothing", files, true, "ONE.CUR", 0, text("")},
+      {"/S, on", none, true, "/S", 0,
+       [on_line](const Session& s, const RunResult& i) { return where(s, i) + on_line + "All five hooks are on top.\r\n"; }},
+      {"/S, GUEST on 1Ch and 10h", [](Session& s) { guest(s, "1C 10"); }, true, "/S", 0,
+       [on_line](const Session& s, const RunResult& i) {
+         return where(s, i) + on_line + "Hooks not on top: 1Ch 10h (a program loaded later holds them).\r\n";
+       }},
+      {"/S, an older copy", older_copy, false, "/S", 0,
+       text("An older VORTEL is resident; it does not report its state.\r\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.situation) + ": VORTEL " + c.words);
+    Session s;
+    RunResult installed;
+    if (c.install_first) installed = s.install();
+    c.setup(s);
+    RunResult r = s.start(c.words);
+    EXPECT_EQ(r.exit_code, c.status);
+    EXPECT_EQ(r.console, kBanner + c.text(s, installed));
+    s.expect_no_stray_writes();
+  }
+
+  // /S after /OFF, and after settings sent to the resident copy.
+  {
+    Session s;
+    RunResult installed = s.install();
+    s.start("/OFF");
+    RunResult r = s.start("/S");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.console, kBanner + where(s, installed) +
+                             "Off, cell colours kept, block cursor inverts, character 255, 6 frames.\r\n"
+                             "Hooks 2Fh and 16h are on top; the others are handed back while off.\r\n");
+    s.expect_no_stray_writes();
+  }
+  {
+    Session s;
+    files(s);
+    RunResult installed = s.install("/33");
+    s.start("/C:14 /NOINV ONE.CUR");
+    RunResult r = s.start("/S");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.console, kBanner + where(s, installed) + "On, colour 14, no inversion, character 33, 1 frame.\r\n" +
+                             "All five hooks are on top.\r\n");
+    s.start("/I /R:3");
+    r = s.start("/S");
+    EXPECT_EQ(r.console, kBanner + where(s, installed) +
+                             "On, colour 14, no inversion, character 33, 6 frames, still while typing, animated 9 "
+                             "ticks after a key, a frame every 3 ticks.\r\n" +
+                             "All five hooks are on top.\r\n");
+    s.expect_no_stray_writes();
+  }
+}
+
+}  // namespace
+}  // namespace ctl

@@ -1,0 +1,167 @@
+// The options that act on a resident copy and end the run: /OFF, /ON, /U
+// and /S.  Each one says what went wrong when the user has to act: no copy
+// resident, a removal refused, a switch-on that could not put every hook
+// back; and /S tells the resident copy's state.
+#include "vortel/hooks.h"
+#include "vortel/multiplex.h"
+#include "vortel/startup.h"
+#include "dos/biosregs.h"
+#include "dos/farmem.h"
+#include "dos/services.h"
+
+static bool copy_resident(void)
+{
+    return mux_request(MUX_INSTALL_CHECK) == MUX_INSTALLED;
+}
+
+static run_status not_resident(void)
+{
+    print_text("VORTEL is not resident.\n");
+    return STATUS_NOT_RESIDENT;
+}
+
+run_status switch_off_resident(void)
+{
+    if (!copy_resident())
+        return not_resident();
+    mux_request(MUX_OFF);
+    return STATUS_DONE;
+}
+
+// The switch-on that reports whether drawing resumed; a copy that predates
+// it gives its AX back and gets the plain switch-on instead.
+run_status switch_on_resident(void)
+{
+    if (!copy_resident())
+        return not_resident();
+    uint16_t outcome = mux_request(MUX_ON_REPORTED);
+    if (outcome == MUX_ON_REPORTED)
+        mux_request(MUX_ON);
+    else if (outcome == MUX_ON_HARDWARE_CURSOR) {
+        print_text("Switched on, but a program loaded later holds a hook: the hardware cursor stays.\n");
+        return STATUS_HOOKS_NOT_BACK;
+    }
+    return STATUS_DONE;
+}
+
+// Switching on first puts back the hooks that /OFF takes out, so that the
+// removal's test that all five are still ours can pass.  A copy that still
+// answers afterwards refused.
+run_status remove_resident(void)
+{
+    if (!copy_resident())
+        return not_resident();
+    mux_request(MUX_ON);
+    mux_request(MUX_REMOVE);
+    if (copy_resident()) {
+        print_text("Not removed: a program loaded after VORTEL holds its hooks; remove that first.\n");
+        return STATUS_NOT_REMOVED;
+    }
+    return STATUS_DONE;
+}
+
+// ---- /S ---------------------------------------------------------------------
+
+// The five hooks in the order /S names them.  While switched off, 29h, 10h
+// and 1Ch are handed back on purpose and are not looked at.
+struct hook_entry { uint8_t vec; void (*entry)(void); bool kept_while_off; };
+static const hook_entry hooks[5] = {
+    {0x2f, entry_2f, true},
+    {0x1c, entry_1c, false},
+    {0x29, entry_29, false},
+    {0x16, entry_16, true},
+    {0x10, entry_10, false},
+};
+
+static void print_vector_number(uint8_t vec)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    char text[4] = {' ', digits[vec >> 4], digits[vec & 15], 'h'};
+    print(text, 4);
+}
+
+// The resident block is a .COM's: the PSP is the handlers' segment, and
+// the memory control block in the paragraph below it says how big it is.
+static void print_where(uint16_t seg)
+{
+    print_text("VORTEL is resident at ");
+    print_hex4(seg);
+    print_text(seg >= 0xa000 ? "h in upper memory" : "h in conventional memory");
+    uint16_t mcb = (uint16_t)(seg - 1);
+    uint8_t kind = peek8(mcb, 0);
+    if ((kind == 'M' || kind == 'Z') && peek16(mcb, 1) == seg) {
+        print_text(", ");
+        print_decimal((uint32_t)peek16(mcb, 3) * 16);
+        print_text(" bytes");
+    }
+    print_text(".\n");
+}
+
+static void print_settings(const struct biosregs &st)
+{
+    print_text(st.dh & MUX_STATUS_ON ? "On" : "Off");
+    if (st.cl) {
+        print_text(", colour ");
+        print_decimal(st.cl);
+    } else {
+        print_text(", cell colours kept");
+    }
+    print_text(st.dh & MUX_STATUS_INVERT_OK ? ", block cursor inverts" : ", no inversion");
+    print_text(", character ");
+    print_decimal(st.dl);
+    print_text(", ");
+    print_decimal((uint8_t)(st.ch + 1));
+    print_text(st.ch ? " frames" : " frame");
+    uint8_t idle = (uint8_t)st.si, rate = (uint8_t)(st.si >> 8);
+    if (idle) {
+        print_text(", still while typing, animated ");
+        print_decimal(idle);
+        print_text(idle == 1 ? " tick after a key" : " ticks after a key");
+    }
+    if (rate > 1) {
+        print_text(", a frame every ");
+        print_decimal(rate);
+        print_text(" ticks");
+    }
+    print_text(".\n");
+}
+
+static void print_hooks(const struct biosregs &st)
+{
+    const bool on = st.dh & MUX_STATUS_ON;
+    bool all_on_top = true;
+    for (const hook_entry &h : hooks) {
+        if (!on && !h.kept_while_off)
+            continue;
+        if (dos_get_vector(h.vec) == make_farptr(st.bx, (uint16_t)(uint32_t)h.entry))
+            continue;
+        if (all_on_top)
+            print_text("Hooks not on top:");
+        all_on_top = false;
+        print_vector_number(h.vec);
+    }
+    if (all_on_top)
+        print_text(on ? "All five hooks are on top.\n" : "Hooks 2Fh and 16h are on top; the others are handed back while off.\n");
+    else
+        print_text(" (a program loaded later holds them).\n");
+}
+
+run_status show_status(void)
+{
+    struct biosregs in, st;
+    initregs(&in);
+    in.ax = MUX_STATUS;
+    in.eflags = X86_IF;
+    intcall(0x2f, &in, &st);
+    if (st.ax != MUX_INSTALLED) {
+        if (!copy_resident())
+            return not_resident();
+        print_text("An older VORTEL is resident; it does not report its state.\n");
+        return STATUS_DONE;
+    }
+    print_where(st.bx);
+    print_settings(st);
+    if (st.di == MUX_STATUS_LAYOUT)
+        print_hooks(st);
+    return STATUS_DONE;
+}
