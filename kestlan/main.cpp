@@ -72,10 +72,12 @@ void show_usage()
            "\n"
            "KESTLAN             asks at the keyboard\n"
            "KESTLAN < FILE.TXT  takes the answers from a text file, one a line\n"
+           "KESTLAN NAME.CUR    edits NAME.CUR on the whole screen (its keys are shown)\n"
            "KESTLAN /?          shows this text\n"
            "\n"
            "Exit status: 0 saved, 1 this text, 2 input ended before the frame count,\n"
-           "3 file not saved, 4 not started (processor, DOS version or memory).\n");
+           "3 file not saved, 4 not started (processor, DOS version or memory),\n"
+           "5 no 80-column colour text mode for the editor.\n");
 }
 
 // Keyboard input can be asked again; input from a file or another device
