@@ -93,6 +93,36 @@ TEST(VideoHook, CursorOffHoldsTheDrawingUntilAVisibleShapeOrAConsoleWrite) {
   expect_no_violations(v.m);
 }
 
+// A full-screen program that hides the cursor right after VORTEL is
+// installed, before the first tick, or before a font change: the pause
+// tick's own shape request must not switch the drawn cursor on over its
+// screen.  A mode set that shows the BIOS's cursor still brings it back.
+TEST(VideoHook, CursorOffOutlastsTheFirstTickAndAFontChange) {
+  for (bool font_change : {false, true}) {
+    SCOPED_TRACE(font_change ? "font change" : "first tick");
+    Vortel v;
+    v.m.set_cell(5, 10, 'A', 0x07);
+    v.install();
+    v.m.set_cursor(5, 10);
+    if (font_change) v.m.tick(2);
+    v.m.interrupt(0x10, shape(0x2000));
+    if (font_change) {
+      v.m.load_font(8);
+      v.m.interrupt(0x10, shape(0x2000));  // the program hides the cursor the font load showed
+    }
+    v.m.tick(3);
+    EXPECT_EQ(v.m.cell_char(5, 10), 'A');
+    EXPECT_FALSE(v.m.hw_cursor_visible());
+    Regs read;
+    read.ax = 0x0300;
+    EXPECT_EQ(v.m.interrupt(0x10, read).cx, 0x2000) << "the program's own shape is reported";
+    v.m.interrupt(0x10, shape(0x0607));
+    v.m.tick();
+    EXPECT_EQ(v.m.cell_char(5, 10), 0xFF);
+    expect_no_violations(v.m);
+  }
+}
+
 TEST(VideoHook, DosFlagDoesNotWrapAfterManyCursorOffRequests) {
   Vortel v;
   v.install();

@@ -191,11 +191,6 @@ static void invert(void)
         p[i] ^= 0xffffffffu;
 }
 
-static inline bool cursor_off_shape(uint8_t top, uint8_t bottom)
-{
-    return (top & 0x20) || (top && !bottom);
-}
-
 // A shape whose end line is 7 or more below its start line.
 static inline bool tall_shape(uint8_t top, uint8_t bottom)
 {

@@ -76,5 +76,12 @@ extern uint16_t gax;
 extern uint8_t gch, gcl, gdl;
 extern uint16_t ourpsp;       // PSP of the resident copy
 
+// A shape request that switches the cursor off: bit 5 of the start line, or
+// a start line with no end line.
+static inline bool cursor_off_shape(uint8_t top, uint8_t bottom)
+{
+    return (top & 0x20) || (top && !bottom);
+}
+
 // Previous handlers.
 extern farptr_t oldint10, oldint16, oldint29, oldint2f, oldtimer;

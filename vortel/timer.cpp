@@ -442,14 +442,26 @@ extern "C" void timer(void)
 
     // A new height (a font or mode change, and the first tick): one tick
     // without drawing, and a shape request that the video hook turns into
-    // a hidden hardware cursor and a drawn cursor switched on again.
+    // a hidden hardware cursor and a drawn cursor switched on again; but a
+    // program whose last shape request switched the cursor off, with no
+    // console output since (a full-screen program started right after
+    // installation), keeps it off, unless the BIOS has shown its own cursor
+    // since (a mode set), which the program then expects.
     // The request runs as the path left the interrupt flag: enabled after
     // a drawing tick, still disabled on the paths that drew nothing (the
     // previous video handler may enable them while it works).
     uint8_t h = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
     if (h != old_mode) {
+        uint8_t top = old_cur_top, bottom = old_cur_bottom, held = dos_flag;
+        bool kept_off = held && cursor_off_shape(top, bottom) &&
+                        !hardware_cursor_shown(peek16(BDA_SEGMENT, BDA_CURSOR_END));
         bios_set_cursor_shape(0x0809);
         dos_flag = 0;
+        if (kept_off) {
+            old_cur_top = top;
+            old_cur_bottom = bottom;
+            dos_flag = held;
+        }
     }
     old_mode = h;
 }
