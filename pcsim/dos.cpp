@@ -515,6 +515,7 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
   set_mem8(p + 0x81 + uint32_t(tail.size()), 0x0D);
   for (size_t i = 0; i < image.size(); i++) ram[p + 0x100 + i] = image[i];
   invalidate(p, uint32_t(image.size() + 0x100));
+  engine_wear += 64 + image.size() / 16;
 
   uint16_t sp = size >= 0x1000 ? 0xFFFE : uint16_t(size * 16 - 2);
   set_mem16(p + sp, 0);
