@@ -40,7 +40,9 @@ template <class T> void keep_newest(std::vector<T>& log, size_t keep) {
 
 enum class Stop { None, Exit, Limit, Tick, Fault, Host };
 
-struct OpenFile { FILE* f = nullptr; };
+// A DOS handle's host file: a plain descriptor, so that every write is the host's own answer (no buffer
+// that could hide a full disk until a later flush).
+struct OpenFile { int fd = -1; };
 
 struct PendingOut {          // DOS console output being sent through INT 29h
   std::string text;

@@ -1,5 +1,7 @@
 // CPU core of the simulated PC: memory map, interrupt dispatch, the ROM trap, instruction counting, ticks,
 // the write watch, and the public Machine interface that sits on them.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -366,7 +368,7 @@ Machine::Machine(const Config& cfg) : p_(new Impl) {
   p_->init();
 }
 Machine::~Machine() {
-  for (auto& f : p_->files) if (f.second.f) fclose(f.second.f);
+  for (auto& f : p_->files) close(f.second.fd);
   if (p_->uc) uc_close(p_->uc);
 }
 const Config& Machine::config() const { return p_->cfg; }
