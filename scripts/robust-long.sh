@@ -5,8 +5,9 @@
 #   scripts/robust-long.sh                 # scale 20, one process
 #   ROBUST_SCALE=100 ROBUST_SEED=7 scripts/robust-long.sh
 #   ROBUST_JOBS=8 ROBUST_SCALE=35 scripts/robust-long.sh
-# With ROBUST_JOBS above 1 every test runs in a process of its own, that many
-# at once, and each one's wall time and peak resident set are printed.
+# The wall time and peak resident set of the test process are printed at the
+# end; with ROBUST_JOBS above 1 every test runs in a process of its own, that
+# many at once, and each one's figures are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -16,16 +17,17 @@ export ROBUST_SCALE=${ROBUST_SCALE:-20}
 JOBS=${ROBUST_JOBS:-1}
 BIN="$BUILD_DIR"/tests/robust_tests
 echo "robust_tests at scale $ROBUST_SCALE, seed ${ROBUST_SEED:-default}"
+# Debian's "time" package measures the test processes; without it only the results show.
+TIMER=/usr/bin/time
+[ -x "$TIMER" ] || TIMER=
 if [ "$JOBS" -le 1 ]; then
-  exec "$BIN" "$@"
+  [ -n "$TIMER" ] || exec "$BIN" "$@"
+  exec "$TIMER" -f "robust_tests: %e s wall, peak resident set %M KB" "$BIN" "$@"
 fi
 
 # Test names from the listing: "Suite." lines, then indented test names
 # (a parameter comment after '#' is dropped).
 tests=$("$BIN" --gtest_list_tests | awk '/^[^ ]/ && /\.$/ {s=$1; next} /^  / {print s $1}')
-# Debian's "time" package measures each process; without it only the results show.
-TIMER=/usr/bin/time
-[ -x "$TIMER" ] || TIMER=
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 start=$(date +%s)
