@@ -354,7 +354,9 @@ TEST(Kestlan, AFullDiskEndsWithStatus3) {
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), kNotSaved) << "99: other output, a stray write or a crash";
     struct stat file;
-    if (stat((pc.dir() + "/FULL.CUR").c_str(), &file) == 0) EXPECT_LE(file.st_size, off_t(room));
+    if (stat((pc.dir() + "/FULL.CUR").c_str(), &file) == 0) {
+      EXPECT_LE(file.st_size, off_t(room));
+    }
   }
 }
 

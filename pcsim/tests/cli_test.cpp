@@ -92,7 +92,9 @@ TEST_F(Cli, BadInvocationsSayWhatIsWrongAndFail) {
     Outcome o = pcsim_cli(c.words, dir_);
     EXPECT_EQ(o.status, c.status);
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
-    if (c.status == 2) EXPECT_EQ(o.out, "") << "a wrong command line runs nothing";
+    if (c.status == 2) {
+      EXPECT_EQ(o.out, "") << "a wrong command line runs nothing";
+    }
   }
   EXPECT_NE(pcsim_cli({"run", com("LOOP"), "--", "run", hello}, dir_).err.find("HELLO.COM: exit 7"), std::string::npos)
       << "the runs go on after one that ran away";
