@@ -8,7 +8,7 @@ namespace pcsim {
 
 void Machine::Impl::service(uint8_t vec, Ctx& c) {
   bool retry = vec == 0x16 && key_wait_traced;
-  if (!retry) calls.push_back({vec, get_regs()});
+  if (!retry) { keep_newest(calls, kTraceKeep); calls.push_back({vec, get_regs()}); }
   key_wait_traced = false;
   switch (vec) {
     case 0x00: case 0x01: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:

@@ -1,6 +1,8 @@
 // DOS of the simulated PC: INT 21h services, the memory arena of memory control blocks, file handles
 // confined to one host directory, console output through INT 29h, termination, and program start-up.
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,26 @@ bool find_entry(const std::string& dir, const std::string& want, std::string* fo
   closedir(d);
   return ok;
 }
+
+// DOS error codes for what the host refused.
+constexpr uint16_t kErrFunction = 0x01, kErrNotFound = 0x02, kErrPathNotFound = 0x03, kErrTooManyOpen = 0x04,
+                   kErrAccess = 0x05, kErrHandle = 0x06, kErrAccessCode = 0x0C, kErrSeek = 0x19,
+                   kErrWriteFault = 0x1D, kErrReadFault = 0x1E;
+uint16_t open_error(int e) {
+  switch (e) {
+    case ENOENT: return kErrNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kErrPathNotFound;
+    case EMFILE: case ENFILE: return kErrTooManyOpen;
+    default: return kErrAccess;  // EACCES, EPERM, EROFS, EISDIR, a full directory ...
+  }
+}
+// A transfer the host ended early: the medium's own fault, or a handle not open for that direction.
+uint16_t transfer_error(int e, bool writing) {
+  if (e == EBADF || e == EINVAL || e == EISDIR) return kErrAccess;
+  return writing ? kErrWriteFault : kErrReadFault;
+}
+// A full disk or a file at its size limit is no error to DOS: the count comes back short.
+bool disk_full(int e) { return e == ENOSPC || e == EFBIG || e == EDQUOT; }
 }  // namespace
 
 // ------------------------------------------------------------------------------------------- memory arena
@@ -249,10 +271,8 @@ void Machine::Impl::terminate(uint8_t code, bool tsr, uint16_t keep) {
     } else {
       for (const Mcb& m : chain())
         if (m.owner == psp) mcb_free(uint16_t(m.seg + 1));
-      for (auto it = files.begin(); it != files.end();) {
-        if (it->second.f) fclose(it->second.f);
-        it = files.erase(it);
-      }
+      for (auto& f : files) close(f.second.fd);
+      files.clear();
     }
   }
   exit_code = code;
@@ -348,24 +368,35 @@ void Machine::Impl::int21(Ctx& c) {
       std::string host;
       int err = resolve(read_asciiz(this, r.ds, r.dx), &host, r.ah() == 0x3C);
       if (err) { fail(uint16_t(err)); break; }
-      const char* mode = r.ah() == 0x3C ? "w+b" : (r.al() & 3) == 0 ? "rb" : "r+b";
-      FILE* f = fopen(host.c_str(), mode);
-      if (!f) { fail(r.ah() == 0x3C ? 5 : 2); break; }
+      int flags;
+      if (r.ah() == 0x3C) {
+        flags = O_RDWR | O_CREAT | O_TRUNC;
+      } else {
+        static const int kAccess[3] = {O_RDONLY, O_WRONLY, O_RDWR};
+        if ((r.al() & 7) > 2) { fail(kErrAccessCode); break; }
+        flags = kAccess[r.al() & 7];
+      }
       uint16_t h = 5;
       while (files.count(h)) h++;
-      if (h >= 255) { fclose(f); fail(4); break; }
-      files[h].f = f;
+      if (h >= 255) { fail(kErrTooManyOpen); break; }
+      int fd = open(host.c_str(), flags | O_CLOEXEC, 0666);  // the umask decides, as for any new host file
+      if (fd < 0) { fail(open_error(errno)); break; }
+      files[h].fd = fd;
       set_reg16(UC_X86_REG_AX, h);
       ok();
       break;
     }
-    case 0x3E:
+    case 0x3E: {
       if (r.bx <= 4) { ok(); break; }
-      if (!files.count(r.bx)) { fail(6); break; }
-      fclose(files[r.bx].f);
-      files.erase(r.bx);
+      auto it = files.find(r.bx);
+      if (it == files.end()) { fail(kErrHandle); break; }
+      int fd = it->second.fd;
+      files.erase(it);
+      // the handle is gone either way; a late failure of the host's means the data may not be there
+      if (close(fd) != 0 && errno != EINTR) { fail(kErrWriteFault); break; }
       ok();
       break;
+    }
     case 0x3F: {
       if (r.bx == 0) {
         size_t n = std::min<size_t>(r.cx, stdin_data.size() - stdin_pos);
@@ -376,9 +407,18 @@ void Machine::Impl::int21(Ctx& c) {
         break;
       }
       if (r.bx <= 4) { set_reg16(UC_X86_REG_AX, 0); ok(); break; }
-      if (!files.count(r.bx)) { fail(6); break; }
+      if (!files.count(r.bx)) { fail(kErrHandle); break; }
       std::vector<uint8_t> tmp(r.cx);
-      size_t n = fread(tmp.data(), 1, tmp.size(), files[r.bx].f);
+      size_t n = 0;
+      int e = 0;
+      while (n < tmp.size()) {
+        ssize_t got = ::read(files[r.bx].fd, tmp.data() + n, tmp.size() - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) { e = errno; break; }
+        if (got == 0) break;
+        n += size_t(got);
+      }
+      if (n == 0 && e) { fail(transfer_error(e, false)); break; }
       for (size_t i = 0; i < n; i++) set_mem8(uint32_t(r.ds) * 16 + uint16_t(r.dx + i), tmp[i]);
       invalidate(uint32_t(r.ds) * 16 + r.dx, uint32_t(n));
       set_reg16(UC_X86_REG_AX, uint16_t(n));
@@ -390,16 +430,25 @@ void Machine::Impl::int21(Ctx& c) {
       for (uint16_t i = 0; i < r.cx; i++) data.push_back(char(mem8(uint32_t(r.ds) * 16 + uint16_t(r.dx + i))));
       if (r.bx == 1 || r.bx == 2 || r.bx == 0) { c.set_cf(false); out(data, true, r.cx); break; }
       if (r.bx <= 4) { set_reg16(UC_X86_REG_AX, r.cx); ok(); break; }
-      if (!files.count(r.bx)) { fail(6); break; }
-      FILE* f = files[r.bx].f;
-      if (r.cx == 0) {
-        fflush(f);
-        if (ftruncate(fileno(f), ftell(f)) != 0) { fail(5); break; }
+      if (!files.count(r.bx)) { fail(kErrHandle); break; }
+      int fd = files[r.bx].fd;
+      if (r.cx == 0) {  // CX=0 sets the file's end at the current position
+        off_t pos = lseek(fd, 0, SEEK_CUR);
+        if (pos < 0 || ftruncate(fd, pos) != 0) { fail(disk_full(errno) ? kErrWriteFault : kErrAccess); break; }
         set_reg16(UC_X86_REG_AX, 0); ok(); break;
       }
+      // A disk of a set size (Config::disk_free) takes what still fits.
       if (cfg.disk_free >= 0 && int64_t(data.size()) > disk_free) data.resize(size_t(disk_free));
-      size_t n = fwrite(data.data(), 1, data.size(), f);
-      fflush(f);
+      // What the host took is the count; a full disk ends it early without an error, as DOS reports it.
+      size_t n = 0;
+      int e = 0;
+      while (n < data.size()) {
+        ssize_t put = ::write(fd, data.data() + n, data.size() - n);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) { e = errno; break; }
+        n += size_t(put);
+      }
+      if (e && !disk_full(e) && n == 0) { fail(transfer_error(e, true)); break; }
       if (cfg.disk_free >= 0) disk_free -= int64_t(n);
       set_reg16(UC_X86_REG_AX, uint16_t(n));
       ok();
@@ -409,18 +458,17 @@ void Machine::Impl::int21(Ctx& c) {
       std::string host;
       int err = resolve(read_asciiz(this, r.ds, r.dx), &host, false);
       if (err) { fail(uint16_t(err)); break; }
-      if (unlink(host.c_str()) != 0) { fail(5); break; }
+      if (unlink(host.c_str()) != 0) { fail(open_error(errno)); break; }
       ok();
       break;
     }
     case 0x42: {
-      if (!files.count(r.bx)) { fail(6); break; }
-      FILE* f = files[r.bx].f;
-      long off = long(int32_t(uint32_t(r.cx) << 16 | r.dx));
+      if (!files.count(r.bx)) { fail(kErrHandle); break; }
+      if (r.al() > 2) { fail(kErrFunction); break; }
+      off_t off = off_t(int32_t(uint32_t(r.cx) << 16 | r.dx));
       int wh = r.al() == 0 ? SEEK_SET : r.al() == 1 ? SEEK_CUR : SEEK_END;
-      if (r.al() > 2) { fail(1); break; }
-      if (fseek(f, off, wh) != 0) { fail(0x19); break; }
-      long pos = ftell(f);
+      off_t pos = lseek(files[r.bx].fd, off, wh);
+      if (pos < 0) { fail(kErrSeek); break; }
       set_reg16(UC_X86_REG_AX, uint16_t(pos)); set_reg16(UC_X86_REG_DX, uint16_t(pos >> 16));
       ok();
       break;
@@ -430,10 +478,10 @@ void Machine::Impl::int21(Ctx& c) {
         if (r.bx == 0 && cfg.stdin_is_file) set_reg16(UC_X86_REG_DX, 0x0002);
         else if (r.bx <= 4) set_reg16(UC_X86_REG_DX, r.bx == 0 ? 0x80D1 : r.bx <= 2 ? 0x80D2 : 0x80C0);
         else if (files.count(r.bx)) set_reg16(UC_X86_REG_DX, 0x0002);
-        else { fail(6); break; }
+        else { fail(kErrHandle); break; }
         ok();
       } else {
-        fail(1);
+        fail(kErrFunction);
       }
       break;
     case 0x48: {
@@ -518,6 +566,7 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
   set_mem8(p + 0x81 + uint32_t(tail.size()), 0x0D);
   for (size_t i = 0; i < image.size(); i++) ram[p + 0x100 + i] = image[i];
   invalidate(p, uint32_t(image.size() + 0x100));
+  engine_wear += 64 + image.size() / 16;
 
   uint16_t sp = size >= 0x1000 ? 0xFFFE : uint16_t(size * 16 - 2);
   set_mem16(p + sp, 0);

@@ -25,10 +25,24 @@ constexpr uint16_t kHostStackTop = 0x0A00;
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kMemTop = 0xA000;
 constexpr uint8_t kPoison = 0xCC;            // INT 3: freed memory crashes whoever executes it
+// How much recompiling one engine may take before the machine moves into a fresh one (see renew_engine):
+// one unit a start of the CPU loop, and a program's start one unit for every 16 bytes of its image, as
+// its code is compiled again from scratch (a 5 KB program's run grows the engine by about 128 KB). The
+// engine so stays below some 20 MB of translated code.
+constexpr uint64_t kEngineWearLimit = 32768;
+// The trace and the port log keep at least this many of their newest entries; older ones go in blocks,
+// so that a machine that runs for days holds a bounded log.
+constexpr size_t kTraceKeep = size_t(1) << 16;
+constexpr size_t kPortLogKeep = size_t(1) << 18;
+template <class T> void keep_newest(std::vector<T>& log, size_t keep) {
+  if (log.size() >= 2 * keep) log.erase(log.begin(), log.end() - std::ptrdiff_t(keep));
+}
 
 enum class Stop { None, Exit, Limit, Tick, Fault, Host };
 
-struct OpenFile { FILE* f = nullptr; };
+// A DOS handle's host file: a plain descriptor, so that every write is the host's own answer (no buffer
+// that could hide a full disk until a later flush).
+struct OpenFile { int fd = -1; };
 
 struct PendingOut {          // DOS console output being sent through INT 29h
   std::string text;
@@ -68,6 +82,8 @@ struct Machine::Impl {
   Stop stop = Stop::None;
   uint64_t last_pc = 0;
   std::vector<uc_hook> hooks;
+  uint64_t engine_wear = 0;         // units of recompiling in this engine (kEngineWearLimit)
+  uint64_t engines_renewed = 0;
   uint64_t count_begin = 0, count_end = 0, n_counted = 0, n_counted_cli = 0;
   uint16_t min_sp = 0xFFFF;
   bool counting = false;
@@ -105,6 +121,8 @@ struct Machine::Impl {
 
   // --- core (machine.cpp)
   void init();
+  void open_engine();               // a new engine over this machine's memory, with every hook
+  void renew_engine();              // the CPU state moves into a fresh engine
   uint16_t reg16(int r);
   void set_reg16(int r, uint16_t v);
   uint32_t reg32(int r);

@@ -1,5 +1,7 @@
 // CPU core of the simulated PC: memory map, interrupt dispatch, the ROM trap, instruction counting, ticks,
 // the write watch, and the public Machine interface that sits on them.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -163,6 +165,7 @@ void Machine::Impl::on_rom_trap(uint8_t vec, uint8_t kind) {
     }
     case 1: {
       Regs r = get_regs();
+      keep_newest(calls, kTraceKeep);
       calls.push_back({vec, r});
       if (vec == 0x29) console.push_back(char(r.al()));
       break;
@@ -221,18 +224,21 @@ void Machine::Impl::on_write(uint64_t addr, int size) {
   viol.push_back({a, cs, uint16_t(pc - uint32_t(cs) * 16), uint8_t(size)});
 }
 
-void Machine::Impl::init() {
-  ram.assign(0x110000, 0);
-  allowed.assign(0x110000, 0);
-  owner.assign(0x10000, 0);
+// Unicorn 2.0.1 never gives back the space of code it translated: every program loaded over an old one,
+// every range dropped from the cache and every restart in the middle of a block is compiled anew into a
+// buffer that only grows, and when that buffer fills the engine crashes on its own flush (a flush asked
+// for from outside is slower than a fresh engine and touches all of the buffer). Memory, the VGA and the
+// PIC live here, not in the engine, so every so often the CPU registers move into a fresh engine and the
+// old one is closed, between two runs of the CPU loop, unseen by the program and the tests.
+void Machine::Impl::open_engine() {
   uc_err e = uc_open(UC_ARCH_X86, UC_MODE_16, &uc);
   if (e != UC_ERR_OK) { fprintf(stderr, "pcsim: uc_open: %s\n", uc_strerror(e)); abort(); }
   uc_mem_map_ptr(uc, 0, 0xA0000, UC_PROT_ALL, ram.data());
   uc_mem_map_ptr(uc, 0xC0000, 0x40000, UC_PROT_ALL, ram.data() + 0xC0000);
   uc_mem_map_ptr(uc, 0x100000, 0x10000, UC_PROT_ALL, ram.data());  // A20 off: the HMA wraps to 0
   uc_mmio_map(uc, 0xA0000, 0x20000, mmio_read, this, mmio_write, this);
-  memcpy(&ram[kRomBase], kRomBin, kRomBinSize < 0x10000 ? kRomBinSize : 0x10000);
 
+  hooks.clear();
   uc_hook h;
   uc_hook_add(uc, &h, UC_HOOK_CODE, (void*)hook_code, this, 1, 0); hooks.push_back(h);
   uc_hook_add(uc, &h, UC_HOOK_INTR, (void*)hook_intr, this, 1, 0); hooks.push_back(h);
@@ -241,6 +247,41 @@ void Machine::Impl::init() {
   if (cfg.write_watch) {
     uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, (void*)hook_write, this, 1, 0); hooks.push_back(h);
   }
+  engine_wear = 0;
+}
+
+namespace {
+// Everything of the CPU that a real-mode program can see or leave behind.
+const int kCarried32[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
+                          UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EIP, UC_X86_REG_EFLAGS};
+const int kCarried16[] = {UC_X86_REG_CS,   UC_X86_REG_DS,   UC_X86_REG_ES,   UC_X86_REG_SS,
+                          UC_X86_REG_FS,   UC_X86_REG_GS,   UC_X86_REG_FPSW, UC_X86_REG_FPCW,
+                          UC_X86_REG_FPTAG};
+}  // namespace
+
+void Machine::Impl::renew_engine() {
+  uint32_t r32[std::size(kCarried32)];
+  uint16_t r16[std::size(kCarried16)];
+  uint8_t fp[8][16] = {};
+  for (size_t i = 0; i < std::size(kCarried32); i++) r32[i] = reg32(kCarried32[i]);
+  for (size_t i = 0; i < std::size(kCarried16); i++) r16[i] = reg16(kCarried16[i]);
+  for (int i = 0; i < 8; i++) uc_reg_read(uc, UC_X86_REG_FP0 + i, fp[i]);
+  uc_close(uc);
+  uc = nullptr;
+  open_engine();
+  // status word first: it holds the top of the register stack the FP registers are numbered from
+  for (size_t i = 0; i < std::size(kCarried16); i++) set_reg16(kCarried16[i], r16[i]);
+  for (int i = 0; i < 8; i++) uc_reg_write(uc, UC_X86_REG_FP0 + i, fp[i]);
+  for (size_t i = 0; i < std::size(kCarried32); i++) set_reg32(kCarried32[i], r32[i]);
+  ++engines_renewed;
+}
+
+void Machine::Impl::init() {
+  ram.assign(0x110000, 0);
+  allowed.assign(0x110000, 0);
+  owner.assign(0x10000, 0);
+  open_engine();
+  memcpy(&ram[kRomBase], kRomBin, kRomBinSize < 0x10000 ? kRomBinSize : 0x10000);
   watch = cfg.write_watch;
 
   for (int n = 0; n < 256; n++) {
@@ -265,6 +306,8 @@ void Machine::Impl::init() {
 void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
   limit_at = icount + budget;
   for (;;) {
+    if (engine_wear >= kEngineWearLimit) renew_engine();
+    ++engine_wear;
     stop = Stop::None;
     stop_at = limit_at;
     if (tick_every && next_tick_at < stop_at) stop_at = next_tick_at;
@@ -335,7 +378,7 @@ Machine::Machine(const Config& cfg) : p_(new Impl) {
   p_->init();
 }
 Machine::~Machine() {
-  for (auto& f : p_->files) if (f.second.f) fclose(f.second.f);
+  for (auto& f : p_->files) close(f.second.fd);
   if (p_->uc) uc_close(p_->uc);
 }
 const Config& Machine::config() const { return p_->cfg; }
@@ -423,6 +466,7 @@ Regs Machine::interrupt(uint8_t vec, const Regs& in) {
   return out;
 }
 uint64_t Machine::last_instructions() const { return p_->last_instr; }
+uint64_t Machine::engine_renewals() const { return p_->engines_renewed; }
 
 uint8_t Machine::rd8(uint32_t lin) const { return p_->mem8(lin); }
 uint16_t Machine::rd16(uint32_t lin) const { return p_->mem16(lin); }

@@ -1,6 +1,13 @@
 // pcsim command line: runs .COM programs on the simulated PC, delivers ticks, prints or pictures the screen.
+// The words are read with getopt_long; every mistake is named on stderr and ends with a status of its own
+// (see kUsage) before anything runs, so that a script never takes a failed call for a good one.
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,17 +18,26 @@
 namespace {
 const char* kUsage =
     "usage: pcsim [--dir DIR] [--windows CX,AL] run PROGRAM.COM [ARGS...] [OPTIONS] [-- run PROGRAM.COM ...]\n"
+    "Runs separated by -- follow one another on one machine. ARGS are the program's command tail.\n"
+    "  --dir DIR        host directory shown as drive C: (must exist)\n"
+    "  --windows CX,AL  answer INT 2Fh AX=160Ah with CX and AX=1600h with AL, as Windows would\n"
     "options of one run (they apply after that program has ended):\n"
     "  --stdin FILE     standard input of the program\n"
     "  --ticks N        deliver N timer ticks at the prompt\n"
     "  --tick-every N   also deliver a tick every N instructions while code runs\n"
-    "  --key HEX        put a key (scan<<8|ascii) into the keyboard queue before the run\n"
     "  --idle-ticks N   while the program waits for a key with none queued, N ticks pass first\n"
+    "  --key HEX        put a key (scan<<8|ascii) into the keyboard queue before the run\n"
+    "  --arg WORD       a word of the command tail taken as it stands, even one starting with -\n"
     "  --screen         print the text screen\n"
     "  --png FILE       write the screen as a PNG (with --frames: FILE-001.png ...)\n"
     "  --gif FILE       with --frames: an animated GIF, one frame a tick\n"
     "  --frames N       after the ticks, N more ticks, capturing a picture after each\n"
-    "  --quiet          do not echo the program's console output\n";
+    "  --quiet          do not echo the program's console output\n"
+    "  -h, --help       this text\n"
+    "exit status: 0 every program ran and ended; 1 a program ran away, crashed or could not start;\n"
+    "             2 the command line is wrong; 3 a file could not be read or written\n";
+
+enum Status { kOk = 0, kProgramFailed = 1, kUsageError = 2, kFileError = 3 };
 
 struct Step {
   std::string program, stdin_file, png, gif;
@@ -32,57 +48,165 @@ struct Step {
   bool screen = false, quiet = false;
 };
 
+[[noreturn]] void usage_error(const std::string& message) {
+  fprintf(stderr, "pcsim: %s\n(pcsim --help shows the usage)\n", message.c_str());
+  exit(kUsageError);
+}
+
+// A whole decimal number in [0, max]; anything else is a usage error naming the option.
+uint64_t number(const char* option, const char* text, uint64_t max) {
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = strtoull(text, &end, 10);
+  if (!*text || *end || *text == '-' || *text == '+' || errno == ERANGE || v > max)
+    usage_error(std::string(option) + " '" + text + "': expected a whole number from 0 to " + std::to_string(max));
+  return v;
+}
+
+uint16_t key_code(const char* text) {
+  errno = 0;
+  char* end = nullptr;
+  unsigned long v = strtoul(text, &end, 16);
+  if (!*text || *end || *text == '-' || *text == '+' || errno == ERANGE || v > 0xFFFF)
+    usage_error(std::string("--key '") + text + "': expected a hexadecimal key code from 0 to FFFF");
+  return uint16_t(v);
+}
+
+void windows(const std::string& text, pcsim::Config* cfg) {
+  size_t comma = text.find(',');
+  std::string cx = text.substr(0, comma), al = comma == std::string::npos ? "0" : text.substr(comma + 1);
+  auto bad = [&] { usage_error("--windows '" + text + "': expected CX,AL (CX from 0 to 65535, AL from 0 to 255)"); };
+  char* end = nullptr;
+  errno = 0;
+  unsigned long vcx = strtoul(cx.c_str(), &end, 0);
+  if (cx.empty() || *end || cx[0] == '-' || errno || vcx > 0xFFFF) bad();
+  unsigned long val = strtoul(al.c_str(), &end, 0);
+  if (al.empty() || *end || al[0] == '-' || errno || val > 0xFF) bad();
+  cfg->windows = 1;
+  cfg->win_160a_cx = uint16_t(vcx);
+  cfg->win_1600_al = uint8_t(val);
+}
+
+enum Opt { kWord = 1, kDir = 256, kWindows, kStdin, kTicks, kTickEvery, kIdleTicks, kKey, kArg, kScreen, kPng, kGif, kFrames,
+           kQuiet, kHelp };
+const option kOptions[] = {
+    {"dir", required_argument, nullptr, kDir},        {"windows", required_argument, nullptr, kWindows},
+    {"stdin", required_argument, nullptr, kStdin},    {"ticks", required_argument, nullptr, kTicks},
+    {"tick-every", required_argument, nullptr, kTickEvery}, {"key", required_argument, nullptr, kKey},
+    {"idle-ticks", required_argument, nullptr, kIdleTicks},
+    {"arg", required_argument, nullptr, kArg},        {"screen", no_argument, nullptr, kScreen},
+    {"png", required_argument, nullptr, kPng},        {"gif", required_argument, nullptr, kGif},
+    {"frames", required_argument, nullptr, kFrames},  {"quiet", no_argument, nullptr, kQuiet},
+    {"help", no_argument, nullptr, kHelp},            {nullptr, 0, nullptr, 0}};
+
+// One run's words, between two "--": "run", the program, its arguments and options in any order.
+// A leading '-' in the option string keeps the words in their places among the options.
+Step parse_run(std::vector<char*> words, pcsim::Config* cfg, bool* any_run) {
+  Step s;
+  bool have_run = false, have_program = false;
+  std::vector<char*> argv{const_cast<char*>("pcsim")};
+  argv.insert(argv.end(), words.begin(), words.end());
+  argv.push_back(nullptr);
+  opterr = 0;
+  optind = 0;  // GNU: start over on a new vector
+  int c;
+  while ((c = getopt_long(int(argv.size() - 1), argv.data(), "-:h", kOptions, nullptr)) != -1) {
+    std::string arg = optarg ? optarg : "";
+    switch (c) {
+      case kWord:
+        if (!have_run) {
+          if (arg != "run") usage_error("unexpected word '" + arg + "': a run starts with the word run");
+          have_run = true;
+        } else if (!have_program) {
+          s.program = arg;
+          have_program = true;
+        } else {
+          s.args.push_back(arg);
+        }
+        break;
+      case kArg:
+        if (!have_program) usage_error("--arg '" + arg + "' comes before the program it is for");
+        s.args.push_back(arg);
+        break;
+      case kDir: cfg->dir = arg; break;
+      case kWindows: windows(arg, cfg); break;
+      case kStdin: s.stdin_file = arg; break;
+      case kTicks: s.ticks = int(number("--ticks", optarg, 0x7FFFFFFF)); break;
+      case kTickEvery: s.tick_every = number("--tick-every", optarg, ~0ull); break;
+      case kIdleTicks: s.idle_ticks = int(number("--idle-ticks", optarg, 2147483647)); break;
+      case kKey: s.keys.push_back(key_code(optarg)); break;
+      case kScreen: s.screen = true; break;
+      case kPng: s.png = arg; break;
+      case kGif: s.gif = arg; break;
+      case kFrames: s.frames = int(number("--frames", optarg, 100000)); break;
+      case kQuiet: s.quiet = true; break;
+      case kHelp: case 'h': fputs(kUsage, stdout); exit(kOk);
+      case ':': usage_error(std::string("option '") + argv[optind - 1] + "' needs a value");
+      default:
+        if (optopt) usage_error(std::string("unknown option '-") + char(optopt) + "'");
+        usage_error(std::string("unknown option '") + argv[optind - 1] + "'");
+    }
+  }
+  if (!have_run) {
+    if (words.empty()) usage_error("an empty run between two --");
+    // global options only, no run in these words
+    return s;
+  }
+  *any_run = true;
+  if (!have_program) usage_error("run needs a program");
+  if (!s.gif.empty() && s.frames == 0) usage_error("--gif " + s.gif + " needs --frames N with N at least 1");
+  return s;
+}
+
+bool readable(const std::string& path, const char* what) {
+  std::ifstream f(path, std::ios::binary);
+  if (f) return true;
+  fprintf(stderr, "pcsim: cannot read %s %s: %s\n", what, path.c_str(), strerror(errno ? errno : ENOENT));
+  return false;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
-  if (!f) { fprintf(stderr, "pcsim: cannot read %s\n", path.c_str()); exit(2); }
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+[[noreturn]] void write_failed(const std::string& path) {
+  fprintf(stderr, "pcsim: cannot write %s: %s\n", path.c_str(), errno ? strerror(errno) : "the picture was not written");
+  exit(kFileError);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 2) { fputs(kUsage, stderr); return kUsageError; }
   pcsim::Config cfg;
   std::vector<Step> steps;
-  int i = 1;
-  auto need = [&](int k) { if (k >= argc) { fputs(kUsage, stderr); exit(2); } return std::string(argv[k]); };
-  while (i < argc) {
-    std::string a = argv[i];
-    if (a == "--dir") { cfg.dir = need(i + 1); i += 2; continue; }
-    if (a == "--windows") {
-      std::string v = need(i + 1);
-      cfg.windows = 1;
-      cfg.win_160a_cx = uint16_t(strtoul(v.c_str(), nullptr, 0));
-      size_t c = v.find(',');
-      if (c != std::string::npos) cfg.win_1600_al = uint8_t(strtoul(v.c_str() + c + 1, nullptr, 0));
-      i += 2;
-      continue;
-    }
-    if (a == "--") { i++; continue; }
-    if (a == "-h" || a == "--help") { fputs(kUsage, stdout); return 0; }
-    if (a != "run") { fprintf(stderr, "pcsim: unknown word %s\n%s", a.c_str(), kUsage); return 2; }
-    Step s;
-    s.program = need(i + 1);
-    i += 2;
-    while (i < argc && std::string(argv[i]) != "--") {
-      std::string o = argv[i];
-      if (o == "--dir") { cfg.dir = need(i + 1); i += 2; }
-      else if (o == "--stdin") { s.stdin_file = need(i + 1); i += 2; }
-      else if (o == "--ticks") { s.ticks = atoi(need(i + 1).c_str()); i += 2; }
-      else if (o == "--tick-every") { s.tick_every = strtoull(need(i + 1).c_str(), nullptr, 0); i += 2; }
-      else if (o == "--key") { s.keys.push_back(uint16_t(strtoul(need(i + 1).c_str(), nullptr, 16))); i += 2; }
-      else if (o == "--idle-ticks") { s.idle_ticks = atoi(need(i + 1).c_str()); i += 2; }
-      else if (o == "--png") { s.png = need(i + 1); i += 2; }
-      else if (o == "--gif") { s.gif = need(i + 1); i += 2; }
-      else if (o == "--frames") { s.frames = atoi(need(i + 1).c_str()); i += 2; }
-      else if (o == "--screen") { s.screen = true; i++; }
-      else if (o == "--quiet") { s.quiet = true; i++; }
-      else { s.args.push_back(o); i++; }
-    }
-    steps.push_back(s);
+  std::vector<char*> words;
+  bool any_run = false;
+  auto segment_done = [&] {
+    Step s = parse_run(words, &cfg, &any_run);
+    if (!s.program.empty()) steps.push_back(s);
+    words.clear();
+  };
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--") == 0) segment_done();
+    else words.push_back(argv[i]);
   }
-  if (steps.empty()) { fputs(kUsage, stderr); return 2; }
+  segment_done();
+  if (!any_run) usage_error("nothing to run: name a program with run PROGRAM.COM");
+
+  // Everything the runs read must be there before the first one starts.
+  if (!cfg.dir.empty()) {
+    struct stat st;
+    if (stat(cfg.dir.c_str(), &st) != 0) usage_error("--dir " + cfg.dir + ": " + strerror(errno));
+    if (!S_ISDIR(st.st_mode)) usage_error("--dir " + cfg.dir + ": not a directory");
+  }
+  for (const Step& s : steps) {
+    if (!readable(s.program, "program")) return kFileError;
+    if (!s.stdin_file.empty() && !readable(s.stdin_file, "standard input")) return kFileError;
+  }
 
   pcsim::Machine m(cfg);
-  int status = 0;
+  int status = kOk;
   for (const Step& s : steps) {
     std::string tail;
     for (const auto& a : s.args) tail += (tail.empty() ? "" : " ") + a;
@@ -92,11 +216,11 @@ int main(int argc, char** argv) {
     auto r = m.run(s.program, tail, s.stdin_file.empty() ? std::string() : read_file(s.stdin_file));
     if (!s.quiet) fwrite(r.console.data(), 1, r.console.size(), stdout);
     fflush(stdout);
-    fprintf(stderr, "pcsim: %s: exit %d%s%s%s%s, %llu instructions\n", s.program.c_str(), r.exit_code,
+    fprintf(stderr, "pcsim: %s: exit %d%s%s%s%s%s, %llu instructions\n", s.program.c_str(), r.exit_code,
             r.resident ? (", resident " + std::to_string(r.resident_paragraphs) + " paragraphs").c_str() : "",
-            r.runaway ? ", RUNAWAY" : "", r.crashed ? ", CRASHED" : "", r.waiting_for_key ? ", waiting for a key" : "",
-            (unsigned long long)r.instructions);
-    if (r.runaway || r.crashed) status = 1;
+            r.psp ? "" : ", NOT STARTED", r.runaway ? ", RUNAWAY" : "", r.crashed ? ", CRASHED" : "",
+            r.waiting_for_key ? ", waiting for a key" : "", (unsigned long long)r.instructions);
+    if (r.runaway || r.crashed || !r.psp) status = kProgramFailed;
     m.set_tick_every(0);
     m.tick(s.ticks);
     pcsim::GifWriter gif;
@@ -107,14 +231,14 @@ int main(int argc, char** argv) {
         char suffix[16];
         snprintf(suffix, sizeof suffix, "-%03d.png", f);
         std::string base = s.png.size() > 4 && s.png.substr(s.png.size() - 4) == ".png" ? s.png.substr(0, s.png.size() - 4) : s.png;
-        m.write_png(base + suffix);
+        errno = 0;
+        if (!m.write_png(base + suffix)) write_failed(base + suffix);
       }
     }
-    if (!s.gif.empty() && !gif.save(s.gif)) { fprintf(stderr, "pcsim: cannot write %s\n", s.gif.c_str()); status = 1; }
-    if (!s.png.empty() && s.frames == 0 && !m.write_png(s.png)) {
-      fprintf(stderr, "pcsim: cannot write %s\n", s.png.c_str());
-      status = 1;
-    }
+    errno = 0;
+    if (!s.gif.empty() && !gif.save(s.gif)) write_failed(s.gif);
+    errno = 0;
+    if (!s.png.empty() && s.frames == 0 && !m.write_png(s.png)) write_failed(s.png);
     if (s.screen) printf("%s\n", m.screen_text().c_str());
   }
   return status;

@@ -96,6 +96,9 @@ class Machine {
   // Issues INT vec from the host with these registers (SS:SP on a host stack), runs until it returns.
   Regs interrupt(uint8_t vec, const Regs& in);
   uint64_t last_instructions() const;     // instructions executed by the last run()/tick()/interrupt() call
+  // How often the CPU state has moved into a fresh emulator engine (done now and then between two stretches
+  // of execution, as the engine never frees the code it compiled; nothing a program can observe).
+  uint64_t engine_renewals() const;
 
   // memory (linear addresses; A0000-BFFFF go through the VGA memory routing as the CPU would see it)
   uint8_t rd8(uint32_t lin) const;
@@ -127,7 +130,8 @@ class Machine {
   uint8_t gc_reg(uint8_t idx) const;
   uint8_t crtc_reg(uint8_t idx) const;
   struct PortWrite { uint16_t port; uint8_t value; };
-  const std::vector<PortWrite>& port_writes() const;  // every OUT, a 16-bit OUT as two byte writes (port, port+1)
+  // every OUT, a 16-bit OUT as two byte writes (port, port+1); at least the newest 262,144 are kept
+  const std::vector<PortWrite>& port_writes() const;
   void clear_port_writes();
 
   // interrupt vectors, seg:off packed as seg<<16|off
@@ -147,7 +151,8 @@ class Machine {
   void load_font(int height);             // as INT 10h AX=1114h/1111h/1112h (16/14/8)
   int beeps() const;                      // BEL characters written by teletype
 
-  // trace of services that reached the ROM defaults (every vector's default handler)
+  // trace of services that reached the ROM defaults (every vector's default handler); at least the newest
+  // 65,536 are kept
   struct Call { uint8_t vec; Regs in; };
   const std::vector<Call>& trace() const;
   void clear_trace();

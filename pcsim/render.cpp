@@ -1,8 +1,11 @@
 // Pictures of the text screen: cells drawn with the glyphs in plane 2 and the 16-colour text palette,
 // written as PNG (libpng) or as an animated GIF (giflib).
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "impl.h"
@@ -57,7 +60,9 @@ bool Machine::write_png(const std::string& path) const {
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) { png_destroy_write_struct(&png, &info); fclose(f); return false; }
+  // a picture that could not be written whole is not left behind (errno keeps the host's reason)
+  auto give_up = [&] { int e = errno; fclose(f); unlink(path.c_str()); errno = e; return false; };
+  if (setjmp(png_jmpbuf(png))) { png_destroy_write_struct(&png, &info); return give_up(); }
   png_init_io(png, f);
   png_set_IHDR(png, info, png_uint_32(img.width), png_uint_32(img.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -68,7 +73,8 @@ bool Machine::write_png(const std::string& path) const {
   for (int y = 0; y < img.height; y++) png_write_row(png, &img.index[size_t(y) * img.width]);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  fclose(f);
+  if (fflush(f) != 0 || ferror(f)) return give_up();
+  if (fclose(f) != 0) { int e = errno; unlink(path.c_str()); errno = e; return false; }
   return true;
 }
 
@@ -77,8 +83,11 @@ void GifWriter::add_frame(const Machine& m) { frames_.push_back(m.render()); }
 bool GifWriter::save(const std::string& path, int delay) const {
   if (frames_.empty()) return false;
   int err = 0;
-  GifFileType* g = EGifOpenFileName(path.c_str(), false, &err);
-  if (!g) return false;
+  // giflib's own open creates files with mode 0600; this one leaves the mode to the umask like any other file
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  GifFileType* g = EGifOpenFileHandle(fd, &err);
+  if (!g) { int e = errno; close(fd); unlink(path.c_str()); errno = e; return false; }
   GifColorType colors[16];
   for (int i = 0; i < 16; i++) colors[i] = {kPalette[i][0], kPalette[i][1], kPalette[i][2]};
   ColorMapObject* cmap = GifMakeMapObject(16, colors);
@@ -103,7 +112,10 @@ bool GifWriter::save(const std::string& path, int delay) const {
       ok = EGifPutLine(g, const_cast<GifPixelType*>(&fr.index[size_t(y) * fr.width]), fr.width) == GIF_OK;
   }
   GifFreeMapObject(cmap);
-  EGifCloseFile(g, &err);
+  int e = errno;
+  if (EGifCloseFile(g, &err) != GIF_OK) ok = false;
+  else errno = e;
+  if (!ok) { e = errno; unlink(path.c_str()); errno = e; }
   return ok;
 }
 

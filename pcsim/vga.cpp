@@ -159,6 +159,7 @@ void Machine::Impl::vga_write(uint32_t off, uint8_t v) {
 }
 
 void Machine::Impl::port_out(uint16_t port, uint8_t v) {
+  keep_newest(port_log, kPortLogKeep);
   port_log.push_back({port, v});
   switch (port) {
     case 0x20: if (v == 0x20) irq0_in_service = false; break;  // non-specific EOI

@@ -2,6 +2,11 @@
 // KESTLAN < DESIGN.TXT: the dialogue text, the cursor file it writes, the
 // preview in character 255, and what happens with unusual input.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -426,6 +431,37 @@ TEST(Kestlan, SlashQuestionMarkShowsTheUsageAndAsksNothing) {
                            "3 file not saved, 4 not started"})
     EXPECT_NE(r.console.find(part), std::string::npos) << part;
   EXPECT_FALSE(pc.exists("X.CUR"));
+}
+
+// A full disk: the process may grow files to `room` bytes at most (RLIMIT_FSIZE, set in a child so that
+// nothing else is limited), which the simulated DOS reports as a short write.
+TEST(Kestlan, AFullDiskEndsWithStatus3) {
+  Pc pc;
+  const std::string input = join(Lines{"FULL.CUR", "1"} + value_lines(builtin_frame0()));
+  for (rlim_t room : {rlim_t(0), rlim_t(10), rlim_t(24)}) {  // the file needs 25 bytes
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit rl{room, room};
+      setrlimit(RLIMIT_FSIZE, &rl);
+      pcsim::Config cfg;
+      cfg.dir = pc.dir();
+      Machine m(cfg);
+      m.allow_writes(kGlyph255, 32, "glyph of character 255");
+      RunResult r = m.run(vk::com_path("KESTLAN"), "", input);
+      const std::string said = "\r\nCannot write all of FULL.CUR (disk full?); the file was deleted.\r\n";
+      // At the console KESTLAN asks for another name; the input has ended, so it gives up.
+      bool quiet = r.console == dialogue(1) + said + kAskAgain && m.violations().empty() && !r.crashed && !r.runaway;
+      _exit(quiet ? r.exit_code : 99);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), kNotSaved) << "99: other output than the dialogue and the line saying so, a stray "
+                                             "write or a crash";
+    EXPECT_FALSE(pc.exists("FULL.CUR")) << "the partial file is deleted";
+  }
 }
 
 // VORTEL can load cursor files once its option reading is built in.

@@ -1,6 +1,9 @@
 // pcsim's own tests: each runs a tiny program of its own on a fresh machine.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -209,6 +212,48 @@ TEST_F(Files, NamesLeavingTheDirectoryAreRefused) {
     EXPECT_EQ(r.exit_code, c.error) << c.name;
     EXPECT_EQ(r.console, "") << c.name;
   }
+}
+
+// Runs WRITE.COM in a child process whose files may grow to at most limit bytes (RLIMIT_FSIZE, the host's
+// own full disk), and returns its exit status.
+int write_with_size_limit(const pcsim::Config& cfg, const std::string& tail, rlim_t limit) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead of ending the process
+    rlimit rl{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    Machine m(cfg);
+    _exit(m.run(com("WRITE"), tail).exit_code & 0xFF);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST_F(Files, AFullDiskGivesAShortCountOfWhatReachedTheFile) {
+  pcsim::Config cfg;
+  cfg.dir = dir_;
+  struct Case { rlim_t room; int count; } cases[] = {{1000, 100}, {100, 100}, {37, 37}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("room for " + std::to_string(c.room) + " bytes");
+    EXPECT_EQ(write_with_size_limit(cfg, "C OUT.BIN", c.room), c.count);  // no carry: DOS's own full disk
+    struct stat st;
+    ASSERT_EQ(stat((dir_ + "/OUT.BIN").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, c.count);
+  }
+}
+
+TEST_F(Files, WritesTheHostRefusesAreDosErrors) {
+  pcsim::Config cfg;
+  cfg.dir = dir_;
+  struct Case { const char* tail; int status; } cases[] = {
+      {"R DATA.TXT", 0x80 | 5},    // a handle open for reading: access denied
+      {"R NOTHERE.TXT", 0xC0 | 2}, // file not found
+      {"C NODIR\\X.BIN", 0xC0 | 3},  // path not found
+  };
+  for (const auto& c : cases) EXPECT_EQ(Machine(cfg).run(com("WRITE"), c.tail).exit_code, c.status) << c.tail;
+  std::ifstream data(dir_ + "/DATA.TXT");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(data), {}), "abc");
 }
 
 TEST(WriteWatch, CatchesAStrayWriteAndAcceptsADeclaredOne) {
