@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job: installs and builds (scripts/setup.sh), then starts DOSBox
+# The main job: installs, builds the programs and presets, then starts DOSBox
 # with VORTEL already resident at a DOS prompt.  C: is build/dosbox/c, or
 # the folder DIR when one is named; it gets VORTEL, KESTLAN, the preset
 # cursors and the sample KESTLAN inputs, and keeps everything else that is
@@ -28,8 +28,11 @@ if [ -n "$drive" ] && [ ! -d "$drive" ]; then
     exit 2
 fi
 
-scripts/setup.sh
+# Only what the session uses is built: the two programs and the presets.
+scripts/install-packages.sh
 BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target VORTEL KESTLAN presets
 stage=${drive:-$BUILD_DIR/dosbox/c}
 captures=$BUILD_DIR/dosbox/captures
 conf=$BUILD_DIR/dosbox/dosbox.conf
