@@ -6,9 +6,14 @@ cd "$(dirname "$0")/.."
 
 # Debian packages: compiler and build, the CPU emulator behind the simulated
 # PC, image libraries, the VGA console fonts the simulated PC loads, DOSBox
-# and a virtual display for the end-to-end runs and screenshots.
+# and a virtual display for the end-to-end runs and screenshots, and
+# Chromium for the browser page's test.  Node and npm (for DOSBox-X and the
+# page) come from Debian only where no node is on the machine: Debian's npm
+# package conflicts with a node installed otherwise.
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libunicorn-dev libpng-dev libgif-dev zlib1g-dev
-          console-setup-linux dosbox xvfb xauth xfonts-base xdotool)
+          console-setup-linux dosbox xvfb xauth xfonts-base xdotool chromium)
+command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -24,6 +29,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "  apt-get install -y ${missing[*]}"
     exit 1
   fi
+fi
+
+# The npm packages pinned in package-lock.json (DOSBox-X as WebAssembly, the
+# browser player, the DevTools client of the page's test), installed again
+# only when the lock file changed since the last install.
+if ! cmp -s package-lock.json node_modules/.vk-installed-lock 2>/dev/null; then
+    npm ci --no-audit --no-fund --loglevel=error
+    cp package-lock.json node_modules/.vk-installed-lock
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}

@@ -15,11 +15,19 @@ add_dos_com(KEYS SOURCES ${dosbox_progs}/keys.cpp
 add_dos_com(TICKS SOURCES ${dosbox_progs}/ticks.cpp LIBS dos_rt dos_resident)
 add_dos_com(WINSIM SOURCES ${dosbox_progs}/winsim.cpp LIBS dos_rt dos_resident)
 
-add_executable(dosbox_tests
-  ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/dosbox_test.cpp)
-target_include_directories(dosbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_definitions(dosbox_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
-target_link_libraries(dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
-add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM)
-# Each test is one DOSBox session of a few seconds; ctest -j runs them side by side.
-gtest_discover_tests(dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)
+# The same cases build twice: on the native DOSBox, and on DOSBox-X through
+# the npm package `emulators` under node (tests/dosboxx/runner.mjs).
+function(add_dosbox_suite name x_backend label)
+  add_executable(${name}
+    ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/dosbox_test.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}"
+                             VK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VK_DOSBOX_X=${x_backend})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+  add_dependencies(${name} VORTEL KESTLAN PROBE KEYS TICKS WINSIM)
+  # Each test is one session of a few seconds; ctest -j runs them side by side.
+  gtest_discover_tests(${name} TEST_PREFIX ${label}. DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 60 LABELS ${label})
+endfunction()
+add_dosbox_suite(dosbox_tests 0 dosbox)
+add_dosbox_suite(dosboxx_tests 1 dosboxx)

@@ -1,4 +1,6 @@
-// VORTEL and KESTLAN end to end in DOSBox's own DOS and VGA.  Each test is
+// VORTEL and KESTLAN end to end in DOSBox's own DOS and VGA.  The same cases
+// build twice: dosbox_tests on the native DOSBox, dosboxx_tests on DOSBox-X
+// (the WebAssembly build under node; VK_DOSBOX_X set).  Each test is
 // one headless DOSBox session: a batch of commands in [autoexec], and where
 // a behaviour needs typing at the real DOS prompt, the resident typist
 // (KEYS.COM) types a script and takes snapshots between the keys.  PROBE.COM
@@ -18,6 +20,12 @@
 
 namespace vk::dosbox {
 namespace {
+
+#if VK_DOSBOX_X
+constexpr Backend BACKEND = Backend::dosbox_x;
+#else
+constexpr Backend BACKEND = Backend::dosbox;
+#endif
 
 using Frame16 = std::array<uint8_t, 16>;
 
@@ -79,12 +87,14 @@ class DosboxTest : public ::testing::Test {
  protected:
     void SetUp() override
     {
-        if (!dosbox_installed())
-            GTEST_SKIP() << "dosbox is not installed (scripts/setup.sh installs it)";
+        if (!backend_installed(BACKEND))
+            GTEST_SKIP() << (BACKEND == Backend::dosbox
+                                 ? "dosbox is not installed (scripts/setup.sh installs it)"
+                                 : "node or the npm package emulators is missing (scripts/setup.sh)");
         if (!symbols_present("VORTEL", {"entry_10", "entry_16", "entry_1c", "entry_29", "entry_2f"}))
             GTEST_SKIP() << "VORTEL.COM has no hooks built in yet";
         session_ = std::make_unique<Session>(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(), BACKEND);
         for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "KEYS", "TICKS", "WINSIM"})
             session_->add_program(p);
     }
@@ -94,6 +104,14 @@ class DosboxTest : public ::testing::Test {
     {
         auto r = session_->run(commands, 30, !typed_exit);
         ASSERT_TRUE(r.exited) << "DOSBox did not finish within the bound; its log:\n" << session_->log();
+    }
+
+    // The typed keys that end a session at the prompt.  DOSBox-X's shell
+    // sometimes drops the key typed while the program before it still runs:
+    // blanks first, which the prompt takes or loses alike.
+    static std::string typed_exit()
+    {
+        return BACKEND == Backend::dosbox ? "EXIT^M" : "~~__ECHO_" + std::string(END_MARKER) + "^M";
     }
 
     ProbeDump probe(const std::string& dos_name)
@@ -138,7 +156,7 @@ constexpr unsigned ALL_VECTORS[] = {0x10, 0x16, 0x1c, 0x29, 0x2f};
 TEST_F(DosboxTest, InstallsAndAnimatesOverTypedCharacters)
 {
     run({"PROBE B.TXT",
-         "KEYS 255 88 89 REM_XY^L#~#^L#^M#PROBE_T.TXT^MEXIT^M",
+         "KEYS 255 88 89 REM_XY^L#~#^L#^M#PROBE_T.TXT^M" + typed_exit(),
          "VORTEL",
          "IF ERRORLEVEL 1 ECHO NONZERO> STATUS.TXT"},
         true);
@@ -233,7 +251,7 @@ TEST_F(DosboxTest, ColourOptionColoursTheCursorCell)
 {
     run({"VORTEL /C:4", "TICKS 3", "PROBE C0.TXT",
          "VORTEL /C:12",
-         "KEYS REM_AB#^MPROBE_C1.TXT^MEXIT^M"},
+         "KEYS REM_AB#^MPROBE_C1.TXT^M" + typed_exit()},
         true);
     const Snapshot& installed = probe("C0.TXT").live();
     EXPECT_EQ(installed.ch_at_cursor(), 0xFF);
