@@ -247,6 +247,8 @@ TEST_F(DosboxTest, OffOnAndRemoveGiveTheMemoryBackExactly)
 // characters past the INT 29h and INT 10h vectors and keeps the cell's
 // attribute, so there the typed text takes on the cursor colour (on a PC's
 // DOS, VORTEL's console hook gives the cell its colour back first).
+// DOSBox-X's prompt echoes through the INT 10h vector (teletype, which also
+// keeps the attribute) and never through INT 29h: the same colours.
 TEST_F(DosboxTest, ColourOptionColoursTheCursorCell)
 {
     run({"VORTEL /C:4", "TICKS 3", "PROBE C0.TXT",
@@ -347,6 +349,57 @@ TEST_F(DosboxTest, RefusesToRunUnderWindows)
     EXPECT_EQ(s.vectors, w0.live().vectors);
     EXPECT_EQ(w1.available, w0.available);
     EXPECT_TRUE(w1.blocks_named("VORTEL").empty());
+}
+
+// Known faults, off until the resident driver's fixes for mode sets and
+// scrolls are in (then drop the DISABLED_ prefixes; run them before with
+// --gtest_also_run_disabled_tests).  Today, on both DOSBoxes: no drawn
+// cursor after CLS; trails after the Enters and DIR (DOSBox 6, DOSBox-X 1).
+
+// A mode set that keeps the height (DOSBox's CLS is INT 10h AX=0003h)
+// must not bring the hardware cursor back beside the drawn one.
+TEST_F(DosboxTest, DISABLED_ClsLeavesExactlyOneCursor)
+{
+    run({"VORTEL", "CLS", "TICKS 3", "PROBE S.TXT 255 32"});
+    const Snapshot& s = probe("S.TXT").live();
+    EXPECT_TRUE(s.hardware_cursor_hidden()) << "CRTC cursor start " << std::hex << s.crtc_cursor_start
+                                            << "h, end " << s.crtc_cursor_end << "h";
+    EXPECT_EQ(cursor_cells(s), std::vector<unsigned>{s.cursor_row * 80 + s.cursor_col});
+}
+
+// Enters at the bottom row and a listing scroll the screen by one line and
+// by many between two ticks, through the BIOS or around it: afterwards one
+// cell holds the cursor character, and every other cell holds what it holds
+// in the same session without VORTEL.
+TEST_F(DosboxTest, DISABLED_ScrollsLeaveExactlyOneCursorAndNoTrails)
+{
+    std::string script;
+    for (int i = 0; i < 30; i++)
+        script += "^M";
+    script += "DIR^M~~~#PROBE_S.TXT^M" + typed_exit();
+    run({"VORTEL", "CLS", "KEYS 255 " + script}, true);
+    const Snapshot with = probe("S.TXT").typed(1);
+
+    Session plain(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-plain",
+                  BACKEND);
+    for (const char* p : {"PROBE", "KEYS"})
+        plain.add_program(p);
+    // The same files on C:, so that DIR lists the same lines.
+    for (const char* p : {"VORTEL", "KESTLAN", "TICKS", "WINSIM"})
+        plain.add_program(p);
+    ASSERT_TRUE(plain.run({"CLS", "KEYS 255 " + script}, 30, false).exited) << plain.log();
+    const Snapshot without = parse_probe_dump(plain.file("S.TXT")).typed(1);
+
+    const unsigned cursor = with.cursor_row * 80 + with.cursor_col;
+    EXPECT_EQ(cursor_cells(with), std::vector<unsigned>{cursor});
+    EXPECT_EQ(with.cursor_row, without.cursor_row);
+    EXPECT_EQ(with.cursor_col, without.cursor_col);
+    for (unsigned row = 0; row < 25; row++)
+        for (unsigned col = 0; col < 80; col++)
+            if (row * 80 + col != cursor)
+                EXPECT_EQ(with.ch(row, col), without.ch(row, col))
+                    << "row " << row << " column " << col << ": \"" << with.text(row) << "\" against \""
+                    << without.text(row) << "\"";
 }
 
 }  // namespace
