@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,7 @@ Session::Result Session::run(const std::vector<std::string>& commands, double ti
     // program of ours ran).  The runner then writes nothing back, so the
     // drive is as the test left it: one more attempt from there.
     if (r.crashed) {
+        std::printf("DOSBox-X crashed; second attempt\n");
         const std::string first_log = log();
         r = run_once(conf, dir_ + "/dosbox.log", timeout_seconds);
         write_file(dir_ + "/dosbox.log", "[first attempt: the emulator crashed]\n" + first_log +
