@@ -238,9 +238,21 @@ int main(int argc, char** argv) {
   v.m.load_font(16);
   v.m.tick(3);
 
+  // The same still cursor with the idle wait and the frame hold set: a tick
+  // right after a key (held at frame 0), and a tick that changes the frame.
+  Installed paced("/I:2 /R:2");
+  paced.m.set_cursor(5, 10);
+  paced.m.tick(3);
+  paced.m.wr16(0x41C, uint16_t(paced.m.rd16(0x41C) + 2));
+  auto held = paced.tick();
+  paced.m.tick(3);
+  auto paced_moving = paced.tick();
+
   row("instructions, drawing tick, cursor still, height 16", num(still16.all), "<= 400 (250)");
   row("instructions, drawing tick, cursor still, height 8", num(still8.all), "<= 400 (250)");
   row("instructions, drawing tick, cursor moved", num(moved.all), "<= 400 (250)");
+  row("instructions, drawing tick, /I:2 /R:2, right after a key", num(held.all));
+  row("instructions, drawing tick, /I:2 /R:2, changing the frame", num(paced_moving.all));
   row("instructions, idle tick (dos_flag raised), cursor still", num(idle.all));
   row("instructions, idle tick (dos_flag raised), cursor moved", num(idle_moved.all));
   row("instructions, height-change tick (incl. nested INT 10h)", num(height.all));

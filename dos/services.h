@@ -121,4 +121,9 @@ static inline int dos_close(uint16_t handle)                      // AH=3Eh
 }
 
 // PSP fields of the running program (DS = CS = PSP in a .COM).
-static inline uint16_t psp_env_segment(void) { return *(volatile uint16_t *)0x2c; }
+static inline uint16_t psp_env_segment(void)
+{
+    uint16_t seg;
+    asm volatile("movw 0x2c, %0" : "=r"(seg));
+    return seg;
+}

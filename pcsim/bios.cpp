@@ -219,7 +219,7 @@ void Machine::Impl::int1a(Ctx& c) {
   if (r.ah() == 0x00) {
     set_reg16(UC_X86_REG_CX, mem16(0x46E));
     set_reg16(UC_X86_REG_DX, mem16(0x46C));
-    set_reg16(UC_X86_REG_AX, uint16_t(r.ax & 0xFF00 | mem8(0x470)));
+    set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | mem8(0x470)));
     set_mem8(0x470, 0);
   } else {
     c.set_cf(true);

@@ -185,6 +185,7 @@ class Machine {
 class GifWriter {
  public:
   void add_frame(const Machine& m);
+  void add_image(const Machine::Image& img) { frames_.push_back(img); }  // e.g. a cropped, zoomed screen
   bool save(const std::string& path, int delay_centiseconds = 5) const;
   size_t frames() const { return frames_.size(); }
  private:

@@ -4,6 +4,9 @@
 #                    scripts/run.sh after typing DIR /W, VORTEL's cursor at the prompt
 #   docs/cursor.gif  pcsim: VORTEL installed with colour 14, "C:\>dir" written
 #                    with the cursor back on the d, then one frame a tick
+#   docs/idle.gif    pcsim: VORTEL /I:6, a command typed, then the pause after it
+#   docs/gallery/NAME.png  curtool preview of each preset (the real VORTEL on
+#                    pcsim): every frame at character heights 16 and 8
 # Usage: scripts/pictures.sh [--no-build]   (--no-build: use what is in $BUILD_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,3 +28,16 @@ cp "$BUILD_DIR/dos/VORTEL.COM" "$BUILD_DIR/dos/TYPED.COM" "$work/sim/"
     --ticks 2 --gif docs/cursor.gif --frames 12 --quiet
 chmod 644 docs/cursor.gif
 echo "docs/cursor.gif written"
+
+"$BUILD_DIR/tests/pace_gif" "$work/sim" docs/idle.gif
+chmod 644 docs/idle.gif
+echo "docs/idle.gif written"
+mkdir -p docs/gallery
+rm -f docs/gallery/*.png
+for text in presets/*.cur.txt; do
+    name=$(basename "$text" .cur.txt)
+    "$BUILD_DIR/tools/curtool/curtool" preview "$text" -o "$work/$name" --zoom 4 >/dev/null
+    cp "$work/$name.png" "docs/gallery/$name.png"
+    chmod 644 "docs/gallery/$name.png"
+done
+echo "docs/gallery/*.png written ($(ls docs/gallery/*.png | wc -l) presets)"

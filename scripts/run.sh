@@ -1,22 +1,39 @@
 #!/usr/bin/env bash
 # The main job: installs and builds (scripts/setup.sh), then starts DOSBox
-# with C: holding VORTEL, KESTLAN and two sample cursor files, VORTEL
-# already resident, at a DOS prompt.  Without a display (no DISPLAY, or
+# with VORTEL already resident at a DOS prompt.  C: is build/dosbox/c, or
+# the folder DIR when one is named; it gets VORTEL, KESTLAN, the preset
+# cursors and the sample KESTLAN inputs, and keeps everything else that is
+# in it from one start to the next.  Without a display (no DISPLAY, or
 # --headless) it runs the same session on a virtual display and saves a
 # screenshot instead.
+#   scripts/run.sh [--headless] [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/dosbox.sh
 
+usage() { echo "usage: scripts/run.sh [--headless] [DIR]   (DIR: a folder to use as drive C:)" >&2; exit 2; }
+
 headless=0
-[ "${1:-}" = "--headless" ] && headless=1
+drive=""
+for arg in "$@"; do
+    case "$arg" in
+        --headless) headless=1 ;;
+        -h|--help) usage ;;
+        -*) echo "scripts/run.sh: unknown option $arg" >&2; usage ;;
+        *) [ -z "$drive" ] || usage; drive=$arg ;;
+    esac
+done
+if [ -n "$drive" ] && [ ! -d "$drive" ]; then
+    echo "scripts/run.sh: $drive is not a folder" >&2
+    exit 2
+fi
 
 scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
-stage=$BUILD_DIR/dosbox/c
+stage=${drive:-$BUILD_DIR/dosbox/c}
 captures=$BUILD_DIR/dosbox/captures
 conf=$BUILD_DIR/dosbox/dosbox.conf
-rm -rf "$stage"
+mkdir -p "$BUILD_DIR/dosbox"
 stage_drive "$BUILD_DIR" "$stage"
 write_conf "$conf" "$(realpath "$stage")" "$(realpath -m "$captures")"
 

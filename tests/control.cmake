@@ -3,5 +3,5 @@
 # vectors after VORTEL.
 add_dos_com(FOREIGN SOURCES dosprogs/foreignhook.cpp LIBS dos_rt dos_resident)
 add_vk_test(control_tests control_startup_test.cpp control_options_test.cpp
-            control_multiplex_test.cpp)
+            control_multiplex_test.cpp control_resident_test.cpp)
 add_dependencies(control_tests FOREIGN)

@@ -45,7 +45,10 @@ inline const std::string kUsage =
     "  /C:##      = Set Cursor attribute color to 1-15\r\n"
     "  /NOINV     = Disable inverting cursor\r\n"
     "  FILENAME   = File name of cursor file to load\r\n"
-    "  /?         = Command line options\r\n";
+    "  /?         = Command line options\r\n"
+    // the options added since, after the original text
+    "  /I[:n]     = Hold the cursor still while typing, animate n ticks after (9)\r\n"
+    "  /R:n       = One frame every n ticks, 1-9 (1)\r\n";
 
 // The two frame tables, 16-row frames then 8-row frames.
 struct Tables {

@@ -171,11 +171,9 @@ TEST(SwitchOffAndOn, LeaveAHookOfAProgramLoadedLaterInPlace) {
 
     s.start("/OFF");
     EXPECT_EQ(s.m().vector(foreign.vec), foreign_handler);
-    if (foreign.vec == 0x1c) {
-      EXPECT_EQ(s.m().last_shape_request(), 0x2000) << "hardware cursor shown while the tick stays hooked";
-      EXPECT_EQ(s.var8("dos_flag"), 1);
-    }
-    s.start("/ON");
+    EXPECT_TRUE(s.m().hw_cursor_visible()) << "no cursor at all after /OFF";
+    // Our hook under the foreign one never left the chain: all back.
+    EXPECT_EQ(s.start("/ON").exit_code, 0);
     EXPECT_EQ(s.m().vector(foreign.vec), foreign_handler);
     for (const auto& h : kHooks)
       if (h.vec != foreign.vec) EXPECT_TRUE(s.holds_own(h)) << std::hex << int(h.vec);

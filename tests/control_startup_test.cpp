@@ -118,7 +118,9 @@ TEST(SecondStart, UploadsIn241Requests) {
   s.run_foreign("2f");
   s.start();
   EXPECT_EQ(s.foreign_counter("fd02_requests"), 241);
-  EXPECT_EQ(s.foreign_counter("fd_requests"), 242);  // and the install check
+  // and two install checks: one before the start hides the hardware cursor
+  // (not when a copy is resident), one after the options
+  EXPECT_EQ(s.foreign_counter("fd_requests"), 243);
   s.expect_no_stray_writes();
 }
 

@@ -80,6 +80,7 @@ TEST(ConsoleHook, ColourComesBackWhileTheForegroundShowsTheCursorColour) {
     v.set("character", 'k');
     v.set("cursor_row", 3);
     v.set("cursor_col", 30);
+    v.set("tracking", 1);
     v.m.set_cell(3, 30, c.cell_char, c.cell_attr);
     Regs r;
     r.ax = c.al;

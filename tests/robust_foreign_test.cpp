@@ -109,5 +109,75 @@ INSTANTIATE_TEST_SUITE_P(Guests, Foreign,
                            return "int" + n;
                          });
 
+// After /OFF the user has the hardware cursor and no drawn one, whatever a
+// program loaded later hooked on top of INT 10h or 1Ch.  After /ON the user
+// has exactly one cursor: the drawn one when INT 29h, 10h and 1Ch are all in
+// the chain again, otherwise the hardware cursor and exit status 7.
+class GuestOnTop : public ::testing::TestWithParam<GuestCase> {
+ protected:
+  void TearDown() override { expect_no_violations(pc.m(), GetParam().words); }
+  uint16_t guest_run() {
+    RunResult g = pc.m().run(vk::com_path("GUEST"), std::string(" ") + GetParam().words);
+    EXPECT_TRUE(g.resident);
+    return g.psp;
+  }
+  void guest_leaves(uint16_t psp) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%X", psp);
+    EXPECT_EQ(pc.m().run(vk::com_path("GUEST"), std::string(" /LEAVE ") + b).exit_code, 0);
+  }
+  // Cells holding FFh, leaving out the banner lines every start prints.
+  int drawn_cells() {
+    int n = 0;
+    for (int r = 0; r < pc.m().rows(); r++) {
+      std::string row;
+      for (int c = 0; c < 80; c++) row += char(pc.m().cell_char(r, c));
+      if (row.find(" VORTEL 3.5 ") == std::string::npos) n += int(std::count(row.begin(), row.end(), char(0xFF)));
+    }
+    return n;
+  }
+  // Cursor at 9,9 for a few ticks: exactly one of the two cursors shows.
+  void expect_one_cursor(bool drawn) {
+    pc.m().set_cursor(9, 9);
+    pc.m().tick(3);
+    EXPECT_EQ(pc.m().hw_cursor_visible(), !drawn);
+    EXPECT_EQ(drawn_cells(), drawn ? 1 : 0);
+    if (drawn) EXPECT_EQ(pc.m().cell_char(9, 9), 0xFF);
+  }
+  void start() {
+    ASSERT_TRUE(pc.vortel("").resident);
+    expect_one_cursor(true);
+  }
+  Pc pc;
+};
+
+TEST_P(GuestOnTop, OffShowsTheHardwareCursorAndOnSaysWhenAHookCannotComeBack) {
+  start();
+  uint16_t guest = guest_run();
+  EXPECT_EQ(pc.vortel(" /OFF").exit_code, 0);
+  expect_one_cursor(false);
+  EXPECT_EQ(pc.vortel(" /ON").exit_code, 0) << "our hooks under the guest never left the chain";
+  expect_one_cursor(true);
+  guest_leaves(guest);
+
+  // Hooked while VORTEL is off: /ON cannot put its hook back.
+  pc.vortel(" /OFF");
+  guest = guest_run();
+  EXPECT_EQ(pc.vortel(" /ON").exit_code, 7);
+  expect_one_cursor(false);
+  guest_leaves(guest);
+  EXPECT_EQ(pc.vortel(" /ON").exit_code, 0);
+  expect_one_cursor(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guests, GuestOnTop,
+                         ::testing::Values(GuestCase{"10", {0x10}}, GuestCase{"1C", {0x1c}},
+                                           GuestCase{"10 1C", {0x10, 0x1c}}),
+                         [](const auto& info) {
+                           std::string n = info.param.words;
+                           for (auto& c : n) if (c == ' ') c = '_';
+                           return "int" + n;
+                         });
+
 }  // namespace
 }  // namespace robust

@@ -259,6 +259,7 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     bool removed = !pc.answers();
     Regs want = in;
     if (in.ax == 0xFD00) want.ax = 0x00FD;
+    if (in.ax == 0xFD08) want.ax = 0x0000;   // switched on, every hook back in place
     EXPECT_EQ(out.ax, want.ax);
     EXPECT_EQ(out.bx, want.bx);
     EXPECT_EQ(out.cx, want.cx);

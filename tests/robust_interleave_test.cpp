@@ -73,6 +73,7 @@ const std::vector<Path>& paths() {
       {"int10 teletype", 0x10, regs(0x0E41, 0x0007), true},
       {"int10 character and attribute", 0x10, regs(0x0942, 0x0007, 3), true},
       {"int10 character", 0x10, regs(0x0A43, 0x0000, 2), true},
+      {"int10 scroll up 3 rows", 0x10, regs(0x0603, 0x0700, 0x0000, 0x184F), true},
       {"int29 letter", 0x29, regs(0x0041), true},
       {"int29 carriage return", 0x29, regs(0x000D), true},
       {"int29 line feed", 0x29, regs(0x000A), true},
@@ -85,9 +86,11 @@ const std::vector<Path>& paths() {
       // Switching on does not hide the hardware cursor that switching off
       // showed: a start of VORTEL hides it before it sends FD04h.
       {"int2f switch on", 0x2f, regs(0xFD04), false, [](Pc& pc) { pc.mux(0xFD03); }},
+      {"int2f switch on, reported", 0x2f, regs(0xFD08), false, [](Pc& pc) { pc.mux(0xFD03); }},
       {"int2f remove", 0x2f, regs(0xFD01), false},
       {"int2f Windows start", 0x2f, regs(0x1605), true},
       {"int2f Windows end", 0x2f, regs(0x1609), true, [](Pc& pc) { pc.mux(0x1605); }},
+      {"int2f Windows end, standard mode", 0x2f, regs(0x1606), true, [](Pc& pc) { pc.mux(0x1605); }},
       {"int2f passed on", 0x2f, regs(0x1234), true},
   };
   return p;

@@ -6,18 +6,20 @@
 #include "dos/farmem.h"
 
 enum {
-    // cursor_row before the first tick has adopted a position: no cell.
-    UNTRACKED_ROW = 0xff,
     // The largest height whose rows fit a glyph slot.
     GLYPH_ROWS = 32,
 };
 
 // The BIOS data bytes the handlers read, as offsets in segment 40h.
 enum {
+    BDA_KBD_TAIL = 0x1c,        // where the BIOS puts the next key typed
     BDA_VIDEO_MODE = 0x49,
     BDA_COLUMNS = 0x4a,
     BDA_CURSOR_COL = 0x50,
     BDA_CURSOR_ROW = 0x51,
+    BDA_CURSOR_END = 0x60,      // the shape the BIOS holds: end line,
+    BDA_CURSOR_START = 0x61,    // then start line (bit 5: hidden)
+    BDA_LAST_ROW = 0x84,
     BDA_CHAR_HEIGHT = 0x85,
 };
 
@@ -34,15 +36,6 @@ static inline bool cell_in_window(uint16_t off)
     return off < TEXT_WINDOW_END;
 }
 
-// The cell of the tracked position, or an offset outside the window when
-// no position has been tracked yet.
-static inline uint16_t tracked_cell(void)
-{
-    if (cursor_row == UNTRACKED_ROW)
-        return TEXT_WINDOW_END;
-    return cell_offset(cursor_row, cursor_col, peek8(BDA_SEGMENT, BDA_COLUMNS));
-}
-
 // If the cell at `off` holds the cursor character, the covered character
 // goes back, and with a cursor colour set its own foreground too.  A cell
 // outside the text window is left alone.  FS must hold the text segment.
@@ -57,3 +50,10 @@ static inline void restore_cell_at(uint16_t off)
 
 // restore_cell_at on the cell that `y` addresses.
 extern "C" void restore_cell(void);
+
+// restore_cell_at on the tracked cell (none before a position is tracked),
+// in assembly for the video hook's entry, which shares it.
+static inline void restore_tracked_cell(void)
+{
+    asm volatile("callw restore_tracked_near" : : : "memory", "cc");
+}

@@ -18,6 +18,9 @@ void shape_request(void);
 // int29 and int16 are assembly throughout: entry_29, entry_16.
 // The tick has its own entry, which always chains to oldtimer.
 void timer(void);
+// The cursor character's own glyph back into the font, if the tick has
+// composed over it since it was taken.
+void put_back_own_glyph(void);
 farptr_t int2f(struct biosregs *frame);
 }
 

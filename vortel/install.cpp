@@ -26,6 +26,7 @@ enum { PSP_ENV_SEGMENT = 0x2c };
 void install(void)
 {
     ourpsp = dos_get_psp();
+    last_keys = peek16(0x40, 0x1c);     // keys typed before now do not hold the first frames
     hook(0x2f, &oldint2f, entry_2f);
     hook(0x1c, &oldtimer, entry_1c);
     hook(0x29, &oldint29, entry_29);

@@ -16,9 +16,11 @@ enum { DOS_FLAG_MOST_OFF = 0xf0 };
 
 // The entry sorts the calls before any register is touched.  Pass-through
 // calls chain with everything as it came (the flags pushed here are put
-// back first); character writes are bracketed by raising and lowering
-// dos_flag around a call of the previous handler, and return with every
-// register as the caller had it.  Shape requests in the text modes have a
+// back first); character writes and scrolls are bracketed by raising and
+// lowering dos_flag around a call of the previous handler, and return with
+// every register as the caller had it.  A scroll first gives the tracked
+// cell its own character back, so that the scroll cannot carry the cursor
+// character away from where the tick looks for it.  Shape requests in the text modes have a
 // lean path of their own: registers saved on the caller's stack, our stack,
 // shape_request, then the BIOS asked for a hidden cursor.  A shape read
 // calls the previous handler with the caller's registers and gives back its
@@ -32,7 +34,7 @@ entry_10:
         movb    %cl, %cs:gcl
         cli
         pushfw
-        cmpb    $0, %cs:win
+        cmpw    $0, %cs:chain_only      /* Windows runs, or switched off */
         jne     .Lv_chain
         cmpb    $0x0e, %ah
         je      .Lv_write
@@ -44,6 +46,10 @@ entry_10:
         je      .Lv_write
         cmpb    $0x0a, %ah
         je      .Lv_write
+        cmpb    $0x06, %ah
+        je      .Lv_scroll
+        cmpb    $0x07, %ah
+        je      .Lv_scroll
 .Lv_chain:
         popfw
         ljmpw   *%cs:oldint10
@@ -111,9 +117,15 @@ entry_10:
         popw    %ds
         popal
         iretw
+.Lv_scroll:                             /* the cursor character must not ride along */
+        popfw
+        callw   restore_tracked_near
+        jmp     .Lv_bracket
 .Lv_write:
         popfw
-        incb    %cs:dos_flag
+.Lv_bracket:
+        addb    $1, %cs:dos_flag        /* raised and lowered without wrapping: */
+        sbbb    $0, %cs:dos_flag        /* a tick inside the call may have cleared it */
         pushal
         pushw   %ds
         pushw   %es
@@ -122,8 +134,48 @@ entry_10:
         popw    %es
         popw    %ds
         popal
-        decb    %cs:dos_flag
+        subb    $1, %cs:dos_flag
+        adcb    $0, %cs:dos_flag
         iretw
+
+/* The tracked cell gets its own character back if it holds the cursor
+ * character, and with a cursor colour set its own foreground too.  Any DS;
+ * every register but the flags as it came.  A near call, from the video
+ * hook's entry and from C++ (restore_tracked_cell, cell.h). */
+        .globl  restore_tracked_near
+restore_tracked_near:
+        cmpb    $0, %cs:tracking
+        je      2f
+        pushw   %ax
+        pushw   %bx
+        pushw   %ds
+        movw    $0x40, %bx
+        movw    %bx, %ds
+        movb    %cs:cursor_row, %al
+        mulb    0x4a                    /* AX = row x columns */
+        movzbw  %cs:cursor_col, %bx
+        addw    %ax, %bx
+        addw    %bx, %bx                /* the cell offset, in 16 bits */
+        js      1f                      /* past B800:7FFF: not display memory */
+        movw    $0xb800, %ax
+        movw    %ax, %ds
+        movb    (%bx), %al
+        cmpb    %cs:remap_char, %al
+        jne     1f
+        movb    %cs:character, %al
+        movb    %al, (%bx)
+        movb    $0, %cs:drawn
+        movb    %cs:attr, %ah
+        testb   %ah, %ah
+        jz      1f
+        movb    1(%bx), %al
+        andb    $0xf0, %al
+        addb    %cs:old_attr, %al
+        movb    %al, 1(%bx)
+1:      popw    %ds
+        popw    %bx
+        popw    %ax
+2:      retw
         .code16gcc
         .popsection
 )");
@@ -157,8 +209,7 @@ extern "C" void shape_request(void)
     if (cursor_off_shape(gch, gcl)) {
         if (dos_flag < DOS_FLAG_MOST_OFF)
             dos_flag++;
-        y = tracked_cell();
-        restore_cell();
+        restore_tracked_cell();
         return;
     }
     if (invert_ok) {

@@ -13,7 +13,7 @@
 #include "vortel/hooks.h"
 #include "vortel/state.h"
 
-static_assert(UNTRACKED_ROW == 0xff && BDA_COLUMNS == 0x4a && TEXT_SEGMENT == 0xb800,
+static_assert(BDA_COLUMNS == 0x4a && TEXT_SEGMENT == 0xb800,
               "the assembly below spells these out");
 
 asm(R"(
@@ -25,13 +25,16 @@ entry_16:
 
         .globl  entry_29
 entry_29:
+        cmpb    $0, %cs:switched_off    /* switched off under a later hook: */
+        jne     .Lc_pass                /* nothing of ours to tidy */
         pushal
         pushw   %ds
         movw    %ax, %cs:gax
-        incb    %cs:dos_flag
-        movb    %cs:cursor_row, %al
-        cmpb    $0xff, %al              /* no position tracked yet: no cell */
+        addb    $1, %cs:dos_flag        /* raised without wrapping */
+        sbbb    $0, %cs:dos_flag
+        cmpb    $0, %cs:tracking        /* no position tracked yet: no cell */
         je      .Lc_out
+        movb    %cs:cursor_row, %al
         movw    $0x40, %bx
         movw    %bx, %ds
         mulb    0x4a                    /* AX = row x columns */
@@ -49,6 +52,7 @@ entry_29:
         jne     1f
         movb    %cs:character, %al
         movb    %al, (%bx)
+        movb    $0, %cs:drawn
 1:      movb    %cs:attr, %ah
         testb   %ah, %ah
         jz      .Lc_out
@@ -69,6 +73,14 @@ entry_29:
         popal
         movb    $0, %cs:dos_flag
         iretw
+.Lc_pass:                               /* chained with the flags as at entry */
+        pushw   %bp
+        movw    %sp, %bp
+        pushw   6(%bp)                  /* the caller's, from its interrupt frame, */
+        andw    $0xfcff, -2(%bp)        /* with IF and TF clear as the INT left them */
+        popfw
+        popw    %bp
+        ljmpw   *%cs:oldint29
         .code16gcc
         .popsection
 )");

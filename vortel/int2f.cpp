@@ -1,6 +1,7 @@
 // int2f: the multiplex hook.  Answers VORTEL's own requests (AH = FDh) and
 // never passes them on; follows Windows' enhanced-mode start and end
 // broadcasts; passes every other request on untouched.
+#include "vortel/cell.h"
 #include "vortel/hooks.h"
 #include "vortel/multiplex.h"
 #include "vortel/state.h"
@@ -26,6 +27,14 @@ static void show_hardware_cursor(void)
     bios_set_cursor_shape((uint16_t)(((uint8_t)(h - 1) << 8) | h));
 }
 
+// The screen as it would be without us: the tracked cell's own character,
+// and the cursor character's own glyph.
+static void give_back_cursor_cell_and_glyph(void)
+{
+    restore_tracked_cell();
+    put_back_own_glyph();
+}
+
 // The five hooks in the order in which removal tests and restores them;
 // switching off and on works on INT 29h, 10h and 1Ch (not on 16h, 2Fh).
 struct hook { uint8_t vec; farptr_t *old; void (*entry)(void); };
@@ -36,7 +45,6 @@ static const hook hooks[5] = {
     {0x1c, &oldtimer, entry_1c},
     {0x2f, &oldint2f, entry_2f},
 };
-enum { HOOK_16 = 1, HOOK_1C = 3, HOOK_2F = 4 };
 
 static bool holds_own(const hook &h)
 {
@@ -78,6 +86,8 @@ static farptr_t remove_driver(struct biosregs *frame)
             gch = 0;
     if (!gch)
         return IRQ_RETURN;
+    switched_off = 1;           // a tick from here on must not draw again
+    give_back_cursor_cell_and_glyph();
     for (uint8_t i = 0; i < 5; i++)
         put_back_old(hooks[i]);
     show_hardware_cursor();     // INT 10h is the previous handler again
@@ -107,7 +117,9 @@ static farptr_t remove_driver(struct biosregs *frame)
 
 // FD02h.  Out-of-range frame or row numbers are dropped rather than stored
 // somewhere else in (or past) the tables, and a last-frame index above the
-// tables is cut to their last frame.
+// tables is cut to their last frame.  While a tall shape has the tables
+// inverted, a row is stored inverted too, so that the frames sent look as
+// they would had they been there from the start.
 static void set_frame(uint16_t what)
 {
     if (what == MUX_LAST_FRAME) {
@@ -118,32 +130,56 @@ static void set_frame(uint16_t what)
     if (what > MUX_FRAME_ROW8 || gch >= FRAMES || gcl >= rows)
         return;
     uint8_t *table = what == MUX_FRAME_ROW16 ? cursor1 : cursor2;
-    table[(uint8_t)(gch * rows + gcl)] = gdl;
+    table[(uint8_t)(gch * rows + gcl)] = inverted ? (uint8_t)~gdl : gdl;
 }
 
-// FD03h: drawing stops; our hooks on 29h, 10h and 1Ch come out wherever
-// they are still on top.  16h and 2Fh stay so that FD04h/FD01h still work.
+// The hooks that switching off takes out, with their bits in `unhooked`.
+static const uint8_t drawing_hooks[3] = {0, 2, 3};   // 29h, 10h, 1Ch in hooks[]
+static const uint8_t drawing_bits[3] = {UNHOOKED_29, UNHOOKED_10, UNHOOKED_1C};
+
+// FD03h: drawing stops at once and the hooks left in a chain (under a
+// program hooked later) only pass calls on; the cursor cell and glyph are
+// given back; our hooks on 29h, 10h and 1Ch come out wherever they are
+// still on top; the hardware cursor is shown through INT 10h as it now
+// stands.  16h and 2Fh stay so that FD04h/FD01h still work.
 static void switch_off(void)
 {
     dos_flag = 1;
-    for (uint8_t i = 0; i < HOOK_1C; i++)
-        if (i != HOOK_16 && holds_own(hooks[i]))
-            put_back_old(hooks[i]);
-    if (!holds_own(hooks[HOOK_1C]))
-        return;                 // the tick stays hooked and idles on dos_flag
-    put_back_old(hooks[HOOK_1C]);
+    switched_off = 1;
+    give_back_cursor_cell_and_glyph();
+    for (uint8_t i = 0; i < 3; i++) {
+        const hook &h = hooks[drawing_hooks[i]];
+        if (holds_own(h)) {
+            put_back_old(h);
+            unhooked |= drawing_bits[i];
+        }
+    }
     show_hardware_cursor();
 }
 
 // FD04h: our hooks go back only where the vector still holds exactly the
-// handler we had saved; anything hooked on top since is left alone.
-static void switch_on(void)
+// handler we had saved; anything hooked on top since is left alone.  The
+// cursor is drawn again only when all three are in the chain again (a
+// hook that switching off could not take out never left it); otherwise
+// the driver stays off and the hardware cursor shows.  True when drawing.
+static bool switch_on(void)
 {
-    dos_flag = 0;
-    for (uint8_t i = 0; i < HOOK_2F; i++)
-        if (i != HOOK_16 && dos_get_vector(hooks[i].vec) == *hooks[i].old)
-            dos_set_vector(hooks[i].vec, own_handler(hooks[i].entry));
+    for (uint8_t i = 0; i < 3; i++) {
+        const hook &h = hooks[drawing_hooks[i]];
+        if (dos_get_vector(h.vec) == *h.old) {
+            dos_set_vector(h.vec, own_handler(h.entry));
+            unhooked &= (uint8_t)~drawing_bits[i];
+        }
+    }
     set_typematic();
+    if (unhooked) {
+        show_hardware_cursor();
+        return false;
+    }
+    // The tick finds the hardware cursor shown and hides it again.
+    dos_flag = 0;
+    switched_off = 0;
+    return true;
 }
 
 extern "C" farptr_t int2f(struct biosregs *frame)
@@ -156,7 +192,7 @@ extern "C" farptr_t int2f(struct biosregs *frame)
     if ((gax >> 8) != MUX_ID) {
         if (gax == WIN_ENHANCED_START) {
             win = 1;
-        } else if (gax == WIN_ENHANCED_END) {
+        } else if (gax == WIN_ENHANCED_END || gax == WIN_END) {
             win = 0;
             set_typematic();
         }
@@ -169,9 +205,14 @@ extern "C" farptr_t int2f(struct biosregs *frame)
     case MUX_SET_FRAME:     set_frame(frame->bx); break;
     case MUX_OFF:           switch_off(); break;
     case MUX_ON:            switch_on(); break;
+    case MUX_ON_REPORTED:
+        frame->ax = switch_on() ? MUX_ON_DRAWING : MUX_ON_HARDWARE_CURSOR;
+        break;
     case MUX_SET_COLOUR:    attr = gcl; break;
     case MUX_NO_INVERT:     invert_ok = 0; break;
-    default:                break;      // FD07h-FDFFh: ours, answered by doing nothing
+    case MUX_SET_IDLE:      idle_wait = gcl; break;
+    case MUX_SET_RATE:      frame_hold = (uint8_t)(gcl - 1); break;    // 0 counts as 1
+    default:                break;      // FD07h, FD0Bh-FDFFh: ours, answered by doing nothing
     }
     return IRQ_RETURN;
 }

@@ -77,7 +77,12 @@ static void upload_frames(void)
 
 int main(int argc, char **argv)
 {
-    bios_set_cursor_shape(0x2000);      // hardware cursor off
+    // Hardware cursor off, unless a copy is resident: that copy keeps it
+    // hidden while it draws (shown while it is off), and would take the
+    // request as a program switching its cursor off and keep the hidden
+    // shape as the one to report.
+    if (mux_request(MUX_INSTALL_CHECK) != MUX_INSTALLED)
+        bios_set_cursor_shape(0x2000);
     bios_set_typematic(0x00, 0x06);     // 250 ms delay, rate code 6
     print_banner();
 
@@ -90,6 +95,8 @@ int main(int argc, char **argv)
     case OPTIONS_USAGE_SHOWN:
         return STATUS_USAGE;
     case OPTIONS_RUN_DONE:
+        if (hooks_not_back)
+            return STATUS_HOOKS_NOT_BACK;
         return cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE;
     case OPTIONS_GO_ON:
         break;

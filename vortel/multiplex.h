@@ -13,15 +13,34 @@ enum {
     MUX_ON            = 0xfd04,
     MUX_SET_COLOUR    = 0xfd05,   // CL colour 0-15
     MUX_NO_INVERT     = 0xfd06,
+    // FD07h is the status query.
+    // Switch on as FD04h does, and say how it went: AX = MUX_ON_DRAWING
+    // when the console, video and tick hooks are all in place again and the
+    // cursor is drawn; AX = MUX_ON_HARDWARE_CURSOR when one of them could not
+    // be put back (a program loaded since hooked that vector): the driver
+    // then stays switched off and the hardware cursor is shown.  A copy that
+    // does not know the request gives AX = FD08h back.
+    MUX_ON_REPORTED   = 0xfd08,
+    MUX_ON_DRAWING         = 0x0000,
+    MUX_ON_HARDWARE_CURSOR = 0x0001,
+    // Idle wait and frame rate.
+    MUX_SET_IDLE      = 0xfd09,   // CL keyless ticks before the animation resumes, 0 off
+    MUX_SET_RATE      = 0xfd0a,   // CL ticks per frame, 1-9
 
     MUX_INSTALLED = 0x00fd,
+
+    FRAME_RATE_MAX = 9,
 
     // BX of MUX_SET_FRAME
     MUX_FRAME_ROW16 = 0,          // CH frame, CL row 0-15, DL byte -> cursor1
     MUX_FRAME_ROW8  = 1,          // CH frame, CL row 0-7,  DL byte -> cursor2
     MUX_LAST_FRAME  = 2,          // CL index of the last frame -> size
 
-    // Windows' enhanced-mode broadcasts, followed and passed on
+    // Windows' broadcasts, followed and passed on: 1605h at the start of
+    // standard and enhanced mode, 1609h when enhanced mode begins to end,
+    // 1606h at the end of either (also right after 1605h when a driver
+    // refused Windows' start)
     WIN_ENHANCED_START = 0x1605,
     WIN_ENHANCED_END   = 0x1609,
+    WIN_END            = 0x1606,
 };

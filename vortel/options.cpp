@@ -7,6 +7,7 @@
 #include "dos/services.h"
 
 bool cursor_file_missing;
+bool hooks_not_back;
 
 uint8_t compare(const char *word, const char *option)
 {
@@ -60,19 +61,46 @@ static void remap_option(const char *digits)
         remap_char = (uint8_t)n;
 }
 
+// "/I" alone or "/I:n"; "/R:n".  Numbers are cut to the range they take.
+enum { IDLE_WAIT_DEFAULT = 9, IDLE_WAIT_MAX = 255 };
+
+static bool is_setting(const char *w, char letter)
+{
+    return w[0] == '/' && (w[1] == letter || w[1] == letter + 32) && (w[2] == ':' || w[2] == 0);
+}
+
+static void idle_option(const char *w)
+{
+    uint16_t n = w[2] ? remap_number(w + 3) : (uint16_t)IDLE_WAIT_DEFAULT;
+    idle_wait = n > IDLE_WAIT_MAX ? (uint8_t)IDLE_WAIT_MAX : (uint8_t)n;
+    mux_request(MUX_SET_IDLE, 0, idle_wait);
+}
+
+static void rate_option(const char *w)
+{
+    uint16_t n = w[2] ? remap_number(w + 3) : 1;
+    uint8_t rate = n < 1 ? 1 : n > FRAME_RATE_MAX ? (uint8_t)FRAME_RATE_MAX : (uint8_t)n;
+    frame_hold = (uint8_t)(rate - 1);
+    mux_request(MUX_SET_RATE, 0, rate);
+}
+
 static void show_usage(void)
 {
     struct line { const char *text; uint8_t count; };
+#define USAGE_LINE(s) {s, sizeof(s) - 1}
     static const line usage[] = {
-        {"\nVORTEL </###> </ON | /OFF> < /C:##> <FILENAME>\n\n", 49},
-        {"  /###       = Decimal value of REMAP character\n", 48},
-        {"  /UNINSTALL = Take TSR out of memory if possible\n", 50},
-        {"  /ON | /OFF = Enable or Disable VORTEL cursor\n", 47},
-        {"  /C:##      = Set Cursor attribute color to 1-15\n", 50},
-        {"  /NOINV     = Disable inverting cursor\n", 40},
-        {"  FILENAME   = File name of cursor file to load\n", 48},
-        {"  /?         = Command line options\n", 36},
+        USAGE_LINE("\nVORTEL </###> </ON | /OFF> < /C:##> <FILENAME>\n\n"),
+        USAGE_LINE("  /###       = Decimal value of REMAP character\n"),
+        USAGE_LINE("  /UNINSTALL = Take TSR out of memory if possible\n"),
+        USAGE_LINE("  /ON | /OFF = Enable or Disable VORTEL cursor\n"),
+        USAGE_LINE("  /C:##      = Set Cursor attribute color to 1-15\n"),
+        USAGE_LINE("  /NOINV     = Disable inverting cursor\n"),
+        USAGE_LINE("  FILENAME   = File name of cursor file to load\n"),
+        USAGE_LINE("  /?         = Command line options\n"),
+        USAGE_LINE("  /I[:n]     = Hold the cursor still while typing, animate n ticks after (9)\n"),
+        USAGE_LINE("  /R:n       = One frame every n ticks, 1-9 (1)\n"),
     };
+#undef USAGE_LINE
     for (const line &l : usage)
         print(l.text, l.count);
 }
@@ -141,12 +169,16 @@ options_outcome read_options(int argc, char **argv)
             mux_request(MUX_OFF);
             return OPTIONS_RUN_DONE;
         } else if (compare(w, "/ON")) {
-            mux_request(MUX_ON);
+            hooks_not_back = mux_request(MUX_ON_REPORTED) == MUX_ON_HARDWARE_CURSOR;
             return OPTIONS_RUN_DONE;
         } else if (is_remove_option(w)) {
             mux_request(MUX_ON);        // puts back what an earlier /OFF took out
             mux_request(MUX_REMOVE);
             return OPTIONS_RUN_DONE;
+        } else if (is_setting(w, 'I')) {
+            idle_option(w);
+        } else if (is_setting(w, 'R')) {
+            rate_option(w);
         } else if (compare(w, "/NOINV")) {
             mux_request(MUX_NO_INVERT);
             invert_ok = 0;              // and for this copy, should it install

@@ -11,6 +11,7 @@ enum run_status {
     STATUS_USAGE = 1,             // the usage text was shown
     STATUS_NO_CURSOR_FILE = 2,    // as 0, but a named cursor file could not be opened
     STATUS_WINDOWS = 3,           // refused: Windows is running
+    STATUS_HOOKS_NOT_BACK = 7,    // /ON: a hook could not be put back, the hardware cursor shows
 };
 
 // All text goes out through INT 29h: exactly count characters, each line
@@ -29,6 +30,7 @@ enum options_outcome {
 };
 options_outcome read_options(int argc, char **argv);
 extern bool cursor_file_missing;  // some named cursor file could not be opened
+extern bool hooks_not_back;       // /ON left the driver off: a hook could not be put back
 
 // 1 when word matches option as the command line compares them: letters of
 // the word may be the option's plus 32 (lower case), and a blank after a

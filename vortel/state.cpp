@@ -30,12 +30,31 @@ uint8_t cursor_col = 0xff;
 uint8_t old_attr = 0x07;
 uint8_t attr = 0;
 uint8_t dos_flag = 0;
-uint8_t win = 0;
 uint8_t hooks_ready = 0;
 uint8_t cur_char_num = 0;
 uint8_t inverted = 0;
 uint8_t invert_ok = 1;
+uint8_t idle_wait = 0;
+uint8_t frame_hold = 0;
 
+// `win` and `switched_off` must be adjacent for `chain_only`: laid out here
+// rather than left to the compiler's placement.
+asm(R"(
+        .pushsection .resident.data,"aw",@progbits
+        .balign 2
+        .globl  win, switched_off, chain_only
+chain_only:
+win:            .byte   0
+switched_off:   .byte   0
+        .popsection
+)");
+
+uint8_t unhooked;
+uint8_t tracking;
+uint8_t drawn;
+uint16_t drawn_left, drawn_right, drawn_above;
+uint8_t own_glyph[32];
+uint8_t composed;
 uint8_t old_mode;
 uint16_t y, base, temp;
 uint16_t gax;
@@ -43,5 +62,7 @@ uint16_t ourpsp;
 uint8_t old_cur_bottom, old_cur_top;
 uint8_t gdl, gcl, gch;
 uint8_t character;
+uint8_t quiet_ticks, rate_ticks;
+uint16_t last_keys;
 uint8_t *cursor;
 farptr_t oldint10, oldint16, oldint29, oldint2f, oldtimer;

@@ -14,6 +14,13 @@ enum {
     BDA_SEGMENT = 0x0040,
 };
 
+// Bits of `unhooked`: the hooks that switching off takes out of their vectors.
+enum {
+    UNHOOKED_29 = 1,
+    UNHOOKED_10 = 2,
+    UNHOOKED_1C = 4,
+};
+
 // Fixed far pointers into the BIOS data area and the text screen.
 constexpr farptr_t video_mode     = 0x00400049;   // 40:49 video mode
 constexpr farptr_t columns        = 0x0040004a;   // 40:4A screen width (low byte)
@@ -31,6 +38,8 @@ extern uint8_t remap_char;    // the character put on screen as the cursor
 extern uint8_t size;          // frame count before the options are done, then the last frame index
 extern uint8_t attr;          // cursor foreground colour 1-15; 0 leaves colours alone
 extern uint8_t invert_ok;     // 1: a tall shape may invert the frames
+extern uint8_t idle_wait;     // keyless ticks before the animation resumes; 0: never held
+extern uint8_t frame_hold;    // ticks each frame is held beyond its first (ticks per frame - 1)
 
 // Drawing state.
 extern uint8_t cursor_row, cursor_col;   // tracked position; FFh,FFh before the first
@@ -40,10 +49,25 @@ extern uint8_t cur_char_num;  // frame being shown
 extern uint8_t old_mode;      // character height seen by the previous tick
 extern uint8_t inverted;      // frames currently inverted by the video hook
 extern uint8_t dos_flag;      // non-zero: the tick does not draw
-extern uint8_t win;           // enhanced-mode Windows runs
+extern uint8_t win;           // Windows runs
+extern uint8_t switched_off;  // 1 from FD03h until an FD04h that finds every drawing hook in place
+// `win` and `switched_off` side by side: non-zero while either is set, when
+// the tick and the video hook (and, switched off, the console hook) only
+// chain.  One 16-bit test covers both.
+extern uint16_t chain_only;
+extern uint8_t unhooked;      // drawing hooks that FD03h took out (UNHOOKED_* bits)
+extern uint8_t tracking;      // 1 once a tick has adopted a position (cursor_row/col name a cell)
+extern uint8_t drawn;         // non-zero while the tracked cell may hold the cursor character the tick put there
+                              // (2 for the moment between drawing it and noting its surroundings)
+extern uint16_t drawn_left, drawn_right, drawn_above;  // the cells around it when it was drawn
+extern uint8_t own_glyph[32]; // the cursor character's glyph as the font had it before composing
+extern uint8_t composed;      // 1 once the tick has composed over own_glyph (it is to be put back)
 extern uint8_t hooks_ready;   // 1 once INT 10h holds our hook: until then the tick only chains
 extern uint8_t *cursor;       // frame table for the current height
 extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request
+extern uint8_t quiet_ticks;   // ticks left before a held animation resumes
+extern uint8_t rate_ticks;    // ticks since the last frame change
+extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last saw it
 
 // Working pointers (offsets: `y` in the text segment, `temp`/`base` in plane 2)
 // and scratch copies of caller registers.

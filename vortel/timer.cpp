@@ -81,12 +81,110 @@ extern "C" void restore_cell(void)
     restore_cell_at(y);
 }
 
+// A cursor character that a scroll of two rows or more carried away from
+// the tracked cell, through the BIOS or around it (a DOS shell writing the
+// screen itself), is found again in its column by the cells it was drawn
+// between (noted by note_surroundings): a scroll moves a row whole.  A
+// cursor character that a program wrote itself has other neighbours and
+// stays.  restore_carried runs only on a tick that finds the tracked cell
+// without the cursor character, over the rows of the screen.  Both take
+// the bytes per row in AX and need FS at the text segment; cells outside
+// the text window read as 0.  In assembly: 16-bit registers keep these
+// rare paths small.
+extern "C" void restore_carried(uint16_t line);
+extern "C" void note_surroundings(uint16_t line);
+static_assert(BDA_LAST_ROW == 0x84 && TEXT_SEGMENT == 0xb800, "the assembly below spells these out");
+
+asm(R"(
+        .pushsection .resident.text,"ax",@progbits
+        .code16
+.Lcell_word:                            /* AX := word at FS:SI, 0 outside the window */
+        xorw    %ax, %ax
+        testw   %si, %si
+        js      1f
+        movw    %fs:(%si), %ax
+1:      retw
+
+        .globl  note_surroundings
+note_surroundings:
+        pushl   %esi
+        pushl   %ebx
+        movw    %ax, %dx
+        movw    y, %bx
+        movb    $1, drawn
+        leaw    -2(%bx), %si
+        callw   .Lcell_word
+        movw    %ax, drawn_left
+        leaw    2(%bx), %si
+        callw   .Lcell_word
+        movw    %ax, drawn_right
+        movw    %bx, %si
+        subw    %dx, %si
+        callw   .Lcell_word
+        movw    %ax, drawn_above
+        popl    %ebx
+        popl    %esi
+        retl
+
+        .globl  restore_carried
+restore_carried:
+        pushl   %esi
+        pushl   %ebx
+        movw    %ax, %dx                /* DX = bytes per row */
+        pushw   $0x40
+        popw    %fs
+        movb    %fs:0x84, %cl           /* CL = rows on the screen */
+        incb    %cl
+        pushw   $0xb800
+        popw    %fs
+        movzbw  cursor_col, %bx
+        addw    %bx, %bx                /* BX = the column's cell in row 0 */
+1:      testw   %bx, %bx
+        js      3f                      /* past the window */
+        movb    %fs:(%bx), %al
+        cmpb    remap_char, %al
+        jne     2f
+        leaw    -2(%bx), %si
+        callw   .Lcell_word
+        cmpw    drawn_left, %ax
+        jne     2f
+        leaw    2(%bx), %si
+        callw   .Lcell_word
+        cmpw    drawn_right, %ax
+        jne     2f
+        movw    %bx, %si
+        subw    %dx, %si
+        callw   .Lcell_word
+        cmpw    drawn_above, %ax
+        jne     2f
+        movb    character, %al          /* found: its own character back, */
+        movb    %al, %fs:(%bx)
+        movb    attr, %ah               /* and its own colour with a cursor colour */
+        testb   %ah, %ah
+        jz      3f
+        movb    %fs:1(%bx), %al
+        andb    $0xf0, %al
+        addb    old_attr, %al
+        movb    %al, %fs:1(%bx)
+        jmp     3f
+2:      addw    %dx, %bx
+        decb    %cl
+        jnz     1b
+3:      popl    %ebx
+        popl    %esi
+        retl
+        .code16gcc
+        .popsection
+)");
+
 // Clean-up around the tracked position and tracking: a cursor character
 // directly above or below (left there by a scroll or put there by a
-// program) gets the covered character back, and so does the tracked cell
-// once the BIOS cursor has left it.  Leaves `y` at the cell to draw and FS
-// at the text segment.
-static inline void follow_cursor(void)
+// program) gets the covered character back, one carried further is looked
+// for when the tracked cell has lost it, and the tracked cell gets its own
+// character back once the BIOS cursor has left it.  Leaves `y` at the cell
+// to draw and FS at the text segment; gives back the length of a row in
+// bytes.
+static inline uint16_t follow_cursor(void)
 {
     set_fs(BDA_SEGMENT);
     uint8_t width = rdfs8(BDA_COLUMNS);
@@ -96,18 +194,26 @@ static inline void follow_cursor(void)
     uint16_t here = TEXT_WINDOW_END;
 
     set_fs(TEXT_SEGMENT);
-    if (cursor_row != UNTRACKED_ROW) {
+    if (tracking) {
         here = cell_offset(cursor_row, cursor_col, width);
         restore_cell_at((uint16_t)(here - line));
         restore_cell_at((uint16_t)(here + line));
+        // (drawn only ever names a tracked cell inside the window)
+        if (drawn && rdfs8(here) != remap_char) {
+            drawn = 0;
+            restore_carried(line);
+        }
     }
-    if (row != cursor_row || col != cursor_col) {
+    if (!tracking || row != cursor_row || col != cursor_col) {
         restore_cell_at(here);
+        drawn = 0;
+        tracking = 1;
         cursor_row = row;
         cursor_col = col;
         here = cell_offset(row, col, width);
     }
     y = here;
+    return line;
 }
 
 // Puts the cursor character into the cell at `y`, keeping what it covers.
@@ -132,6 +238,7 @@ static inline void draw_cell(void)
             a = (uint8_t)((a & 0xf0) + attr);
         wrfs8(off + 1, a);
     }
+    drawn = 2;
 }
 
 // Frames 0 to `size`, never past the tables whatever `size` holds.
@@ -139,6 +246,38 @@ static inline void advance(void)
 {
     uint8_t last = size < FRAMES ? size : FRAMES - 1;
     cur_char_num = cur_char_num < last ? (uint8_t)(cur_char_num + 1) : 0;
+}
+
+// Whether this tick moves the animation on; only asked when an idle wait
+// or a frame hold is set.  With an idle wait, keys being typed (the keyboard buffer's tail
+// moved since the last tick) hold the animation at frame 0, and it resumes
+// `idle_wait` ticks after the last key.  With a frame hold, each frame
+// stays for `frame_hold` ticks more.
+static bool frame_due(void)
+{
+    if (idle_wait) {
+        uint16_t tail = peek16(BDA_SEGMENT, BDA_KBD_TAIL);
+        uint8_t quiet = quiet_ticks;
+        if (tail != last_keys) {
+            last_keys = tail;
+            quiet = idle_wait;
+        } else if (quiet) {
+            quiet--;
+        }
+        quiet_ticks = quiet;
+        if (quiet) {
+            cur_char_num = 0;
+            rate_ticks = 0;
+            return false;
+        }
+    }
+    uint8_t t = rate_ticks;
+    if (t < frame_hold) {
+        rate_ticks = (uint8_t)(t + 1);
+        return false;
+    }
+    rate_ticks = 0;
+    return true;
 }
 
 // The cursor glyph: rows of the covered glyph above the frame copied as
@@ -164,6 +303,7 @@ static void compose(void)
     uint16_t copy = h > n ? (uint16_t)(h - n) : 0;
     uint16_t frame = (uint16_t)(uint32_t)(cursor + cur_char_num * n);
     uint16_t from = temp, to = base;
+    composed = 1;
 
     // Both slots are in plane 2 at A000h; the frame is in our own segment
     // (CS), reached with an override while DS and ES point at the font.
@@ -204,24 +344,100 @@ static inline bool video_hook_in_place(void)
     return true;
 }
 
+// Copies the 32 bytes of the cursor character's glyph slot between plane 2
+// and own_glyph: out of the font (to_font false) or back into it.
+static void copy_own_glyph(bool to_font)
+{
+    uint16_t slot = (uint16_t)(remap_char * GLYPH_SLOT_BYTES);
+    uint16_t mine = (uint16_t)(uint32_t)own_glyph;
+    open_font_plane();
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "testb %%dl, %%dl\n\t"
+                 "jz 1f\n\t"
+                 "pushw $0xa000\n\t"      /* to the font: DS:SI ours, ES:DI the slot */
+                 "popw %%es\n\t"
+                 "xchgw %%si, %%di\n\t"
+                 "jmp 2f\n"
+                 "1:\n\t"
+                 "pushw $0xa000\n\t"      /* from the font: DS:SI the slot, ES:DI ours */
+                 "popw %%ds\n"
+                 "2:\n\t"
+                 "movw $8, %%cx\n\t"
+                 "rep movsl\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds"
+                 : "+S"(slot), "+D"(mine)
+                 : "d"((uint8_t)to_font)
+                 : "ecx", "memory", "cc");
+    close_font_plane();
+}
+
+// The font may just have been loaded (a new height, a mode set): what the
+// slot holds now is the character's own glyph, before the next composition
+// covers it.  Taken with interrupts enabled, as the composition runs, so
+// that this rare path does not hold them off longer than a drawing tick.
+static inline void take_own_glyph(void)
+{
+    sti();
+    copy_own_glyph(false);
+    cli();
+    composed = 0;
+}
+
+extern "C" void put_back_own_glyph(void)
+{
+    if (!composed)
+        return;
+    copy_own_glyph(true);
+    composed = 0;
+}
+
+// True when the BIOS holds a shape that shows the hardware cursor: after a
+// mode set (CLS), or a font load, even one that keeps the height.
+static inline bool hardware_cursor_shown(uint16_t shape)
+{
+    uint8_t start = (uint8_t)(shape >> 8), end = (uint8_t)shape;
+    return !(start & 0x20) && start <= end;
+}
+
 extern "C" void timer(void)
 {
-    if (win == 1 || !video_hook_in_place())
+    if (chain_only || !video_hook_in_place())
         return;
 
     set_fs(BDA_SEGMENT);
-    if ((int8_t)rdfs8(BDA_VIDEO_MODE) <= 3 && rdfs8(BDA_CHAR_HEIGHT) == old_mode) {
-        follow_cursor();
-        if (dos_flag) {
-            // Only tracking while the screen is written or the cursor is
-            // off: no drawing, no advance, and no height test.
-            old_mode = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
-            return;
+    if ((int8_t)rdfs8(BDA_VIDEO_MODE) <= 3) {
+        uint8_t h = rdfs8(BDA_CHAR_HEIGHT);
+        uint16_t shape = rdfs16(BDA_CURSOR_END);
+        if (h == old_mode && !hardware_cursor_shown(shape)) {
+            uint16_t line = follow_cursor();
+            if (dos_flag) {
+                // Only tracking while the screen is written or the cursor is
+                // off: no drawing, no advance, and no height test.
+                old_mode = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
+                return;
+            }
+            draw_cell();
+            sti();
+            if (drawn == 2)
+                note_surroundings(line);
+            if (!(idle_wait | frame_hold) || frame_due())
+                advance();
+            compose();
+        } else {
+            // A new font or mode: the slot holds the character's own glyph
+            // again.  With the height unchanged (a mode set that keeps it)
+            // the hardware cursor is hidden again by asking for the shape the
+            // BIOS set, which the video hook keeps as the one to report.
+            take_own_glyph();
+            drawn = 0;          // the width may have changed with the mode
+            if (h == old_mode) {
+                bios_set_cursor_shape(shape);
+                dos_flag = 0;
+                return;
+            }
         }
-        draw_cell();
-        sti();
-        advance();
-        compose();
     }
 
     // A new height (a font or mode change, and the first tick): one tick

@@ -2,17 +2,21 @@
 # scripts/run.sh and scripts/pictures.sh).
 
 # stage_drive BUILD_DIR STAGE: fills the folder that DOSBox mounts as C:
-# with the programs and the sample KESTLAN inputs.
+# with the programs (always the fresh build), the preset cursors and the
+# sample KESTLAN inputs (only where the folder has no file of that name, so
+# what a user changed or added there stays).
 stage_drive() {
     local build=$1 stage=$2
     mkdir -p "$stage"
     cp "$build/dos/VORTEL.COM" "$build/dos/KESTLAN.COM" "$stage/"
-    cp samples/*.KIN "$stage/"
+    local f
+    for f in "$build"/presets/*.CUR samples/*.KIN; do
+        [ -e "$stage/$(basename "$f")" ] || cp "$f" "$stage/"
+    done
 }
 
 # write_conf CONF STAGE CAPTURES [COMMAND...]: a DOSBox configuration that
-# mounts STAGE as C:, makes the sample cursor files with KESTLAN (from the
-# redirected inputs), installs VORTEL and runs the extra COMMANDs.
+# mounts STAGE as C:, installs VORTEL and runs the extra COMMANDs.
 write_conf() {
     local conf=$1 stage=$2 captures=$3
     shift 3
@@ -25,11 +29,11 @@ write_conf() {
         printf '[sblaster]\nsbtype=none\n[gus]\ngus=false\n'
         printf '[dos]\numb=false\nkeyboardlayout=none\n'
         printf '[autoexec]\n@echo off\nmount c "%s"\nc:\n' "$stage"
-        printf 'KESTLAN < PULSE.KIN > NUL\nKESTLAN < HOP.KIN > NUL\ncls\nVORTEL\n'
+        printf 'cls\nVORTEL\n'
         printf 'echo.\n'
-        printf 'echo  VORTEL is resident. Cursor files here: PULSE.CUR, HOP.CUR (made by KESTLAN).\n'
-        printf 'echo  Try: VORTEL PULSE.CUR   VORTEL /C:14   VORTEL /OFF   VORTEL /ON   VORTEL /U\n'
-        printf 'echo       VORTEL /?   KESTLAN   EXIT (leaves DOSBox)\n'
+        printf 'echo  VORTEL is resident. Cursor files here: *.CUR (DIR *.CUR lists them).\n'
+        printf 'echo  Try: VORTEL SPINNER.CUR   VORTEL HEART.CUR   VORTEL /C:14   VORTEL /OFF\n'
+        printf 'echo       VORTEL /ON   VORTEL /U   VORTEL /?   KESTLAN   EXIT (leaves DOSBox)\n'
         printf 'echo.\n'
         local c
         for c in "$@"; do printf '%s\n' "$c"; done

@@ -40,8 +40,8 @@ bool backend_installed(Backend b)
     return b == Backend::dosbox ? dosbox_installed() : dosbox_x_installed();
 }
 
-std::string make_config(Backend backend, const std::string& mount_dir,
-                        const std::vector<std::string>& commands, bool exit_at_end)
+std::string make_config(const std::string& mount_dir, const std::vector<std::string>& commands,
+                        bool exit_at_end, Backend backend)
 {
     std::ostringstream c;
     c << "[sdl]\nfullscreen=false\noutput=surface\n"
@@ -117,7 +117,7 @@ Session::Result Session::run(const std::vector<std::string>& commands, double ti
                              bool exit_at_end)
 {
     const std::string conf = dir_ + "/dosbox.conf";
-    write_file(conf, make_config(backend_, drive_, commands, exit_at_end));
+    write_file(conf, make_config(drive_, commands, exit_at_end, backend_));
     Result r = run_once(conf, dir_ + "/dosbox.log", timeout_seconds);
     // DOSBox-X's WebAssembly sometimes dies on its own ("RuntimeError:
     // unreachable", seen inside its shell's console writes, before any

@@ -28,8 +28,8 @@ bool backend_installed(Backend b);
 // and, when `exit_at_end`, leaves DOSBox.  DOSBox-X mounts its own working
 // folder (which holds the files of `mount_dir`) and ends with ECHO
 // END_MARKER instead.
-std::string make_config(Backend backend, const std::string& mount_dir,
-                        const std::vector<std::string>& commands, bool exit_at_end);
+std::string make_config(const std::string& mount_dir, const std::vector<std::string>& commands,
+                        bool exit_at_end, Backend backend = Backend::dosbox);
 
 class Session {
  public:
@@ -60,6 +60,7 @@ class Session {
   std::string file(const std::string& dos_name) const;
   std::string log() const;                     // DOSBox's own output
   const std::string& folder() const { return dir_; }
+  const std::string& drive() const { return drive_; }   // the host folder that is C:
 
  private:
   Result run_once(const std::string& conf, const std::string& logpath, double timeout_seconds);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -95,7 +97,7 @@ class DosboxTest : public ::testing::Test {
             GTEST_SKIP() << "VORTEL.COM has no hooks built in yet";
         session_ = std::make_unique<Session>(
             ::testing::UnitTest::GetInstance()->current_test_info()->name(), BACKEND);
-        for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "KEYS", "TICKS", "WINSIM"})
+        for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "KEYS", "TICKS", "WINSIM", "GUEST"})
             session_->add_program(p);
     }
 
@@ -150,6 +152,23 @@ class DosboxTest : public ::testing::Test {
 };
 
 constexpr unsigned ALL_VECTORS[] = {0x10, 0x16, 0x1c, 0x29, 0x2f};
+
+// DIR's lines with the clock times (h:mm) blanked on DOSBox-X: there the files
+// reach C: when the emulator starts, so two sessions a few seconds apart can
+// list them a minute apart.  On DOSBox the text stands as it is.
+std::string without_clock_times(std::string line)
+{
+    if (BACKEND == Backend::dosbox)
+        return line;
+    for (size_t i = 1; i + 2 < line.size(); i++)
+        if (line[i] == ':' && std::isdigit((unsigned char)line[i - 1]) &&
+            std::isdigit((unsigned char)line[i + 1]) && std::isdigit((unsigned char)line[i + 2])) {
+            for (size_t j = i - 1; j != size_t(-1) && std::isdigit((unsigned char)line[j]); j--)
+                line[j] = '#';
+            line[i + 1] = line[i + 2] = '#';
+        }
+    return line;
+}
 
 // Typed at the real prompt: "REM XY", Left (snapshots K1, K2 a tick apart),
 // Left again (K3), Enter (K4).
@@ -351,55 +370,73 @@ TEST_F(DosboxTest, RefusesToRunUnderWindows)
     EXPECT_TRUE(w1.blocks_named("VORTEL").empty());
 }
 
-// Known faults, off until the resident driver's fixes for mode sets and
-// scrolls are in (then drop the DISABLED_ prefixes; run them before with
-// --gtest_also_run_disabled_tests).  Today, on both DOSBoxes: no drawn
-// cursor after CLS; trails after the Enters and DIR (DOSBox 6, DOSBox-X 1).
-
-// A mode set that keeps the height (DOSBox's CLS is INT 10h AX=0003h)
-// must not bring the hardware cursor back beside the drawn one.
-TEST_F(DosboxTest, DISABLED_ClsLeavesExactlyOneCursor)
+// DOSBox's CLS is a mode set (INT 10h AX=0003h), which shows the hardware
+// cursor again: VORTEL hides it again and draws one cursor.
+TEST_F(DosboxTest, ClsLeavesOneCursorAndTheHardwareCursorHidden)
 {
-    run({"VORTEL", "CLS", "TICKS 3", "PROBE S.TXT 255 32"});
-    const Snapshot& s = probe("S.TXT").live();
-    EXPECT_TRUE(s.hardware_cursor_hidden()) << "CRTC cursor start " << std::hex << s.crtc_cursor_start
-                                            << "h, end " << s.crtc_cursor_end << "h";
+    run({"VORTEL", "TICKS 3", "CLS", "TICKS 3", "PROBE C.TXT 255"});
+    const ProbeDump d = probe("C.TXT");
+    const Snapshot& s = d.live();
+    EXPECT_TRUE(s.hardware_cursor_hidden()) << std::hex << "BDA shape " << s.bda_cursor_shape << ", CRTC "
+                                            << s.crtc_cursor_start << "/" << s.crtc_cursor_end;
     EXPECT_EQ(cursor_cells(s), std::vector<unsigned>{s.cursor_row * 80 + s.cursor_col});
 }
 
-// Enters at the bottom row and a listing scroll the screen by one line and
-// by many between two ticks, through the BIOS or around it: afterwards one
-// cell holds the cursor character, and every other cell holds what it holds
-// in the same session without VORTEL.
-TEST_F(DosboxTest, DISABLED_ScrollsLeaveExactlyOneCursorAndNoTrails)
+// At the bottom row, quick Enters and a DIR scroll the screen under VORTEL
+// (DOSBox's shell writes its line feeds past INT 10h and 29h), often two
+// rows or more between ticks.  Afterwards exactly one cell holds FFh, the
+// cursor's, and every other cell is what the same session shows without
+// VORTEL.
+TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
 {
-    std::string script;
-    for (int i = 0; i < 30; i++)
-        script += "^M";
-    script += "DIR^M~~~#PROBE_S.TXT^M" + typed_exit();
-    run({"VORTEL", "CLS", "KEYS 255 " + script}, true);
-    const Snapshot with = probe("S.TXT").typed(1);
-
-    Session plain(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-plain",
-                  BACKEND);
-    for (const char* p : {"PROBE", "KEYS"})
-        plain.add_program(p);
-    // The same files on C:, so that DIR lists the same lines.
-    for (const char* p : {"VORTEL", "KESTLAN", "TICKS", "WINSIM"})
-        plain.add_program(p);
-    ASSERT_TRUE(plain.run({"CLS", "KEYS 255 " + script}, 30, false).exited) << plain.log();
-    const Snapshot without = parse_probe_dump(plain.file("S.TXT")).typed(1);
+    std::string lines;
+    for (int i = 1; i <= 30; i++)
+        lines += "line " + std::to_string(i) + "\r\n";
+    const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M#PROBE_S.TXT^M" + typed_exit();
+    auto session = [&](bool with_vortel) {
+        session_->add_file("LINES.TXT", lines);
+        // Same times in both sessions, so that DIR lists the same lines.
+        for (const auto& f : std::filesystem::directory_iterator(session_->folder() + "/c"))
+            std::filesystem::last_write_time(f.path(), std::filesystem::file_time_type{});
+        std::vector<std::string> commands = {keys};
+        if (with_vortel)
+            commands.push_back("VORTEL");
+        commands.insert(commands.end(), {"CLS", "TYPE LINES.TXT"});
+        run(commands, true);
+        ProbeDump d = probe("S.TXT");
+        EXPECT_EQ(d.typed_count(), 1u);
+        return d.typed_count() ? d.typed(1) : Snapshot{};
+    };
+    const Snapshot with = session(true);
+    session_ = std::make_unique<Session>("QuickEntersWithoutVortel", BACKEND);
+    for (const char* p : {"PROBE", "KEYS", "TICKS", "VORTEL", "KESTLAN", "WINSIM", "GUEST"})
+        session_->add_program(p);
+    const Snapshot without = session(false);
+    ASSERT_FALSE(with.screen.empty());
+    ASSERT_FALSE(without.screen.empty());
 
     const unsigned cursor = with.cursor_row * 80 + with.cursor_col;
-    EXPECT_EQ(cursor_cells(with), std::vector<unsigned>{cursor});
-    EXPECT_EQ(with.cursor_row, without.cursor_row);
-    EXPECT_EQ(with.cursor_col, without.cursor_col);
-    for (unsigned row = 0; row < 25; row++)
-        for (unsigned col = 0; col < 80; col++)
-            if (row * 80 + col != cursor)
-                EXPECT_EQ(with.ch(row, col), without.ch(row, col))
-                    << "row " << row << " column " << col << ": \"" << with.text(row) << "\" against \""
-                    << without.text(row) << "\"";
+    EXPECT_EQ(with.cursor_row, 24u);
+    EXPECT_EQ(with.cells_holding(0xFF), std::vector<unsigned>{cursor});
+    for (unsigned row = 0; row < 25; row++) {
+        std::string a = with.text(row), b = without.text(row);
+        if (row == with.cursor_row && with.cursor_col < a.size())
+            a[with.cursor_col] = with.cursor_col < b.size() ? b[with.cursor_col] : ' ';
+        while (!a.empty() && (a.back() == ' ' || a.back() == '\0'))
+            a.pop_back();
+        EXPECT_EQ(without_clock_times(a), without_clock_times(b)) << "row " << row;
+    }
+}
+
+// A program loaded after VORTEL hooks INT 10h: /OFF still leaves the user
+// the hardware cursor, and no drawn one.
+TEST_F(DosboxTest, OffWithAProgramOnTopOfTheVideoHookLeavesTheHardwareCursor)
+{
+    run({"VORTEL", "TICKS 3", "GUEST 10", "VORTEL /OFF", "TICKS 3", "PROBE O.TXT 255"});
+    const ProbeDump d = probe("O.TXT");
+    const Snapshot& s = d.live();
+    EXPECT_FALSE(s.hardware_cursor_hidden()) << std::hex << "BDA shape " << s.bda_cursor_shape;
+    EXPECT_TRUE(cursor_cells(s).empty());
 }
 
 }  // namespace

@@ -14,7 +14,12 @@ int main(int argc, char **argv)
 {
     const char *what = argc > 1 ? argv[1] : "";
     if (same(what, "PRINTF")) {
+        // %x is not one of ours: it is printed as it stands and takes no
+        // argument, so the null pointer goes to the %s after it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
         int n = printf("[%s|%d|%d|%d|%c|%%|%x|%s]", "text", 0, -2147483647 - 1, 2147483647, 'q', (const char *)0);
+#pragma GCC diagnostic pop
         printf("\n%d", n);
         return 0;
     }

@@ -1,0 +1,96 @@
+// The DOS package end to end: the ZIP unpacked into C:\VORTEL of an empty
+// drive, the commands README.TXT gives typed as they stand, two presets
+// loaded, and the cursor's glyph read back after each.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/dosbox/dosbox_session.h"
+#include "tests/dosbox/probe_dump.h"
+
+namespace vk::dosbox {
+namespace {
+
+using Frame16 = std::array<uint8_t, 16>;
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The 16-line frames of a cursor file (DOSBox's text mode is 16 lines high).
+std::vector<Frame16> frames16_of(const std::string& cur)
+{
+    std::vector<Frame16> frames(cur.empty() ? 0 : uint8_t(cur[0]));
+    for (size_t f = 0; f < frames.size(); f++)
+        for (size_t r = 0; r < 16; r++)
+            frames[f][r] = uint8_t(cur.at(1 + f * 16 + r));
+    return frames;
+}
+
+// Which frame the cursor glyph shows over a blank, or -1.
+int frame_shown(const Glyph& remap, const Glyph& covered, const std::vector<Frame16>& frames)
+{
+    for (size_t f = 0; f < frames.size(); f++) {
+        bool match = true;
+        for (int r = 0; r < 16 && match; r++)
+            match = remap[r] == uint8_t(frames[f][r] | covered[r]);
+        if (match)
+            return int(f);
+    }
+    return -1;
+}
+
+TEST(DosboxPackage, UnpackedIntoAnEmptyDriveTheReadmeCommandsInstallAndLoadTwoPresets)
+{
+    if (!dosbox_installed())
+        GTEST_SKIP() << "dosbox is not installed (scripts/setup.sh installs it)";
+    Session s("PackageUnpacked");
+    const std::string dir = s.drive() + "/VORTEL";
+    const std::string unpack = "mkdir '" + dir + "' && cd '" + dir + "' && '" CMAKE_COMMAND "' -E tar xf '" PACKAGE_ZIP "'";
+    ASSERT_EQ(std::system(unpack.c_str()), 0) << PACKAGE_ZIP;
+    // The probes live beside the package, in C:\.
+    s.add_program("PROBE");
+    s.add_program("TICKS");
+
+    // The lines README.TXT tells a user to type, exactly as it gives them.
+    const std::vector<std::string> readme_lines = {"LH C:\\VORTEL\\VORTEL.COM", "CD \\VORTEL", "VORTEL SPINNER.CUR",
+                                                   "VORTEL HEART.CUR"};
+    std::ifstream in(dir + "/README.TXT", std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(in), {}};
+    for (const std::string& line : readme_lines)
+        ASSERT_NE(readme.find("\r\n  " + line + "\r\n"), std::string::npos) << "README.TXT does not give " << line;
+
+    auto run = s.run({readme_lines[0], readme_lines[1], "C:\\TICKS 3",
+                      readme_lines[2], "C:\\TICKS 3", "C:\\PROBE C:\\S1.TXT 255 32", "C:\\TICKS 1",
+                      "C:\\PROBE C:\\S2.TXT 255 32",
+                      readme_lines[3], "C:\\TICKS 3", "C:\\PROBE C:\\H1.TXT 255 32"});
+    ASSERT_TRUE(run.exited) << s.log();
+
+    ProbeDump s1 = parse_probe_dump(s.file("S1.TXT")), s2 = parse_probe_dump(s.file("S2.TXT")),
+              h1 = parse_probe_dump(s.file("H1.TXT"));
+    EXPECT_EQ(h1.blocks_named("VORTEL").size(), 1u) << "one resident copy";
+    EXPECT_TRUE(h1.live().hardware_cursor_hidden());
+
+    const auto spinner = frames16_of(read_file(dir + "/SPINNER.CUR"));
+    const auto heart = frames16_of(read_file(dir + "/HEART.CUR"));
+    ASSERT_EQ(spinner.size(), 8u);
+    ASSERT_EQ(heart.size(), 6u);
+    const int f1 = frame_shown(s1.live().glyph(0xFF), s1.live().glyph(' '), spinner);
+    const int f2 = frame_shown(s2.live().glyph(0xFF), s2.live().glyph(' '), spinner);
+    ASSERT_GE(f1, 0) << "after VORTEL SPINNER.CUR the cursor glyph is not a spinner frame";
+    ASSERT_GE(f2, 0);
+    EXPECT_EQ((f2 - f1 + 8) % 8, int(uint16_t(s2.live().ticks - s1.live().ticks) % 8)) << "one frame a tick";
+    EXPECT_GE(frame_shown(h1.live().glyph(0xFF), h1.live().glyph(' '), heart), 0)
+        << "after VORTEL HEART.CUR the cursor glyph is not a heart frame";
+    EXPECT_LT(frame_shown(h1.live().glyph(0xFF), h1.live().glyph(' '), spinner), 0);
+}
+
+}  // namespace
+}  // namespace vk::dosbox

@@ -1,0 +1,125 @@
+// The animation's pace: held at frame 0 while keys are typed (/I), one
+// frame every n ticks (/R), set at installation and on a resident copy.
+#include "draw_fixture.h"
+
+namespace draw {
+namespace {
+
+constexpr uint32_t kKbdTail = 0x41C;
+
+struct PaceCase {
+  const char* name;
+  const char* options;
+  const char* ticks;          // one letter a tick: 'k' a key arrives before it, '.' none
+  std::vector<int> frames;    // frame shown after each of those ticks
+};
+
+// The frame shown after the installation's two first ticks is 1 with the
+// default pace; each case then runs its ticks from there.
+class PaceTest : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(PaceTest, ShowsTheExpectedFrameAtEachTick) {
+  const PaceCase& c = GetParam();
+  Vortel v;
+  v.install(c.options);
+  v.draw_at(5, 10);
+  std::vector<int> shown;
+  for (const char* t = c.ticks; *t; t++) {
+    if (*t == 'k') v.m.wr16(kKbdTail, uint16_t(v.m.rd16(kKbdTail) + 2));
+    v.m.tick();
+    shown.push_back(v.var("cur_char_num"));
+  }
+  EXPECT_EQ(shown, c.frames) << c.options << " " << c.ticks;
+  expect_no_violations(v.m);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PaceTest,
+    ::testing::Values(
+        PaceCase{"default_ignores_keys", "", "k.k...", {2, 3, 4, 5, 0, 1}},
+        PaceCase{"idle3_holds_three_ticks", "/I:3", "k.....", {0, 0, 0, 1, 2, 3}},
+        PaceCase{"idle1_resumes_next_tick", "/I:1", "k..", {0, 1, 2}},
+        PaceCase{"keys_keep_it_held", "/I:2", "k.k...", {0, 0, 0, 0, 1, 2}},
+        PaceCase{"idle_alone_is_nine", "/I", "k.........", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        PaceCase{"idle0_is_off", "/I:0", "k..", {2, 3, 4}},
+        PaceCase{"rate3", "/R:3", "......", {0, 1, 1, 1, 2, 2}},
+        PaceCase{"rate_and_idle", "/I:2 /R:2", "k.....", {0, 0, 0, 1, 1, 2}},
+        PaceCase{"rate0_is_1", "/R:0", "...", {2, 3, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The first drawing tick after /R:3 shows frame 0 (the count starts at
+// the installation), which the table's first row of "rate3" relies on;
+// keys typed before installing hold nothing.
+TEST(Pace, KeysTypedBeforeInstallingHoldNothing) {
+  Vortel v;
+  v.m.wr16(kKbdTail, uint16_t(v.m.rd16(kKbdTail) + 6));
+  v.install("/I:4");
+  v.draw_at(5, 10);
+  EXPECT_EQ(v.var("cur_char_num"), 1);
+}
+
+// A held frame is still composed over the character under the cursor, so
+// a character typed under a still cursor shows at once.
+TEST(Pace, HeldFrameIsComposedOverTheNewCharacter) {
+  Vortel v;
+  v.install("/I:5");
+  v.draw_at(0, 0);
+  uint8_t rc = v.var("remap_char");
+  Glyph covered_a, slot;
+  auto glyph = [&](uint8_t code) { return v.m.glyph(code); };
+  v.m.wr8(kText, 'A');                      // a program writes under the cursor
+  v.m.wr16(kKbdTail, uint16_t(v.m.rd16(kKbdTail) + 2));
+  Glyph before = glyph(rc);
+  v.m.tick();
+  covered_a = glyph('A');
+  slot = glyph(rc);
+  EXPECT_EQ(v.var("cur_char_num"), 0);
+  EXPECT_EQ(slot, composed(before, covered_a, v.frame(0, true), 16));
+}
+
+struct SettingCase {
+  const char* name;
+  const char* second_start;
+  int idle, rate;
+};
+
+class PaceSettingTest : public ::testing::TestWithParam<SettingCase> {};
+
+// A second start hands the settings to the resident copy; out-of-range
+// numbers are cut to the range.
+TEST_P(PaceSettingTest, SecondStartSetsTheResidentCopy) {
+  const SettingCase& c = GetParam();
+  Vortel v;
+  v.install();
+  auto r = v.m.run(vk::com_path("VORTEL"), c.second_start);
+  EXPECT_FALSE(r.resident);
+  EXPECT_EQ(v.var("idle_wait"), c.idle) << c.second_start;
+  EXPECT_EQ(v.var("frame_hold") + 1, c.rate) << c.second_start;
+  expect_no_violations(v.m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PaceSettingTest,
+                         ::testing::Values(SettingCase{"both", "/I:2 /R:3", 2, 3},
+                                           SettingCase{"idle_alone", "/I", 9, 1},
+                                           SettingCase{"idle_cut_to_255", "/i:300", 255, 1},
+                                           SettingCase{"rate_cut_to_9", "/R:12", 0, 9},
+                                           SettingCase{"rate0_is_1", "/r:0", 0, 1},
+                                           SettingCase{"back_to_defaults", "/I:7 /I:0 /R:4 /R:1", 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The resident copy paces as told from then on.
+TEST(Pace, ResidentCopyFollowsANewRate) {
+  Vortel v;
+  v.install();
+  v.draw_at(5, 10);
+  v.m.run(vk::com_path("VORTEL"), "/R:2");
+  std::vector<int> shown;
+  for (int i = 0; i < 4; i++) {
+    v.m.tick();
+    shown.push_back(v.var("cur_char_num"));
+  }
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 2, 3}));
+}
+
+}  // namespace
+}  // namespace draw
