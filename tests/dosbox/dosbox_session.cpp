@@ -118,18 +118,21 @@ Session::Result Session::run(const std::vector<std::string>& commands, double ti
 {
     const std::string conf = dir_ + "/dosbox.conf";
     write_file(conf, make_config(drive_, commands, exit_at_end, backend_));
-    Result r = run_once(conf, dir_ + "/dosbox.log", timeout_seconds);
     // DOSBox-X's WebAssembly sometimes dies on its own ("RuntimeError:
-    // unreachable", seen inside its shell's console writes, before any
-    // program of ours ran).  The runner then writes nothing back, so the
-    // drive is as the test left it: one more attempt from there.
-    if (r.crashed) {
-        std::printf("DOSBox-X crashed; second attempt\n");
-        const std::string first_log = log();
+    // unreachable", always seen inside the shell's CLS, in its console
+    // write, more often under load).  The runner then writes nothing back,
+    // so the drive is as the test left it: up to two more attempts from there.
+    std::string earlier_logs;
+    Result r;
+    for (int attempt = 1; attempt <= 3; attempt++) {
         r = run_once(conf, dir_ + "/dosbox.log", timeout_seconds);
-        write_file(dir_ + "/dosbox.log", "[first attempt: the emulator crashed]\n" + first_log +
-                                             "\n[second attempt]\n" + log());
+        if (!r.crashed)
+            break;
+        std::printf("DOSBox-X crashed (attempt %d of 3)\n", attempt);
+        earlier_logs += "[attempt " + std::to_string(attempt) + ": the emulator crashed]\n" + log() + "\n";
     }
+    if (!earlier_logs.empty())
+        write_file(dir_ + "/dosbox.log", earlier_logs + "[last attempt]\n" + log());
     return r;
 }
 

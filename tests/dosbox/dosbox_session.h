@@ -45,7 +45,7 @@ class Session {
 
   struct Result {
     bool exited = false;     // DOSBox ended by itself within the bound
-    bool crashed = false;    // the DOSBox-X runner failed (after a second attempt)
+    bool crashed = false;    // the DOSBox-X runner failed (on each of three attempts)
     double seconds = 0;
   };
   // Runs DOSBox until it exits or `timeout_seconds` pass (then it is killed).

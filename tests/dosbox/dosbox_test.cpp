@@ -109,8 +109,10 @@ class DosboxTest : public ::testing::Test {
     }
 
     // The typed keys that end a session at the prompt.  DOSBox-X's shell
-    // sometimes drops the key typed while the program before it still runs:
-    // blanks first, which the prompt takes or loses alike.
+    // drops the key typed while it is still busy with the command before
+    // (a program, or DIR on a loaded machine): blanks first, which the prompt
+    // takes or loses alike.  The scripts put one blank before each command
+    // that follows another for the same reason.
     static std::string typed_exit()
     {
         return BACKEND == Backend::dosbox ? "EXIT^M" : "~~__ECHO_" + std::string(END_MARKER) + "^M";
@@ -175,7 +177,7 @@ std::string without_clock_times(std::string line)
 TEST_F(DosboxTest, InstallsAndAnimatesOverTypedCharacters)
 {
     run({"PROBE B.TXT",
-         "KEYS 255 88 89 REM_XY^L#~#^L#^M#PROBE_T.TXT^M" + typed_exit(),
+         "KEYS 255 88 89 REM_XY^L#~#^L#^M#_PROBE_T.TXT^M" + typed_exit(),
          "VORTEL",
          "IF ERRORLEVEL 1 ECHO NONZERO> STATUS.TXT"},
         true);
@@ -272,7 +274,7 @@ TEST_F(DosboxTest, ColourOptionColoursTheCursorCell)
 {
     run({"VORTEL /C:4", "TICKS 3", "PROBE C0.TXT",
          "VORTEL /C:12",
-         "KEYS REM_AB#^MPROBE_C1.TXT^M" + typed_exit()},
+         "KEYS REM_AB#^M_PROBE_C1.TXT^M" + typed_exit()},
         true);
     const Snapshot& installed = probe("C0.TXT").live();
     EXPECT_EQ(installed.ch_at_cursor(), 0xFF);
@@ -392,7 +394,8 @@ TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
     std::string lines;
     for (int i = 1; i <= 30; i++)
         lines += "line " + std::to_string(i) + "\r\n";
-    const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M#PROBE_S.TXT^M" + typed_exit();
+    // Pauses before the snapshot let DIR finish on a loaded machine.
+    const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M~~~~#_PROBE_S.TXT^M" + typed_exit();
     auto session = [&](bool with_vortel) {
         session_->add_file("LINES.TXT", lines);
         // Same times in both sessions, so that DIR lists the same lines.
