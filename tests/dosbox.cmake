@@ -15,17 +15,27 @@ add_dos_com(KEYS SOURCES ${dosbox_progs}/keys.cpp
 add_dos_com(TICKS SOURCES ${dosbox_progs}/ticks.cpp LIBS dos_rt dos_resident)
 add_dos_com(WINSIM SOURCES ${dosbox_progs}/winsim.cpp LIBS dos_rt dos_resident)
 
-add_executable(dosbox_tests
-  ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/dosbox_test.cpp
-  ${dosbox_dir}/package_dosbox_test.cpp)
-target_include_directories(dosbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_definitions(dosbox_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
-target_link_libraries(dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
-add_dependencies(dosbox_tests VORTEL KESTLAN PROBE KEYS TICKS WINSIM GUEST package)
+# The same cases build twice: on the native DOSBox, and on DOSBox-X through
+# the npm package `emulators` under node (tests/dosboxx/runner.mjs).
+# add_dosbox_suite(NAME X_BACKEND LABEL [EXTRA_SOURCES...])
+function(add_dosbox_suite name x_backend label)
+  add_executable(${name}
+    ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/dosbox_test.cpp ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}"
+                             VK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VK_DOSBOX_X=${x_backend})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+  add_dependencies(${name} VORTEL KESTLAN PROBE KEYS TICKS WINSIM GUEST)
+  # Each test is one session of a few seconds; ctest -j runs them side by side.
+  gtest_discover_tests(${name} TEST_PREFIX ${label}. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 60 LABELS ${label})
+endfunction()
+# The package case unpacks the ZIP onto a mounted host folder: native DOSBox only.
+add_dosbox_suite(dosbox_tests 0 dosbox ${dosbox_dir}/package_dosbox_test.cpp)
+add_dependencies(dosbox_tests package)
 target_compile_definitions(dosbox_tests PRIVATE PACKAGE_ZIP="${CMAKE_BINARY_DIR}/vortel-${VORTEL_VERSION}.zip"
                            CMAKE_COMMAND="${CMAKE_COMMAND}")
-# Each test is one DOSBox session of a few seconds; ctest -j runs them side by side.
-gtest_discover_tests(dosbox_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS dosbox)
+add_dosbox_suite(dosboxx_tests 1 dosboxx)
 
 # Sessions on a virtual display, typed at with xdotool and captured with
 # DOSBox's screenshot key.
@@ -34,7 +44,8 @@ add_executable(dosbox_display_tests
   ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/display_session.cpp ${dosbox_dir}/dosbox_pace_test.cpp
   ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/editor_typed_test.cpp)
 target_include_directories(dosbox_display_tests PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_definitions(dosbox_display_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}")
+target_compile_definitions(dosbox_display_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}"
+                           VK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(dosbox_display_tests PRIVATE PNG::PNG GTest::gtest GTest::gtest_main)
 add_dependencies(dosbox_display_tests VORTEL KESTLAN TICKS PROBE)
 gtest_discover_tests(dosbox_display_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90 LABELS dosbox)

@@ -1,9 +1,11 @@
-// Runs DOSBox as a child process in its own process group, so that a run
-// that hangs can be killed with everything it started.
+// Runs DOSBox (or node with the DOSBox-X runner) as a child process in its
+// own process group, so that a run that hangs can be killed with everything
+// it started.
 #include "tests/dosbox/dosbox_session.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,13 +26,30 @@ bool dosbox_installed()
     return std::system("command -v dosbox >/dev/null 2>&1") == 0;
 }
 
+static const std::string dosbox_x_runner = std::string(VK_SOURCE_DIR) + "/tests/dosboxx/runner.mjs";
+
+bool dosbox_x_installed()
+{
+    const std::string probe = "command -v node >/dev/null 2>&1 && cd \"" + std::string(VK_SOURCE_DIR) +
+                              "\" && node -e 'require.resolve(\"emulators\")' >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+}
+
+bool backend_installed(Backend b)
+{
+    return b == Backend::dosbox ? dosbox_installed() : dosbox_x_installed();
+}
+
 std::string make_config(const std::string& mount_dir, const std::vector<std::string>& commands,
-                        bool exit_at_end)
+                        bool exit_at_end, Backend backend)
 {
     std::ostringstream c;
     c << "[sdl]\nfullscreen=false\noutput=surface\n"
          "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
-         "[cpu]\ncore=normal\ncycles=max\n"
+      // DOSBox-X's welcome text would fill the screen: without it the
+      // commands start at the top, as they do in DOSBox.
+      << (backend == Backend::dosbox_x ? "startbanner=false\n" : "")
+      << "[cpu]\ncore=normal\ncycles=max\n"
          "[mixer]\nnosound=true\n"
          "[speaker]\npcspeaker=false\ntandy=off\n"
          "[midi]\nmpu401=none\n"
@@ -38,11 +57,12 @@ std::string make_config(const std::string& mount_dir, const std::vector<std::str
          "[gus]\ngus=false\n"
          "[dos]\nxms=true\nems=false\numb=false\nkeyboardlayout=none\n"
          "[autoexec]\n@echo off\n"
-      << "mount c \"" << mount_dir << "\"\nc:\n";
+      << "mount c \"" << (backend == Backend::dosbox ? mount_dir : ".") << "\"\nc:\n";
+
     for (const auto& cmd : commands)
         c << cmd << "\n";
     if (exit_at_end)
-        c << "exit\n";
+        c << (backend == Backend::dosbox ? std::string("exit") : "echo " + std::string(END_MARKER)) << "\n";
     return c.str();
 }
 
@@ -62,7 +82,7 @@ static std::string read_file(const std::string& path)
     return s.str();
 }
 
-Session::Session(const std::string& name)
+Session::Session(const std::string& name, Backend backend) : backend_(backend)
 {
     std::string pattern = (fs::temp_directory_path() / ("vk-dosbox-" + name + "-XXXXXX")).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
@@ -97,9 +117,28 @@ Session::Result Session::run(const std::vector<std::string>& commands, double ti
                              bool exit_at_end)
 {
     const std::string conf = dir_ + "/dosbox.conf";
-    write_file(conf, make_config(drive_, commands, exit_at_end));
-    const std::string logpath = dir_ + "/dosbox.log";
+    write_file(conf, make_config(drive_, commands, exit_at_end, backend_));
+    // DOSBox-X's WebAssembly sometimes dies on its own ("RuntimeError:
+    // unreachable", always seen inside the shell's CLS, in its console
+    // write, more often under load).  The runner then writes nothing back,
+    // so the drive is as the test left it: up to two more attempts from there.
+    std::string earlier_logs;
+    Result r;
+    for (int attempt = 1; attempt <= 3; attempt++) {
+        r = run_once(conf, dir_ + "/dosbox.log", timeout_seconds);
+        if (!r.crashed)
+            break;
+        std::printf("DOSBox-X crashed (attempt %d of 3)\n", attempt);
+        earlier_logs += "[attempt " + std::to_string(attempt) + ": the emulator crashed]\n" + log() + "\n";
+    }
+    if (!earlier_logs.empty())
+        write_file(dir_ + "/dosbox.log", earlier_logs + "[last attempt]\n" + log());
+    return r;
+}
 
+Session::Result Session::run_once(const std::string& conf, const std::string& logpath,
+                                  double timeout_seconds)
+{
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid < 0)
@@ -117,7 +156,15 @@ Session::Result Session::run(const std::vector<std::string>& commands, double ti
         setenv("HOME", dir_.c_str(), 1);
         if (chdir(dir_.c_str()) != 0)
             _exit(126);
-        execlp("dosbox", "dosbox", "-conf", conf.c_str(), "-noconsole", (char*)nullptr);
+        if (backend_ == Backend::dosbox) {
+            execlp("dosbox", "dosbox", "-conf", conf.c_str(), "-noconsole", (char*)nullptr);
+        } else {
+            // The runner's own bound lies just inside ours, so that it still
+            // writes the drive back when a session runs too long.
+            const std::string bound = std::to_string(timeout_seconds - 2);
+            execlp("node", "node", dosbox_x_runner.c_str(), drive_.c_str(), conf.c_str(), "--timeout",
+                   bound.c_str(), "--end", END_MARKER, (char*)nullptr);
+        }
         _exit(127);
     }
     setpgid(pid, pid);
@@ -128,7 +175,11 @@ Session::Result Session::run(const std::vector<std::string>& commands, double ti
         pid_t done = waitpid(pid, &status, WNOHANG);
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (done == pid) {
-            r.exited = true;
+            // The runner says with its status whether the session ended:
+            // 0 ended, 3 timed out, anything else the emulator failed.
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            r.exited = backend_ == Backend::dosbox || code == 0;
+            r.crashed = backend_ == Backend::dosbox_x && code != 0 && code != 3;
             break;
         }
         if (r.seconds > timeout_seconds) {

@@ -1,4 +1,6 @@
-// VORTEL and KESTLAN end to end in DOSBox's own DOS and VGA.  Each test is
+// VORTEL and KESTLAN end to end in DOSBox's own DOS and VGA.  The same cases
+// build twice: dosbox_tests on the native DOSBox, dosboxx_tests on DOSBox-X
+// (the WebAssembly build under node; VK_DOSBOX_X set).  Each test is
 // one headless DOSBox session: a batch of commands in [autoexec], and where
 // a behaviour needs typing at the real DOS prompt, the resident typist
 // (KEYS.COM) types a script and takes snapshots between the keys.  PROBE.COM
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +22,12 @@
 
 namespace vk::dosbox {
 namespace {
+
+#if VK_DOSBOX_X
+constexpr Backend BACKEND = Backend::dosbox_x;
+#else
+constexpr Backend BACKEND = Backend::dosbox;
+#endif
 
 using Frame16 = std::array<uint8_t, 16>;
 
@@ -80,12 +89,14 @@ class DosboxTest : public ::testing::Test {
  protected:
     void SetUp() override
     {
-        if (!dosbox_installed())
-            GTEST_SKIP() << "dosbox is not installed (scripts/setup.sh installs it)";
+        if (!backend_installed(BACKEND))
+            GTEST_SKIP() << (BACKEND == Backend::dosbox
+                                 ? "dosbox is not installed (scripts/setup.sh installs it)"
+                                 : "node or the npm package emulators is missing (scripts/setup.sh)");
         if (!symbols_present("VORTEL", {"entry_10", "entry_16", "entry_1c", "entry_29", "entry_2f"}))
             GTEST_SKIP() << "VORTEL.COM has no hooks built in yet";
         session_ = std::make_unique<Session>(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(), BACKEND);
         for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "KEYS", "TICKS", "WINSIM", "GUEST"})
             session_->add_program(p);
     }
@@ -95,6 +106,16 @@ class DosboxTest : public ::testing::Test {
     {
         auto r = session_->run(commands, 30, !typed_exit);
         ASSERT_TRUE(r.exited) << "DOSBox did not finish within the bound; its log:\n" << session_->log();
+    }
+
+    // The typed keys that end a session at the prompt.  DOSBox-X's shell
+    // drops the key typed while it is still busy with the command before
+    // (a program, or DIR on a loaded machine): blanks first, which the prompt
+    // takes or loses alike.  The scripts put one blank before each command
+    // that follows another for the same reason.
+    static std::string typed_exit()
+    {
+        return BACKEND == Backend::dosbox ? "EXIT^M" : "~~__ECHO_" + std::string(END_MARKER) + "^M";
     }
 
     ProbeDump probe(const std::string& dos_name)
@@ -134,12 +155,29 @@ class DosboxTest : public ::testing::Test {
 
 constexpr unsigned ALL_VECTORS[] = {0x10, 0x16, 0x1c, 0x29, 0x2f};
 
+// DIR's lines with the clock times (h:mm) blanked on DOSBox-X: there the files
+// reach C: when the emulator starts, so two sessions a few seconds apart can
+// list them a minute apart.  On DOSBox the text stands as it is.
+std::string without_clock_times(std::string line)
+{
+    if (BACKEND == Backend::dosbox)
+        return line;
+    for (size_t i = 1; i + 2 < line.size(); i++)
+        if (line[i] == ':' && std::isdigit((unsigned char)line[i - 1]) &&
+            std::isdigit((unsigned char)line[i + 1]) && std::isdigit((unsigned char)line[i + 2])) {
+            for (size_t j = i - 1; j != size_t(-1) && std::isdigit((unsigned char)line[j]); j--)
+                line[j] = '#';
+            line[i + 1] = line[i + 2] = '#';
+        }
+    return line;
+}
+
 // Typed at the real prompt: "REM XY", Left (snapshots K1, K2 a tick apart),
 // Left again (K3), Enter (K4).
 TEST_F(DosboxTest, InstallsAndAnimatesOverTypedCharacters)
 {
     run({"PROBE B.TXT",
-         "KEYS 255 88 89 REM_XY^L#~#^L#^M#PROBE_T.TXT^MEXIT^M",
+         "KEYS 255 88 89 REM_XY^L#~#^L#^M#_PROBE_T.TXT^M" + typed_exit(),
          "VORTEL",
          "IF ERRORLEVEL 1 ECHO NONZERO> STATUS.TXT"},
         true);
@@ -230,11 +268,13 @@ TEST_F(DosboxTest, OffOnAndRemoveGiveTheMemoryBackExactly)
 // characters past the INT 29h and INT 10h vectors and keeps the cell's
 // attribute, so there the typed text takes on the cursor colour (on a PC's
 // DOS, VORTEL's console hook gives the cell its colour back first).
+// DOSBox-X's prompt echoes through the INT 10h vector (teletype, which also
+// keeps the attribute) and never through INT 29h: the same colours.
 TEST_F(DosboxTest, ColourOptionColoursTheCursorCell)
 {
     run({"VORTEL /C:4", "TICKS 3", "PROBE C0.TXT",
          "VORTEL /C:12",
-         "KEYS REM_AB#^MPROBE_C1.TXT^MEXIT^M"},
+         "KEYS REM_AB#^M_PROBE_C1.TXT^M" + typed_exit()},
         true);
     const Snapshot& installed = probe("C0.TXT").live();
     EXPECT_EQ(installed.ch_at_cursor(), 0xFF);
@@ -411,7 +451,8 @@ TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
     std::string lines;
     for (int i = 1; i <= 30; i++)
         lines += "line " + std::to_string(i) + "\r\n";
-    const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M#PROBE_S.TXT^MEXIT^M";
+    // Pauses before the snapshot let DIR finish on a loaded machine.
+    const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M~~~~#_PROBE_S.TXT^M" + typed_exit();
     auto session = [&](bool with_vortel) {
         session_->add_file("LINES.TXT", lines);
         // Same times in both sessions, so that DIR lists the same lines.
@@ -427,7 +468,7 @@ TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
         return d.typed_count() ? d.typed(1) : Snapshot{};
     };
     const Snapshot with = session(true);
-    session_ = std::make_unique<Session>("QuickEntersWithoutVortel");
+    session_ = std::make_unique<Session>("QuickEntersWithoutVortel", BACKEND);
     for (const char* p : {"PROBE", "KEYS", "TICKS", "VORTEL", "KESTLAN", "WINSIM", "GUEST"})
         session_->add_program(p);
     const Snapshot without = session(false);
@@ -443,7 +484,7 @@ TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
             a[with.cursor_col] = with.cursor_col < b.size() ? b[with.cursor_col] : ' ';
         while (!a.empty() && (a.back() == ' ' || a.back() == '\0'))
             a.pop_back();
-        EXPECT_EQ(a, b) << "row " << row;
+        EXPECT_EQ(without_clock_times(a), without_clock_times(b)) << "row " << row;
     }
 }
 
