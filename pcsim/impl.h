@@ -24,6 +24,7 @@ constexpr uint16_t kHostStackSeg = 0x0060;   // 0600h-0FFFh: stack for the idle 
 constexpr uint16_t kHostStackTop = 0x0A00;
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kMemTop = 0xA000;
+constexpr uint16_t kUmbLinkMcb = 0x9FFF;     // with upper memory: the system MCB that spans the adapter area
 constexpr uint8_t kPoison = 0xCC;            // INT 3: freed memory crashes whoever executes it
 
 enum class Stop { None, Exit, Limit, Tick, Fault, Host };
@@ -100,6 +101,7 @@ struct Machine::Impl {
   bool fault = false;
   bool in_emu = false;
   uint32_t dta = 0;
+  uint8_t strategy = 0;             // INT 21h AX=5801h: fit in bits 0-1, 40h upper only, 80h upper first
 
   // --- core (machine.cpp)
   void init();
@@ -162,6 +164,15 @@ struct Machine::Impl {
   void rebuild_owner();
   void poison(uint32_t lin, uint32_t len);
   std::vector<Mcb> chain() const;
+  std::vector<Mcb> walk(uint16_t first, uint32_t end) const;  // MCBs from first up to a 'Z' or end
+  std::vector<Mcb> upper_chain() const;
+  bool has_umb() const { return cfg.umb_first != 0 && cfg.umb_end > cfg.umb_first; }
+  bool linked() const { return has_umb() && mem8(uint32_t(kUmbLinkMcb) * 16) == 'M'; }
+  bool in_arena(uint32_t lin) const {
+    return lin < 0xA0000 || (has_umb() && lin >= uint32_t(cfg.umb_first) * 16 && lin < uint32_t(cfg.umb_end) * 16);
+  }
+  void umb_init();
+  void int21_strategy(Ctx& c, const Regs& r);
   // files
   int resolve(const std::string& dosname, std::string* host, bool create);
   uint16_t start_program(const std::string& path, const std::vector<uint8_t>& image, const std::string& tail);

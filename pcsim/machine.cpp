@@ -207,7 +207,7 @@ void Machine::Impl::on_write(uint64_t addr, int size) {
     return;
   uint32_t pc = uint32_t(last_pc);
   uint32_t la = a >= 0x100000 && a < 0x110000 ? a - 0x100000 : a;
-  if (la < 0xA0000 && pc < 0xA0000) {
+  if (in_arena(la) && in_arena(pc)) {
     uint16_t o = owner[la >> 4];
     // the writer's own blocks, and the foreground program's (a resident
     // handler may edit the interrupt frame on its caller's stack)
@@ -253,6 +253,7 @@ void Machine::Impl::init() {
   set_mode(cfg.video_mode);
   // DOS arena: one free block from the first MCB to the top of conventional memory
   set_mem8(kFirstMcb * 16, 'Z'); set_mem16(kFirstMcb * 16 + 1, 0); set_mem16(kFirstMcb * 16 + 3, kMemTop - kFirstMcb - 1);
+  if (has_umb()) umb_init();
   rebuild_owner();
   // start at the prompt
   set_reg16(UC_X86_REG_SS, kHostStackSeg); set_reg32(UC_X86_REG_ESP, kHostStackTop);
