@@ -212,6 +212,9 @@ void Machine::Impl::on_write(uint64_t addr, int size) {
     // the writer's own blocks, and the foreground program's (a resident
     // handler may edit the interrupt frame on its caller's stack)
     if (o != 0 && (o == owner[pc >> 4] || o == psp)) return;
+    // the MCB in front of one of the writer's own blocks (a program may name a block or hand it on)
+    uint16_t next = owner[((la >> 4) + 1) & 0xFFFF];
+    if (o == 0 && next != 0 && (next == owner[pc >> 4] || next == psp)) return;
   }
   // pushes and frame edits near the stack pointer, whatever stack that is
   uint16_t ss = reg16(UC_X86_REG_SS), sp = reg16(UC_X86_REG_SP);

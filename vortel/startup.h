@@ -36,6 +36,9 @@ extern bool cursor_file_missing;  // some named cursor file could not be opened
 uint8_t compare(const char *word, const char *option);
 
 // Installation: hooks the five vectors, gives back the environment block
-// and everything past the resident part, and stays resident.
+// and everything past the resident part, and stays resident: in an upper
+// memory block of its own when DOS has one that fits (the run then ends and
+// gives all of its conventional memory back), otherwise where DOS loaded it.
 [[noreturn]] void install(void);
+extern bool load_low;             // /LOW: no upper memory block, stay where loaded
 uint16_t resident_paragraphs(void);
