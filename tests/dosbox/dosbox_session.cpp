@@ -25,7 +25,7 @@ bool dosbox_installed()
 }
 
 std::string make_config(const std::string& mount_dir, const std::vector<std::string>& commands,
-                        bool exit_at_end)
+                        bool exit_at_end, bool umb)
 {
     std::ostringstream c;
     c << "[sdl]\nfullscreen=false\noutput=surface\n"
@@ -36,9 +36,9 @@ std::string make_config(const std::string& mount_dir, const std::vector<std::str
          "[midi]\nmpu401=none\n"
          "[sblaster]\nsbtype=none\n"
          "[gus]\ngus=false\n"
-         "[dos]\nxms=true\nems=false\numb=false\nkeyboardlayout=none\n"
+      << "[dos]\nxms=true\nems=false\numb=" << (umb ? "true" : "false") << "\nkeyboardlayout=none\n"
          "[autoexec]\n@echo off\n"
-      << "mount c \"" << mount_dir << "\"\nc:\n";
+         "mount c \"" << mount_dir << "\"\nc:\n";
     for (const auto& cmd : commands)
         c << cmd << "\n";
     if (exit_at_end)
@@ -97,7 +97,7 @@ Session::Result Session::run(const std::vector<std::string>& commands, double ti
                              bool exit_at_end)
 {
     const std::string conf = dir_ + "/dosbox.conf";
-    write_file(conf, make_config(drive_, commands, exit_at_end));
+    write_file(conf, make_config(drive_, commands, exit_at_end, umb_));
     const std::string logpath = dir_ + "/dosbox.log";
 
     auto start = std::chrono::steady_clock::now();

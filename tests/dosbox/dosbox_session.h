@@ -10,12 +10,13 @@ namespace vk::dosbox {
 // True when the dosbox binary can be found on PATH.
 bool dosbox_installed();
 
-// The configuration DOSBox runs with: no sound, machine svga_s3, no UMBs
-// (a plain chain of memory control blocks), and an [autoexec] section that
+// The configuration DOSBox runs with: no sound, machine svga_s3, upper
+// memory blocks as `umb` says (without them a plain chain of memory control
+// blocks; DOSBox's own default is umb=true), and an [autoexec] section that
 // mounts `mount_dir` as C:, switches to it, runs `commands` (with echo off)
 // and, when `exit_at_end`, leaves DOSBox.
 std::string make_config(const std::string& mount_dir, const std::vector<std::string>& commands,
-                        bool exit_at_end);
+                        bool exit_at_end, bool umb = false);
 
 class Session {
  public:
@@ -27,6 +28,8 @@ class Session {
   // Copies build/dos/NAME.COM to C:\NAME.COM.
   void add_program(const std::string& name);
   void add_file(const std::string& dos_name, const std::string& bytes);
+  // Upper memory blocks for the runs that follow (off unless set).
+  void set_umb(bool on) { umb_ = on; }
 
   struct Result {
     bool exited = false;     // DOSBox ended by itself within the bound
@@ -48,6 +51,7 @@ class Session {
   std::string host_path(const std::string& dos_name) const;
   std::string dir_;    // temp folder: dosbox.conf, dosbox.log, c/ (mounted)
   std::string drive_;  // dir_/c
+  bool umb_ = false;
 };
 
 }  // namespace vk::dosbox
