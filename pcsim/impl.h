@@ -86,6 +86,10 @@ struct Machine::Impl {
   std::vector<uint16_t> owner;      // per paragraph: owner of the MCB block holding it (0: none/free)
   std::vector<Violation> viol;
   bool watch = true;
+  // PCSIM_STACK_LOG: the lowest offset written near SP by resident code on a stack in its own segment
+  struct StackLow { uint16_t low; std::string name; };  // lowest offset, and the name of its block then
+  std::map<uint16_t, StackLow> stack_low;  // by SS
+  bool stack_log = false;
 
   // DOS state
   uint16_t psp = 0;                 // current program
@@ -120,6 +124,9 @@ struct Machine::Impl {
   void on_rom_trap(uint8_t vec, uint8_t kind);
   bool fast_path_ok(uint8_t vec);
   void on_write(uint64_t addr, int size);
+  void note_stack_write(uint32_t a);
+  void write_stack_log() const;
+  std::string block_name(uint32_t lin) const;
   // physical memory as the CPU sees it
   uint8_t mem8(uint32_t lin) const;
   void set_mem8(uint32_t lin, uint8_t v);
