@@ -8,14 +8,8 @@
 #pragma once
 #include "dos/types.h"
 
-// A constant segment goes through the stack (push imm, pop %fs: 4-5 bytes)
-// rather than through a register loaded for it.
 static inline void set_fs(uint16_t seg)
 {
-    if (__builtin_constant_p(seg)) {
-        asm volatile("pushw %0\n\tpopw %%fs" : : "i"(seg));
-        return;
-    }
     asm volatile("movw %0, %%fs" : : "rm"(seg));
 }
 static inline uint16_t get_cs(void)
