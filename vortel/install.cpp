@@ -43,6 +43,16 @@ static uint16_t dos_memory_setting(uint8_t al, uint16_t bx = 0)
     return ax;
 }
 
+// AX=5803h: links the upper memory blocks into the chain (or unlinks them);
+// false where DOS has none to link.
+static bool dos_link_umbs(uint8_t on)
+{
+    uint16_t ax = 0x5803;
+    uint8_t cf;
+    asm volatile("int $0x21\n\tsetc %1" : "+a"(ax), "=qm"(cf) : "b"((uint16_t)on) : "memory", "cc");
+    return !cf;
+}
+
 static uint16_t dos_alloc(uint16_t paragraphs)                    // AH=48h
 {
     uint16_t ax = 0x4800;
@@ -52,17 +62,19 @@ static uint16_t dos_alloc(uint16_t paragraphs)                    // AH=48h
 }
 
 // An upper memory block of the given size, or 0.  The strategy and link
-// state are the user's: both are put back as they were.  A DOS that falls
+// state are the user's: both are put back as they were.  A DOS that cannot
+// link upper memory into its chain has none we could take; one that falls
 // back to conventional memory hands out a block below A000h: given back.
 static uint16_t upper_block(uint16_t paragraphs)
 {
     uint16_t strategy = dos_memory_setting(0x00);
     uint8_t linked = (uint8_t)dos_memory_setting(0x02);
-    dos_memory_setting(0x03, 1);
+    if (!dos_link_umbs(1))
+        return 0;
     dos_memory_setting(0x01, STRATEGY_BEST_FIT_UPPER_ONLY);
     uint16_t seg = dos_alloc(paragraphs);
     dos_memory_setting(0x01, strategy);
-    dos_memory_setting(0x03, linked);
+    dos_link_umbs(linked);
     if (seg && seg < UPPER_MEMORY) {
         dos_free(seg);
         seg = 0;
