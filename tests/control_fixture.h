@@ -125,7 +125,7 @@ class Session {
     EXPECT_TRUE(r.resident || runs_high()) << "VORTEL " << words << " did not install";
     return r;
   }
-  // INT 2Fh holds our entry in a segment whose offset 100h is above 640 KB.
+  // INT 2Fh holds our entry in a segment whose image lies above 640 KB.
   bool runs_high() const {
     uint32_t v = m_->vector(0x2f);
     return (v & 0xFFFF) == sym_["entry_2f"] && (v >> 16) >= 0xA000 - 0x10;

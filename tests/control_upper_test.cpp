@@ -44,8 +44,10 @@ std::string mcb_name(const Machine& m, uint16_t mcb) {
   return std::string(b.begin(), std::find(b.begin(), b.end(), 0));
 }
 
-// The resident part from offset 100h to its end, the PSP left out.
-uint16_t upper_paragraphs(const vk::Symbols& sym) { return uint16_t((sym["_resident_end"] - 0x100 + 15) / 16); }
+// The resident part from the image's first offset to its end, the PSP fields left out.
+uint16_t upper_paragraphs(const vk::Symbols& sym) {
+  return uint16_t((sym["_resident_end"] - sym["_image_base"] + 15) / 16);
+}
 
 TEST(UpperMemory, ResidentPartMovesIntoAnUpperBlockOfItsOwn) {
   Session s(with_upper_memory());
@@ -56,7 +58,7 @@ TEST(UpperMemory, ResidentPartMovesIntoAnUpperBlockOfItsOwn) {
   EXPECT_FALSE(r.resident);  // the run ended: nothing of it stays below 640 KB
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_TRUE(s.runs_high());
-  const uint16_t block = uint16_t(s.psp() + 0x10);
+  const uint16_t block = uint16_t(s.psp() + s.sym()["_image_base"] / 16);
 
   EXPECT_EQ(s.m().mcb_chain(), before.mcbs);  // conventional memory as before, environment included
   EXPECT_EQ(s.m().free_paragraphs(), before.free);

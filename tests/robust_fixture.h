@@ -150,7 +150,7 @@ class Pc {
     return r;
   }
   void allow_glyph(uint8_t code) { m_->allow_writes(kFont + code * 32u, 32, "remap_char glyph slot"); }
-  // Installed in an upper memory block: INT 2Fh holds our entry in a segment whose offset 100h is above 640 KB.
+  // Installed in an upper memory block: INT 2Fh holds our entry in a segment whose image lies above 640 KB.
   bool runs_high() const {
     uint32_t v = m_->vector(0x2f);
     return (v & 0xFFFF) == sym()["entry_2f"] && (v >> 16) >= 0xA000 - 0x10;

@@ -19,11 +19,17 @@ uint16_t resident_paragraphs(void)
     return (uint16_t)(((uint32_t)_resident_end + 15) >> 4);
 }
 
-// In an upper block the resident part is copied without the PSP in front
-// of it: the block starts at offset 100h of the segment it runs in.
+// In an upper block the resident part is copied without the PSP fields in
+// front of it: the block starts at the image's first offset (a paragraph
+// boundary) of the segment it runs in.
+static uint16_t image_paragraph(void)
+{
+    return (uint16_t)((uint32_t)_image_base >> 4);
+}
+
 static uint16_t upper_paragraphs(void)
 {
-    return (uint16_t)(((uint32_t)_resident_end - 0x100 + 15) >> 4);
+    return (uint16_t)(((uint32_t)_resident_end - (uint32_t)_image_base + 15) >> 4);
 }
 
 enum {
@@ -115,13 +121,19 @@ static void hook_all(uint16_t cs, uint16_t block)
     poke8(cs, (uint16_t)(uint32_t)&hooks_ready, 1);     // the tick may draw from now on
 }
 
-// The resident part goes to offset 100h of segment block - 10h, so that
-// every offset stays as linked; the copy's own segment variable follows.
+// The resident part goes to the start of the block, addressed from a
+// segment that puts it at the offsets it is linked at; the copy's own
+// segment variable follows.
+static uint16_t upper_segment(uint16_t block)
+{
+    return (uint16_t)(block - image_paragraph());
+}
+
 static void copy_resident_part(uint16_t block)
 {
-    uint16_t cs = (uint16_t)(block - 0x10);
-    uint16_t src = 0x100, dst = 0x100;
-    uint16_t n = (uint16_t)((uint32_t)_resident_end - 0x100);
+    uint16_t cs = upper_segment(block);
+    uint16_t src = (uint16_t)(uint32_t)_image_base, dst = src;
+    uint16_t n = (uint16_t)((uint32_t)_resident_end - (uint32_t)_image_base);
     asm volatile("pushw %%es\n\t"
                  "movw %w3, %%es\n\t"
                  "rep movsb\n\t"
@@ -164,7 +176,7 @@ void install(void)
     // nothing of this run stays behind: ending the run (rather than staying
     // resident) gives the whole PSP block back to DOS.
     copy_resident_part(block);
-    hook_all((uint16_t)(block - 0x10), block);
+    hook_all(upper_segment(block), block);
     claim_block(block);
     release_environment();
     dos_exit(0);

@@ -393,8 +393,9 @@ TEST_F(DosboxTest, DefaultConfigurationPutsTheResidentPartIntoUpperMemory)
     const MemoryBlock& block = high[0];
     EXPECT_GE(block.segment, 0xA000u);
     EXPECT_EQ(block.owner, block.segment + 1) << "the block is its own owner";
-    EXPECT_EQ(block.paragraphs, (symbol_value("VORTEL", "_resident_end") - 0x100 + 15) / 16);
-    expect_hooked(h1.live(), uint16_t(block.owner - 0x10), {0x10, 0x16, 0x1c, 0x29, 0x2f});
+    const unsigned base = symbol_value("VORTEL", "_image_base");
+    EXPECT_EQ(block.paragraphs, (symbol_value("VORTEL", "_resident_end") - base + 15) / 16);
+    expect_hooked(h1.live(), uint16_t(block.owner - base / 16), {0x10, 0x16, 0x1c, 0x29, 0x2f});
     EXPECT_EQ(conventional_blocks(h1), conventional_blocks(h0)) << "conventional chain changed";
     EXPECT_EQ(h1.available, h0.available);
     EXPECT_EQ(h1.live().ch_at_cursor(), 0xFF);
