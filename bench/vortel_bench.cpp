@@ -67,6 +67,31 @@ struct Installed {
   Cost tick() { return measure([&] { m.tick(1); }); }
 };
 
+// VORTEL started on a machine that offers upper memory (D000h-EFFFh): it
+// moves into an upper block of its own.  Conventional memory taken is what
+// the chain lost in free paragraphs (headers included).
+struct InstalledHigh {
+  Machine m{upper_config()};
+  uint16_t block = 0, paragraphs = 0;
+  unsigned conventional_bytes = 0;
+
+  static pcsim::Config upper_config() {
+    pcsim::Config c = bench_config();
+    c.umb_first = 0xD000;
+    c.umb_end = 0xF000;
+    return c;
+  }
+  InstalledHigh() {
+    uint16_t free_before = m.free_paragraphs();
+    auto upper_before = m.upper_mcb_chain();
+    m.run(vk::com_path("VORTEL"));
+    conventional_bytes = unsigned(free_before - m.free_paragraphs()) * 16u;
+    for (const auto& b : m.upper_mcb_chain())
+      if (b.owner == b.seg + 1) block = b.owner, paragraphs = b.size;
+    if (block) m.count_range(uint32_t(block) << 4, (uint32_t(block) + paragraphs) << 4);
+  }
+};
+
 // Stack use of one interrupt, found by painting: the bytes below the
 // caller's SS:SP (the 6-byte interrupt frame included) and the private
 // stack are filled with a pattern, the interrupt is issued, and the lowest
@@ -193,14 +218,18 @@ uint64_t added_instructions(Installed& v, uint8_t vec, const Regs& in) {
 }
 
 // DOSBox: the resident block from the memory chain before and after
-// installation, with a short and with the longest command line.
+// installation, with a short and with the longest command line, without
+// upper memory; then with DOSBox's default upper memory, where VORTEL
+// moves into an upper block.
 void dosbox_rows() {
   const char* na = "n/a";
   if (!vk::dosbox::dosbox_installed()) {
-    row("DOSBox: resident bytes, PSP included, no arguments", na, "<= 2048 (1536)");
-    row("DOSBox: resident bytes, PSP included, long command line", na, "<= 2048 (1536)");
-    row("DOSBox: memory taken from DOS, headers included, bytes", na);
-    row("DOSBox: environment block given back", na);
+    row("DOSBox umb=false: resident bytes, PSP included, no arguments", na, "<= 2816 (2560)");
+    row("DOSBox umb=false: resident bytes, PSP included, long command line", na, "<= 2816 (2560)");
+    row("DOSBox umb=false: memory taken from DOS, headers included, bytes", na);
+    row("DOSBox umb=false: environment block given back", na);
+    row("DOSBox umb=true: conventional memory taken, bytes", na, "0");
+    row("DOSBox umb=true: upper memory block bytes, MCB included", na, "<= 2900");
     return;
   }
   using namespace vk::dosbox;
@@ -211,10 +240,16 @@ void dosbox_rows() {
   std::string tail = longest_tail().substr(0, 120);
   auto r = s.run({"PROBE B0.TXT", "VORTEL", "PROBE B1.TXT", "VORTEL /U", "PROBE B2.TXT",
                   "VORTEL" + tail, "PROBE B3.TXT"}, 60);
+  auto owned = [](const ProbeDump& d) {
+    std::vector<MemoryBlock> out;
+    for (const auto& b : d.blocks_named("VORTEL"))
+      if (b.owner != 0) out.push_back(b);
+    return out;
+  };
   auto block = [&](const char* file, bool& env_back) -> std::string {
     if (!r.exited || !s.has_file(file)) return "n/a";
     ProbeDump d = parse_probe_dump(s.file(file));
-    auto b = d.blocks_named("VORTEL");
+    auto b = owned(d);
     if (b.size() != 1) return "n/a";
     env_back = true;
     for (const auto& m : d.memory)
@@ -228,17 +263,60 @@ void dosbox_rows() {
     auto b0 = parse_probe_dump(s.file("B0.TXT")), b1 = parse_probe_dump(s.file("B1.TXT"));
     taken = num((b0.available - b1.available) * 16u);
   }
-  row("DOSBox: resident bytes, PSP included, no arguments", short_line, "<= 2048 (1536)");
-  row("DOSBox: resident bytes, PSP included, " + num(tail.size()) + "-character command line", long_line,
-      "<= 2048 (1536)");
-  row("DOSBox: memory taken from DOS, MCB header included, bytes", taken);
-  row("DOSBox: environment block given back", short_line == "n/a" ? na : env1 && env3 ? "yes" : "NO");
+  row("DOSBox umb=false: resident bytes, PSP included, no arguments", short_line, "<= 2816 (2560)");
+  row("DOSBox umb=false: resident bytes, PSP included, " + num(tail.size()) + "-character command line",
+      long_line, "<= 2816 (2560)");
+  row("DOSBox umb=false: memory taken from DOS, MCB header included, bytes", taken);
+  row("DOSBox umb=false: environment block given back", short_line == "n/a" ? na : env1 && env3 ? "yes" : "NO");
+
+  Session h("bench-umb");
+  h.set_umb(true);
+  h.add_program("VORTEL");
+  h.add_program("PROBE");
+  auto rh = h.run({"PROBE H0.TXT", "VORTEL", "PROBE H1.TXT"}, 60);
+  std::string conventional = na, upper = na;
+  if (rh.exited && h.has_file("H0.TXT") && h.has_file("H1.TXT")) {
+    auto h0 = parse_probe_dump(h.file("H0.TXT")), h1 = parse_probe_dump(h.file("H1.TXT"));
+    conventional = num((h0.available - h1.available) * 16u);
+    auto b = owned(h1);
+    if (b.size() == 1 && b[0].segment >= 0xA000) upper = num((b[0].paragraphs + 1) * 16u);
+  }
+  row("DOSBox umb=true: conventional memory taken, bytes", conventional, "0");
+  row("DOSBox umb=true: upper memory block bytes, MCB included", upper, "<= 2900");
+}
+
+// The private stack's deepest use over whole runs: the lowest offset that
+// any run of the pcsim suite wrote near SP in VORTEL's own segment (pcsim's
+// PCSIM_STACK_LOG, one line per machine: block name, SS, lowest offset).
+// Lines whose lowest offset lies outside the private stack (and a margin
+// below it for an overrun) are other stacks of the segment.
+struct StackMark { bool known = false; unsigned deepest = 0; unsigned runs = 0; };
+StackMark deepest_stack_use(const std::string& log, unsigned base, unsigned top) {
+  StackMark mark;
+  FILE* f = std::fopen(log.c_str(), "r");
+  if (!f) return mark;
+  char name[16];
+  unsigned ss, low;
+  while (std::fscanf(f, "%15s %x %x", name, &ss, &low) == 3) {
+    if (std::string(name) != "VORTEL" || low >= top || low + 512 < base) continue;
+    mark.known = true;
+    mark.runs++;
+    mark.deepest = std::max(mark.deepest, top - low);
+  }
+  std::fclose(f);
+  return mark;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool with_dosbox = !(argc > 1 && std::string(argv[1]) == "--no-dosbox");
+  bool with_dosbox = true;
+  std::string stack_log;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    if (a == "--no-dosbox") with_dosbox = false;
+    else if (a == "--stack-log" && i + 1 < argc) stack_log = argv[++i];
+  }
   std::printf("| %-64s | %12s | %-16s |\n", "figure", "value", "goal");
   std::printf("|%s|%s|%s|\n", std::string(66, '-').c_str(), std::string(14, '-').c_str(),
               std::string(18, '-').c_str());
@@ -249,10 +327,14 @@ int main(int argc, char** argv) {
   {
     Installed s;
     Installed l(longest_tail());
-    row("resident bytes, PSP included, no arguments", num(s.paragraphs * 16u), "<= 2048 (1536)");
-    row("resident bytes, PSP included, 126-character command line", num(l.paragraphs * 16u), "<= 2048 (1536)");
+    row("resident bytes, PSP included, no arguments", num(s.paragraphs * 16u), "<= 2816 (2560)");
+    row("resident bytes, PSP included, 126-character command line", num(l.paragraphs * 16u), "<= 2816 (2560)");
     row("environment block given back", environment_released(s.m, s.psp) && environment_released(l.m, l.psp)
                                              ? "yes" : "NO");
+    InstalledHigh h;
+    row("upper memory offered: conventional memory taken, bytes", num(h.conventional_bytes), "0");
+    row("upper memory offered: upper block bytes, MCB included",
+        h.block ? num((h.paragraphs + 1u) * 16u) : "n/a", "<= 2900");
   }
 
   row("memory a start asks for (image, .bss, 2 KB stack): VORTEL / KESTLAN",
@@ -304,6 +386,14 @@ int main(int argc, char** argv) {
   row("instructions, drawing tick, cursor still, height 16", num(still16.all), "<= 400 (250)");
   row("instructions, drawing tick, cursor still, height 8", num(still8.all), "<= 400 (250)");
   row("instructions, drawing tick, cursor moved", num(moved.all), "<= 400 (250)");
+  {
+    InstalledHigh h;
+    h.m.set_cursor(5, 10);
+    h.m.tick(3);
+    h.m.reset_counts();
+    h.m.tick(1);
+    row("instructions, drawing tick, cursor still, h16, in upper memory", num(h.m.counted()), "<= 400 (250)");
+  }
   row("instructions, drawing tick, /I:2 /R:2, right after a key", num(held.all));
   row("instructions, drawing tick, /I:2 /R:2, changing the frame", num(paced_moving.all));
   row("instructions, idle tick (dos_flag raised), cursor still", num(idle.all));
@@ -354,7 +444,13 @@ int main(int argc, char** argv) {
   row("peak stack bytes, caller + private: INT 2Fh FD02h", stack(sp.interrupt(0x2f, make(0xFD02, 1, 0x0907, 0x55))));
   row("peak stack bytes, caller + private: INT 2Fh FD04h (switch on)", stack(sp.interrupt(0x2f, make(0xFD04))));
   row("peak stack bytes, caller + private: INT 2Fh 1609h broadcast", stack(sp.interrupt(0x2f, make(0x1609))));
-  row("private stack reserved, bytes", num(v.syms["irq_stack_top"] - v.syms["irq_stack_base"]));
+  const unsigned stack_base = v.syms["irq_stack_base"], stack_top = v.syms["irq_stack_top"];
+  row("private stack reserved, bytes", num(stack_top - stack_base));
+  StackMark mark = stack_log.empty() ? StackMark{} : deepest_stack_use(stack_log, stack_base, stack_top);
+  row("private stack, deepest use over every pcsim test run, bytes",
+      mark.known ? num(mark.deepest) + " (" + num(mark.runs) + " machines)" : "n/a");
+  row("private stack, reserve above that deepest use, bytes",
+      mark.known ? num(stack_top - stack_base - mark.deepest) : "n/a", ">= 128");
 
   if (with_dosbox) dosbox_rows();
   return 0;

@@ -11,7 +11,7 @@ set(DOS_COMMON_FLAGS
   -fno-jump-tables -mregparm=3 -mpreferred-stack-boundary=2
   -ffunction-sections -fdata-sections -fcf-protection=none
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-common
-  -fno-builtin -Wall -Wextra)
+  -fno-builtin -malign-data=abi -fno-guess-branch-probability -Wall -Wextra)
 set(DOS_CXX_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-use-cxa-atexit -nostdinc++)
 set(DOS_ASM_FLAGS -m16 -march=i386 -fno-pic)

@@ -1,4 +1,9 @@
-/* Flat DOS .COM image: one segment, loaded at offset 100h after the PSP.
+/* Flat DOS .COM image: one segment, linked to run at offset 60h.
+ *
+ * DOS loads a .COM at offset 100h after the PSP; the start-up code moves the
+ * image down to 60h, over the PSP's two FCBs and its command tail (it keeps
+ * a copy of the tail first), so that a TSR keeps 160 bytes less.  The PSP
+ * fields below 60h (memory top, saved vectors, environment segment) stay.
  *
  * The resident part comes first so that a TSR can keep just [0, _resident_end)
  * and hand the rest back to DOS: the 3-byte jump to the start-up code, then
@@ -15,7 +20,8 @@ ENTRY(_start)
 
 SECTIONS
 {
-    . = 0x100;
+    . = 0x60;
+    _image_base = .;
     .text : {
         KEEP(*(.entry))
         _resident_start = .;
@@ -38,6 +44,7 @@ SECTIONS
         . = ALIGN(2);
     }
     _image_end = .;
+    _image_size = _image_end - _image_base;
     .bss (NOLOAD) : {
         __bss_start = .;
         *(.bss .bss.* COMMON)
@@ -56,4 +63,5 @@ SECTIONS
     __stack_paragraphs = __stack_top / 16;
     ASSERT(__stack_size % 16 == 0, "the stack size must be whole paragraphs")
     ASSERT(__stack_top <= 0xFFF0, "program too big: code, data, bss and stack must fit in 64 KB")
+    ASSERT(_image_base == 0x60, "crt0.S moves the image from 100h to 60h")
 }

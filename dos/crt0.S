@@ -1,9 +1,18 @@
-/* Start-up code of every .COM program: processor and DOS checks, stack,
- * .bss, argc/argv from the command tail, then main() and exit.
+/* Start-up code of every .COM program: processor and DOS checks, the move
+ * of the image to the offset it is linked at, stack, .bss, argc/argv from
+ * the command tail, then main() and exit.
  *
  * Everything up to the 386 check is plain 8086 code, so that an older
  * processor gets a readable message instead of an invalid-opcode hang.
+ * Until the move, the image runs LOAD_SHIFT bytes above its link address:
+ * only relative jumps, and data addresses with LOAD_SHIFT added.
  */
+        LOAD_SHIFT = 0x100 - 0x60       /* com.ld links the image at 60h */
+        /* Scratch for the move, in the stack's room at the top of the block
+         * (inside what DOS gave us once the memory check has passed, and
+         * above the image before and after the move). */
+        TAIL_SAVE  = __stack_top - 0x100
+        MOVER      = __stack_top - 0x80
         .code16
         .section .entry, "ax", @progbits
         .globl  _com_entry
@@ -60,6 +69,24 @@ _start:
         cmp     $__stack_paragraphs, %ax
         jb      .Lnomem
 
+        /* Down to the link address, over the FCBs and the command tail (a
+         * copy of the tail is kept).  The move runs from two instructions
+         * written above the image, so that none of its own bytes change
+         * under it, and jumps on to where the code now is. */
+        mov     $0x80, %si
+        mov     $TAIL_SAVE, %di
+        mov     $128, %cx
+        rep     movsb
+        movw    $0xa4f3, MOVER          /* rep movsb */
+        movw    $0xe0ff, MOVER + 2      /* jmp *%ax */
+        mov     $0x100, %si
+        mov     $_image_base, %di
+        mov     $_image_size, %cx
+        mov     $.Lmoved, %ax
+        mov     $MOVER, %bx
+        jmp     *%bx
+.Lmoved:
+
         /* From here on a 386 is known to be present. */
         mov     %cs, %ax
         cli
@@ -81,6 +108,16 @@ _start:
         sub     %di, %cx
         xor     %al, %al
         rep     stosb
+
+        /* The command tail back from its copy; DOS's default DTA (PSP:80h)
+         * is our code now, so the DTA goes to a buffer of its own. */
+        mov     $TAIL_SAVE, %si
+        mov     $tail_buf, %di
+        mov     $128, %cx
+        rep     movsb
+        mov     $0x1a, %ah
+        mov     $dta_buf, %dx
+        int     $0x21
 
         /* argv[0]: the program path behind the environment's strings. */
         mov     $argv0_buf, %di
@@ -123,13 +160,13 @@ _start:
         movl    $argv0_buf, (%bx)
         add     $4, %bx
         mov     $1, %dx                 /* argc */
-        mov     $0x81, %si
-        movzbw  0x80, %cx
+        mov     $tail_buf + 1, %si
+        movzbw  tail_buf, %cx
         cmp     $126, %cx               /* the longest tail DOS passes */
         jbe     1f
         mov     $126, %cx
-1:      lea     0x81(%ecx), %di         /* end of the tail */
-        movb    $0, (%di)               /* the CR after it (at 0FFh at most) */
+1:      lea     tail_buf + 1(%ecx), %di /* end of the tail */
+        movb    $0, (%di)               /* the CR after it (the buffer's last byte at most) */
 .Lskip_blanks:
         cmp     %di, %si
         jae     .Ltail_done
@@ -169,15 +206,15 @@ _start:
         int     $0x21
 
 .Lno386:
-        mov     $msg_386, %dx
+        mov     $msg_386 + LOAD_SHIFT, %dx
         jmp     .Lfail
 .Lolddos:
-        mov     $msg_dos, %dx
+        mov     $msg_dos + LOAD_SHIFT, %dx
         cmp     $2, %al
         jb      .Lfail_dos1
         jmp     .Lfail
 .Lnomem:
-        mov     $msg_mem, %dx
+        mov     $msg_mem + LOAD_SHIFT, %dx
 .Lfail:
         mov     $0x09, %ah
         int     $0x21
@@ -197,3 +234,5 @@ msg_mem: .ascii "Not enough memory.\r\n$"
         .balign 4
 argv_tab:  .space 4 * 66                /* 126 characters hold at most 63 words */
 argv0_buf: .space 128
+tail_buf:  .space 128                   /* the command tail as DOS passed it at PSP:80h */
+dta_buf:   .space 128

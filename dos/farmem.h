@@ -1,8 +1,10 @@
 // Far memory and I/O port access for real-mode code.
 //
 // Far memory is reached through FS (set_fs, then rdfs8/wrfs8/...), or through
-// the one-shot peek/poke helpers that load FS themselves.  GCC's -m16 code
-// uses 32-bit addressing, so offsets go through a 32-bit register.
+// the one-shot peek/poke helpers that load FS themselves.  An offset in a
+// register goes through BX, SI or DI with 16-bit addressing: GCC's own -m16
+// code would zero-extend it into a 32-bit register and address through that,
+// an address-size prefix on every access.
 #pragma once
 #include "dos/types.h"
 
@@ -25,7 +27,7 @@ static inline uint8_t rdfs8(uint16_t off)
     if (__builtin_constant_p(off))
         asm volatile("movb %%fs:%c1, %0" : "=q"(v) : "i"(off) : "memory");
     else
-        asm volatile("movb %%fs:(%k1), %0" : "=q"(v) : "r"((uint32_t)off) : "memory");
+        asm volatile("movb %%fs:(%w1), %0" : "=q"(v) : "bSD"(off) : "memory");
     return v;
 }
 static inline uint16_t rdfs16(uint16_t off)
@@ -34,13 +36,13 @@ static inline uint16_t rdfs16(uint16_t off)
     if (__builtin_constant_p(off))
         asm volatile("movw %%fs:%c1, %0" : "=r"(v) : "i"(off) : "memory");
     else
-        asm volatile("movw %%fs:(%k1), %0" : "=r"(v) : "r"((uint32_t)off) : "memory");
+        asm volatile("movw %%fs:(%w1), %0" : "=r"(v) : "bSD"(off) : "memory");
     return v;
 }
 static inline uint32_t rdfs32(uint16_t off)
 {
     uint32_t v;
-    asm volatile("movl %%fs:(%k1), %0" : "=r"(v) : "r"((uint32_t)off) : "memory");
+    asm volatile("movl %%fs:(%w1), %0" : "=r"(v) : "bSD"(off) : "memory");
     return v;
 }
 static inline void wrfs8(uint16_t off, uint8_t v)
@@ -49,7 +51,7 @@ static inline void wrfs8(uint16_t off, uint8_t v)
         asm volatile("movb %0, %%fs:%c1" : : "qi"(v), "i"(off) : "memory");
         return;
     }
-    asm volatile("movb %0, %%fs:(%k1)" : : "qi"(v), "r"((uint32_t)off) : "memory");
+    asm volatile("movb %0, %%fs:(%w1)" : : "qi"(v), "bSD"(off) : "memory");
 }
 static inline void wrfs16(uint16_t off, uint16_t v)
 {
@@ -57,11 +59,11 @@ static inline void wrfs16(uint16_t off, uint16_t v)
         asm volatile("movw %0, %%fs:%c1" : : "ri"(v), "i"(off) : "memory");
         return;
     }
-    asm volatile("movw %0, %%fs:(%k1)" : : "ri"(v), "r"((uint32_t)off) : "memory");
+    asm volatile("movw %0, %%fs:(%w1)" : : "ri"(v), "bSD"(off) : "memory");
 }
 static inline void wrfs32(uint16_t off, uint32_t v)
 {
-    asm volatile("movl %0, %%fs:(%k1)" : : "ri"(v), "r"((uint32_t)off) : "memory");
+    asm volatile("movl %0, %%fs:(%w1)" : : "ri"(v), "bSD"(off) : "memory");
 }
 
 static inline uint8_t peek8(uint16_t seg, uint16_t off)   { set_fs(seg); return rdfs8(off); }

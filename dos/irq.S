@@ -58,43 +58,42 @@ irq_entry:                              /* IF=0; %cs:irq_body holds the body */
         pushw   %gs
         pushw   %fs
         pushal
-        movw    %cs:dos_self_seg, %ax
+        movw    %sp, %bp                /* BP addresses the frame (SS is ours), */
+        movw    %cs:dos_self_seg, %ax   /* and the body keeps it */
         movw    %ax, %ds
         movw    %ax, %es
-        movw    FRAME_SS(%esp), %fs     /* FS:BX = the interrupted SS:SP */
-        movw    FRAME_ESP(%esp), %bx
+        movw    FRAME_SS(%bp), %fs      /* FS:BX = the interrupted SS:SP */
+        movw    FRAME_ESP(%bp), %bx
         movw    %fs:4(%bx), %ax         /* the FLAGS word of its interrupt frame */
-        movw    %ax, FRAME_FLAGS(%esp)
-        leal    -CALLEE_RESERVE(%esp), %eax
+        movw    %ax, FRAME_FLAGS(%bp)
+        leaw    -CALLEE_RESERVE(%bp), %ax
         movw    %ax, irq_stack_ptr
         cld
         movl    %esp, %eax
         movzwl  irq_body, %ecx
         calll   *%ecx
 
+        /* Both ways out share the restore and leave by a far jump: to the
+         * handler chained to, or to our own IRET.  Interrupts stay disabled
+         * from here, so irq_chain cannot change under us. */
         cli
         testl   %eax, %eax
         jnz     .Lchain
-        movw    FRAME_FLAGS(%esp), %ax  /* the body's flags into the IRET frame */
-        movw    FRAME_SS(%esp), %fs
-        movw    FRAME_ESP(%esp), %bx
+        movw    FRAME_FLAGS(%bp), %ax   /* the body's flags into the IRET frame */
+        movw    FRAME_SS(%bp), %fs
+        movw    FRAME_ESP(%bp), %bx
         movw    %ax, %fs:4(%bx)
-        popal
-        popw    %fs
-        popw    %gs
-        popw    %ds
-        popw    %es
-        leal    4(%esp), %esp
-        popw    %cs:irq_stack_ptr
-        lssl    (%esp), %esp
-        iretw
+        movw    $.Lreturn, %cs:irq_chain
+        movw    %cs, %cs:irq_chain+2
+        jmp     .Lleave
 
 .Lchain:
         movl    %eax, %cs:irq_chain
-        movw    FRAME_FLAGS(%esp), %ax  /* flags as at entry: IF and TF clear */
+        movw    FRAME_FLAGS(%bp), %ax   /* flags as at entry: IF and TF clear */
         andw    $0xfcff, %ax
         pushw   %ax
         popfw
+.Lleave:
         popal
         popw    %fs
         popw    %gs
@@ -104,6 +103,8 @@ irq_entry:                              /* IF=0; %cs:irq_body holds the body */
         popw    %cs:irq_stack_ptr
         lssl    (%esp), %esp
         ljmpw   *%cs:irq_chain
+.Lreturn:
+        iretw
 
 
 /* void irq_call_prev(const struct biosregs *regs, struct biosregs *out,

@@ -8,5 +8,5 @@
 #define RESIDENT_TEXT __attribute__((section(".resident.text"), noinline))
 #define RESIDENT_DATA __attribute__((section(".resident.data")))
 
-// Offsets of the resident part in the image (from the linker script).
-extern "C" char _resident_start[], _resident_end[];
+// Offsets of the image and of its resident part (from the linker script).
+extern "C" char _image_base[], _resident_start[], _resident_end[];

@@ -58,9 +58,9 @@ bool disk_full(int e) { return e == ENOSPC || e == EFBIG || e == EDQUOT; }
 
 // ------------------------------------------------------------------------------------------- memory arena
 
-std::vector<Machine::Mcb> Machine::Impl::chain() const {
+std::vector<Machine::Mcb> Machine::Impl::walk(uint16_t first, uint32_t end) const {
   std::vector<Mcb> out;
-  uint16_t s = kFirstMcb;
+  uint16_t s = first;
   for (int guard = 0; guard < 0x10000; guard++) {
     uint8_t t = mem8(uint32_t(s) * 16);
     if (t != 'M' && t != 'Z') break;
@@ -68,59 +68,115 @@ std::vector<Machine::Mcb> Machine::Impl::chain() const {
     out.push_back(m);
     if (t == 'Z') break;
     uint32_t next = uint32_t(s) + m.size + 1;
-    if (next >= kMemTop) break;
+    if (next >= end) break;
     s = uint16_t(next);
   }
   return out;
 }
 
+// The chain as DOS walks it: a linked upper arena follows the system MCB at 9FFFh.
+std::vector<Machine::Mcb> Machine::Impl::chain() const {
+  return walk(kFirstMcb, has_umb() ? cfg.umb_end : kMemTop);
+}
+
+std::vector<Machine::Mcb> Machine::Impl::upper_chain() const {
+  if (!has_umb()) return {};
+  return walk(cfg.umb_first, cfg.umb_end);
+}
+
+// The conventional arena stops one paragraph short of 640 KB: the system MCB at 9FFFh spans the adapter
+// area up to the first upper MCB, which heads one free block up to umb_end. Unlinked, as DOS 5 starts.
+void Machine::Impl::umb_init() {
+  uint32_t link = uint32_t(kUmbLinkMcb) * 16;
+  set_mem16(kFirstMcb * 16 + 3, uint16_t(kUmbLinkMcb - kFirstMcb - 1));
+  set_mem8(kFirstMcb * 16, 'M');
+  set_mem8(link, 'Z'); set_mem16(link + 1, 8); set_mem16(link + 3, uint16_t(cfg.umb_first - kUmbLinkMcb - 1));
+  for (int i = 5; i < 16; i++) set_mem8(link + i, 0);
+  set_mem8(link + 8, 'S'); set_mem8(link + 9, 'C');
+  uint32_t up = uint32_t(cfg.umb_first) * 16;
+  set_mem8(up, 'Z'); set_mem16(up + 1, 0); set_mem16(up + 3, uint16_t(cfg.umb_end - cfg.umb_first - 1));
+  for (int i = 5; i < 16; i++) set_mem8(up + i, 0);
+}
+
 void Machine::Impl::poison(uint32_t lin, uint32_t len) {
-  if (lin + len > 0xA0000) return;
+  bool conventional = lin + len <= 0xA0000;
+  bool upper = has_umb() && lin >= uint32_t(cfg.umb_first) * 16 && lin + len <= uint32_t(cfg.umb_end) * 16;
+  if (!conventional && !upper) return;
   memset(&ram[lin], kPoison, len);
   invalidate(lin, len);
 }
 
 void Machine::Impl::rebuild_owner() {
   std::fill(owner.begin(), owner.end(), 0);
-  for (const Mcb& m : chain())
+  auto all = walk(kFirstMcb, kMemTop);
+  for (const Mcb& m : upper_chain()) all.push_back(m);
+  for (const Mcb& m : all)
     for (uint32_t s = uint32_t(m.seg) + 1; s <= uint32_t(m.seg) + m.size && s < 0x10000; s++) owner[s] = m.owner;
 }
 
+// Joins neighbouring free blocks, in each arena on its own: the system MCB between them is never free.
 void Machine::Impl::mcb_merge() {
-  auto c = chain();
-  for (size_t i = 0; i + 1 < c.size(); i++) {
-    if (c[i].owner == 0 && c[i + 1].owner == 0) {
-      uint32_t a = uint32_t(c[i].seg) * 16;
-      set_mem8(a, mem8(uint32_t(c[i + 1].seg) * 16));
-      set_mem16(a + 3, uint16_t(c[i].size + c[i + 1].size + 1));
-      poison(uint32_t(c[i + 1].seg) * 16, 16);
-      c = chain();
-      i = size_t(-1);
+  for (int arena = 0; arena < (has_umb() ? 2 : 1); arena++) {
+    auto arena_chain = [&] { return arena ? upper_chain() : walk(kFirstMcb, kMemTop); };
+    auto c = arena_chain();
+    for (size_t i = 0; i + 1 < c.size(); i++) {
+      if (c[i].owner == 0 && c[i + 1].owner == 0) {
+        uint32_t a = uint32_t(c[i].seg) * 16;
+        set_mem8(a, mem8(uint32_t(c[i + 1].seg) * 16));
+        set_mem16(a + 3, uint16_t(c[i].size + c[i + 1].size + 1));
+        poison(uint32_t(c[i + 1].seg) * 16, 16);
+        c = arena_chain();
+        i = size_t(-1);
+      }
     }
   }
 }
 
+// AH=48h. The strategy's low bits choose first, best or last fit; 40h takes upper blocks only, 80h
+// upper blocks first and then the whole chain. Upper blocks count only while linked; without the 40h
+// and 80h bits a linked chain is searched from its start, upper blocks included, as DOS 5 does.
 uint16_t Machine::Impl::mcb_alloc(uint16_t paras, uint16_t own, uint16_t* largest) {
   mcb_merge();
-  uint16_t best = 0;
-  for (const Mcb& m : chain()) {
-    if (m.owner != 0) continue;
-    if (m.size >= paras) {
-      uint32_t a = uint32_t(m.seg) * 16;
-      if (m.size > paras) {
-        uint32_t n = a + (uint32_t(paras) + 1) * 16;
-        set_mem8(n, mem8(a)); set_mem16(n + 1, 0); set_mem16(n + 3, uint16_t(m.size - paras - 1));
-        for (int i = 5; i < 16; i++) set_mem8(n + i, 0);
-        set_mem8(a, 'M');
+  std::vector<std::vector<Mcb>> passes;
+  bool upper = linked() && (strategy & 0xC0);
+  if (upper) passes.push_back(upper_chain());
+  if (!(upper && (strategy & 0x40))) passes.push_back(chain());
+  uint16_t best_size = 0;
+  const uint8_t fit = strategy & 3;
+  for (const auto& pass : passes) {
+    const Mcb* pick = nullptr;
+    for (const Mcb& m : pass) {
+      if (m.owner != 0) continue;
+      if (m.size > best_size) best_size = m.size;
+      if (m.size < paras) continue;
+      if (!pick || fit == 2 || (fit == 1 && m.size < pick->size)) pick = &m;
+      if (fit == 0) break;
+    }
+    if (!pick) continue;
+    uint32_t a = uint32_t(pick->seg) * 16;
+    uint32_t blk = a;                      // the MCB of the block handed out
+    if (pick->size > paras) {
+      const bool top = fit == 2;           // last fit: the upper end of the free block
+      uint32_t n = top ? a + (uint32_t(pick->size) - paras) * 16 : a + (uint32_t(paras) + 1) * 16;
+      uint16_t rest = uint16_t(pick->size - paras - 1);
+      set_mem8(n, mem8(a));
+      for (int i = 5; i < 16; i++) set_mem8(n + i, 0);
+      set_mem8(a, 'M');
+      set_mem16(n + 1, 0);
+      if (top) {
+        set_mem16(n + 3, paras);
+        set_mem16(a + 3, rest);
+        blk = n;
+      } else {
+        set_mem16(n + 3, rest);
         set_mem16(a + 3, paras);
       }
-      set_mem16(a + 1, own);
-      rebuild_owner();
-      return uint16_t(m.seg + 1);
     }
-    if (m.size > best) best = m.size;
+    set_mem16(blk + 1, own);
+    rebuild_owner();
+    return uint16_t(blk / 16 + 1);
   }
-  if (largest) *largest = best;
+  if (largest) *largest = best_size;
   return 0;
 }
 
@@ -504,6 +560,7 @@ void Machine::Impl::int21(Ctx& c) {
       break;
     }
     case 0x4C: terminate(r.al(), false, 0); break;
+    case 0x58: int21_strategy(c, r); break;
     case 0x4D: set_reg16(UC_X86_REG_AX, uint16_t(last_exit_type << 8 | last_exit_code)); break;
     case 0x50: psp = r.bx; rebuild_owner(); break;
     case 0x51: case 0x62: set_reg16(UC_X86_REG_BX, psp); break;
@@ -511,6 +568,27 @@ void Machine::Impl::int21(Ctx& c) {
       set_reg16(UC_X86_REG_AX, uint16_t(r.ax & 0xFF00));
       break;
   }
+}
+
+// AX=5800h-5803h: allocation strategy and UMB link state. Without upper memory the link cannot be set.
+void Machine::Impl::int21_strategy(Ctx& c, const Regs& r) {
+  auto fail = [&](uint16_t err) { set_reg16(UC_X86_REG_AX, err); c.set_cf(true); };
+  switch (r.al()) {
+    case 0x00: set_reg16(UC_X86_REG_AX, strategy); break;
+    case 0x01: {
+      uint8_t fit = r.bl() & 0x3F, where = r.bl() & 0xC0;
+      if (r.bh() != 0 || fit > 2 || where == 0xC0) { fail(1); return; }
+      strategy = r.bl();
+      break;
+    }
+    case 0x02: set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | (linked() ? 1 : 0))); break;
+    case 0x03:
+      if (!has_umb() || r.bx > 1) { fail(1); return; }
+      set_mem8(uint32_t(kUmbLinkMcb) * 16, r.bx ? 'M' : 'Z');
+      break;
+    default: fail(1); return;
+  }
+  c.set_cf(false);
 }
 
 // --------------------------------------------------------------------------------------------- the shell
@@ -586,12 +664,17 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
 // ------------------------------------------------------------------------------------------ Machine API
 
 std::vector<Machine::Mcb> Machine::mcb_chain() const { return p_->chain(); }
+std::vector<Machine::Mcb> Machine::upper_mcb_chain() const { return p_->upper_chain(); }
 bool Machine::mcb_chain_ok() const {
-  auto c = p_->chain();
-  if (c.empty()) return false;
-  if (p_->mem8(uint32_t(c.back().seg) * 16) != 'Z') return false;
-  return uint32_t(c.back().seg) + c.back().size + 1 == kMemTop;
+  auto ends_at = [&](const std::vector<Mcb>& c, uint32_t top) {
+    return !c.empty() && p_->mem8(uint32_t(c.back().seg) * 16) == 'Z' && uint32_t(c.back().seg) + c.back().size + 1 == top;
+  };
+  if (!p_->has_umb()) return ends_at(p_->chain(), kMemTop);
+  const Config& k = p_->cfg;
+  return ends_at(p_->chain(), p_->linked() ? k.umb_end : k.umb_first) && ends_at(p_->upper_chain(), k.umb_end);
 }
+bool Machine::umb_linked() const { return p_->linked(); }
+uint8_t Machine::alloc_strategy() const { return p_->strategy; }
 uint16_t Machine::free_paragraphs() const {
   uint32_t n = 0;
   for (const Mcb& m : p_->chain()) if (m.owner == 0) n += m.size;

@@ -24,6 +24,7 @@ constexpr uint16_t kHostStackSeg = 0x0060;   // 0600h-0FFFh: stack for the idle 
 constexpr uint16_t kHostStackTop = 0x0A00;
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kMemTop = 0xA000;
+constexpr uint16_t kUmbLinkMcb = 0x9FFF;     // with upper memory: the system MCB that spans the adapter area
 constexpr uint8_t kPoison = 0xCC;            // INT 3: freed memory crashes whoever executes it
 // How much recompiling one engine may take before the machine moves into a fresh one (see renew_engine):
 // one unit a start of the CPU loop, and a program's start one unit for every 16 bytes of its image, as
@@ -102,6 +103,10 @@ struct Machine::Impl {
   std::vector<uint16_t> owner;      // per paragraph: owner of the MCB block holding it (0: none/free)
   std::vector<Violation> viol;
   bool watch = true;
+  // PCSIM_STACK_LOG: the lowest offset written near SP by resident code on a stack in its own segment
+  struct StackLow { uint16_t low; std::string name; };  // lowest offset, and the name of its block then
+  std::map<uint16_t, StackLow> stack_low;  // by SS
+  bool stack_log = false;
 
   // DOS state
   uint16_t psp = 0;                 // current program
@@ -118,6 +123,7 @@ struct Machine::Impl {
   bool fault = false;
   bool in_emu = false;
   uint32_t dta = 0;
+  uint8_t strategy = 0;             // INT 21h AX=5801h: fit in bits 0-1, 40h upper only, 80h upper first
 
   // --- core (machine.cpp)
   void init();
@@ -138,6 +144,9 @@ struct Machine::Impl {
   void on_rom_trap(uint8_t vec, uint8_t kind);
   bool fast_path_ok(uint8_t vec);
   void on_write(uint64_t addr, int size);
+  void note_stack_write(uint32_t a);
+  void write_stack_log() const;
+  std::string block_name(uint32_t lin) const;
   // physical memory as the CPU sees it
   uint8_t mem8(uint32_t lin) const;
   void set_mem8(uint32_t lin, uint8_t v);
@@ -182,6 +191,15 @@ struct Machine::Impl {
   void rebuild_owner();
   void poison(uint32_t lin, uint32_t len);
   std::vector<Mcb> chain() const;
+  std::vector<Mcb> walk(uint16_t first, uint32_t end) const;  // MCBs from first up to a 'Z' or end
+  std::vector<Mcb> upper_chain() const;
+  bool has_umb() const { return cfg.umb_first != 0 && cfg.umb_end > cfg.umb_first; }
+  bool linked() const { return has_umb() && mem8(uint32_t(kUmbLinkMcb) * 16) == 'M'; }
+  bool in_arena(uint32_t lin) const {
+    return lin < 0xA0000 || (has_umb() && lin >= uint32_t(cfg.umb_first) * 16 && lin < uint32_t(cfg.umb_end) * 16);
+  }
+  void umb_init();
+  void int21_strategy(Ctx& c, const Regs& r);
   // files
   int resolve(const std::string& dosname, std::string* host, bool create);
   uint16_t start_program(const std::string& path, const std::vector<uint8_t>& image, const std::string& tail);

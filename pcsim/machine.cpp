@@ -112,6 +112,7 @@ void Machine::Impl::push16(uint16_t v) {
   uint16_t ss = reg16(UC_X86_REG_SS), sp = uint16_t(reg16(UC_X86_REG_SP) - 2);
   set_mem16(uint32_t(ss) * 16 + sp, v);
   set_reg32(UC_X86_REG_ESP, sp);
+  if (stack_log) note_stack_write(uint32_t(ss) * 16 + sp);
 }
 
 void Machine::Impl::dispatch(uint8_t vec, uint16_t ret_ip) {
@@ -201,20 +202,61 @@ bool Machine::Impl::fast_path_ok(uint8_t vec) {
   return true;
 }
 
+// Stack use on the stacks of resident programs (writes near SP into a block of a program other than the
+// foreground one), whatever code writes there, ROM and interrupt frames included: pushes and frame
+// writes land near SP, variables of the same segment do not.
+void Machine::Impl::note_stack_write(uint32_t a) {
+  uint16_t ss = reg16(UC_X86_REG_SS);
+  if (ss == psp || ss == kHostStackSeg || !in_arena(a)) return;
+  uint16_t o = owner[a >> 4];
+  if (o == 0 || o == psp) return;
+  uint32_t base = uint32_t(ss) * 16;
+  if (a < base || a >= base + 0x10000) return;
+  uint16_t rel = uint16_t(a - base), sp = reg16(UC_X86_REG_SP);
+  if (uint16_t(rel - uint16_t(sp - 64)) >= 192) return;
+  auto it = stack_low.find(ss);
+  if (it == stack_low.end() || rel < it->second.low) stack_low[ss] = {rel, block_name(a)};
+}
+
+// The MCB name of the memory block holding lin ("?" when it has none).
+std::string Machine::Impl::block_name(uint32_t lin) const {
+  auto all = walk(kFirstMcb, kMemTop);
+  for (const Mcb& m : upper_chain()) all.push_back(m);
+  std::string name;
+  for (const Mcb& m : all)
+    if ((lin >> 4) > m.seg && (lin >> 4) <= uint32_t(m.seg) + m.size)
+      for (int i = 0; i < 8 && mem8(uint32_t(m.seg) * 16 + 8 + i) > ' '; i++) name += char(mem8(uint32_t(m.seg) * 16 + 8 + i));
+  return name.empty() ? "?" : name;
+}
+
+// One line per stack: the name of the memory block that held its lowest byte, SS, the lowest offset.
+void Machine::Impl::write_stack_log() const {
+  const char* path = getenv("PCSIM_STACK_LOG");
+  if (!path || stack_low.empty()) return;
+  FILE* f = fopen(path, "a");
+  if (!f) return;
+  for (const auto& [ss, low] : stack_low) fprintf(f, "%s %04x %04x\n", low.name.c_str(), ss, low.low);
+  fclose(f);
+}
+
 void Machine::Impl::on_write(uint64_t addr, int size) {
   if (!watch) return;
   uint16_t cs = reg16(UC_X86_REG_CS);
-  if (cs == kRomSeg) return;
   uint32_t a = uint32_t(addr) & 0x1FFFFF;
+  if (stack_log) note_stack_write(a);
+  if (cs == kRomSeg) return;
   if (a < allowed.size() && allowed[a] && (size == 1 || (a + size - 1 < allowed.size() && allowed[a + size - 1])))
     return;
   uint32_t pc = uint32_t(last_pc);
   uint32_t la = a >= 0x100000 && a < 0x110000 ? a - 0x100000 : a;
-  if (la < 0xA0000 && pc < 0xA0000) {
+  if (in_arena(la) && in_arena(pc)) {
     uint16_t o = owner[la >> 4];
     // the writer's own blocks, and the foreground program's (a resident
     // handler may edit the interrupt frame on its caller's stack)
     if (o != 0 && (o == owner[pc >> 4] || o == psp)) return;
+    // the MCB in front of one of the writer's own blocks (a program may name a block or hand it on)
+    uint16_t next = owner[((la >> 4) + 1) & 0xFFFF];
+    if (o == 0 && next != 0 && (next == owner[pc >> 4] || next == psp)) return;
   }
   // pushes and frame edits near the stack pointer, whatever stack that is
   uint16_t ss = reg16(UC_X86_REG_SS), sp = reg16(UC_X86_REG_SP);
@@ -283,6 +325,7 @@ void Machine::Impl::init() {
   open_engine();
   memcpy(&ram[kRomBase], kRomBin, kRomBinSize < 0x10000 ? kRomBinSize : 0x10000);
   watch = cfg.write_watch;
+  stack_log = getenv("PCSIM_STACK_LOG") != nullptr;
 
   for (int n = 0; n < 256; n++) {
     uint32_t v = rom_vec(uint8_t(n));
@@ -294,6 +337,7 @@ void Machine::Impl::init() {
   set_mode(cfg.video_mode);
   // DOS arena: one free block from the first MCB to the top of conventional memory
   set_mem8(kFirstMcb * 16, 'Z'); set_mem16(kFirstMcb * 16 + 1, 0); set_mem16(kFirstMcb * 16 + 3, kMemTop - kFirstMcb - 1);
+  if (has_umb()) umb_init();
   rebuild_owner();
   // start at the prompt
   set_reg16(UC_X86_REG_SS, kHostStackSeg); set_reg32(UC_X86_REG_ESP, kHostStackTop);
@@ -378,6 +422,7 @@ Machine::Machine(const Config& cfg) : p_(new Impl) {
   p_->init();
 }
 Machine::~Machine() {
+  p_->write_stack_log();
   for (auto& f : p_->files) close(f.second.fd);
   if (p_->uc) uc_close(p_->uc);
 }

@@ -59,6 +59,12 @@ struct Config {
   std::string font_dir = "/usr/share/consolefonts";  // where Uni2-VGA{8,14,16}.psf.gz are looked for
   bool stdin_is_file = false;     // handle 0 reports a file (as with `PROG < FILE`), not the console device
   int64_t disk_free = -1;         // bytes that writes to files on C: may still add; -1: no limit (short writes once used up)
+  // Upper memory as DOS 5 offers it: an arena of upper memory blocks whose first MCB is at segment
+  // umb_first and whose last block ends below umb_end (e.g. D000h and F000h). The conventional chain
+  // then ends in a system MCB at 9FFFh that spans the adapter area; linking the UMBs (INT 21h
+  // AX=5803h BX=1) turns it from 'Z' to 'M' so that the chain runs on into the upper arena.
+  // 0: no upper memory (AX=5803h fails, AX=5802h answers unlinked).
+  uint16_t umb_first = 0, umb_end = 0;
 };
 
 class Machine {
@@ -161,8 +167,11 @@ class Machine {
   uint16_t free_paragraphs() const;
   uint16_t largest_free() const;
   struct Mcb { uint16_t seg, owner, size; };  // seg = the MCB's own segment; the block starts at seg+1
-  std::vector<Mcb> mcb_chain() const;
-  bool mcb_chain_ok() const;
+  std::vector<Mcb> mcb_chain() const;     // as DOS walks it: into the upper arena only while linked
+  std::vector<Mcb> upper_mcb_chain() const;  // the upper arena alone, linked or not (empty: none)
+  bool mcb_chain_ok() const;              // both arenas intact and each ending where it should
+  bool umb_linked() const;
+  uint8_t alloc_strategy() const;         // as INT 21h AX=5800h answers it
   uint16_t current_psp() const;
 
   // Windows' enhanced-mode start (1605h) and end (1609h) broadcasts through INT 2Fh

@@ -49,6 +49,7 @@ inline const std::string kUsage =
     // the options added since, after the original text
     "  /I[:n]     = Hold the cursor still while typing, animate n ticks after (9)\r\n"
     "  /R:n       = One frame every n ticks, 1-9 (1)\r\n"
+    "  /LOW       = Stay in conventional memory, not in upper memory\r\n"
     "  /S         = Show the resident copy's state\r\n"
     "\r\nExit status: 0 done, 1 this text, 2 a cursor file not opened, 3 Windows runs,\r\n"
     "4 not started, 5 not resident, 6 not removed, 7 on but not every hook back\r\n";
@@ -123,13 +124,20 @@ class Session {
     EXPECT_FALSE(r.runaway) << words;
     keep_unexplained_writes(r.psp, sym_["__stack_top"]);
     if (r.resident) psp_ = r.psp;
+    if (!r.resident && r.exit_code == 0 && runs_high()) psp_ = uint16_t(m_->vector(0x2f) >> 16);
     return r;
   }
-  // A first start that must install.
+  // A first start that must install: resident where DOS loaded it, or
+  // moved into an upper memory block (the run then ends with AH=4Ch).
   RunResult install(const std::string& words = "") {
     RunResult r = start(words);
-    EXPECT_TRUE(r.resident) << "VORTEL " << words << " did not install";
+    EXPECT_TRUE(r.resident || runs_high()) << "VORTEL " << words << " did not install";
     return r;
+  }
+  // INT 2Fh holds our entry in a segment whose image lies above 640 KB.
+  bool runs_high() const {
+    uint32_t v = m_->vector(0x2f);
+    return (v & 0xFFFF) == sym_["entry_2f"] && (v >> 16) >= 0xA000 - 0x10;
   }
   RunResult run_foreign(const std::string& vectors) {
     RunResult r = m_->run(vk::com_path("FOREIGN"), tail_of(vectors));
@@ -182,7 +190,7 @@ class Session {
   // The machine state that removal must give back exactly.
   struct Snapshot {
     std::vector<uint32_t> vectors;
-    std::vector<pcsim::Machine::Mcb> mcbs;
+    std::vector<pcsim::Machine::Mcb> mcbs, upper_mcbs;
     uint16_t free = 0;
   };
   Snapshot snapshot() const {
@@ -191,6 +199,7 @@ class Session {
     // and takes them back from its PSP when that program ends.
     for (int v = 0; v < 256; v++) s.vectors.push_back(v >= 0x22 && v <= 0x24 ? 0 : m_->vector(uint8_t(v)));
     s.mcbs = m_->mcb_chain();
+    s.upper_mcbs = m_->upper_mcb_chain();
     s.free = m_->free_paragraphs();
     return s;
   }

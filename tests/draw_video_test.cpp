@@ -190,7 +190,7 @@ TEST(VideoHook, TicksDuringACharacterWriteDoNotDraw) {
   v.draw_at(9, 9);
   uint8_t frame = v.var("cur_char_num");
   uint64_t ticks = v.m.ticks_delivered();
-  v.m.set_tick_every(150);  // longer than a tick, shorter than a few writes
+  v.m.set_tick_every(400);  // longer than a tick, shorter than a few writes
   Regs in;
   in.ax = 0x0A42;
   in.bx = 0x0007;

@@ -144,13 +144,17 @@ class Pc {
     RunResult r = m_->run(vk::com_path("VORTEL"), tail);
     EXPECT_FALSE(r.crashed) << "VORTEL" << shown(tail);
     EXPECT_FALSE(r.runaway) << "VORTEL" << shown(tail);
-    if (r.resident) {
-      psp_ = r.psp;
-      allow_glyph(var8("remap_char"));
-    }
+    if (r.resident) psp_ = r.psp;
+    if (!r.resident && r.exit_code == 0 && runs_high()) psp_ = uint16_t(m_->vector(0x2f) >> 16);
+    if (r.resident || (r.exit_code == 0 && runs_high())) allow_glyph(var8("remap_char"));
     return r;
   }
   void allow_glyph(uint8_t code) { m_->allow_writes(kFont + code * 32u, 32, "remap_char glyph slot"); }
+  // Installed in an upper memory block: INT 2Fh holds our entry in a segment whose image lies above 640 KB.
+  bool runs_high() const {
+    uint32_t v = m_->vector(0x2f);
+    return (v & 0xFFFF) == sym()["entry_2f"] && (v >> 16) >= 0xA000 - 0x10;
+  }
 
   uint16_t psp() const { return psp_; }
   uint32_t addr(const std::string& v) const { return vk::linear(psp_, sym()[v]); }

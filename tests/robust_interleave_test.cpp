@@ -166,17 +166,20 @@ size_t trace_index(const Machine& m, uint8_t vec, int ax = -1) {
 
 // The installation: a tick at every boundary from just before the first
 // vector is read to the end of the run, which covers every moment at which
-// some of the five vectors are VORTEL's and the others not yet.
-TEST(RobustInterleave, TickAtEveryBoundaryWhileTheVectorsAreReplaced) {
-  auto start = [](Pc& pc) {
+// some of the five vectors are VORTEL's and the others not yet; with upper
+// memory, also the copy into the upper block and the release of the
+// program's own memory.
+void interleave_installation(const pcsim::Config& cfg, bool high) {
+  auto start = [&](Pc& pc) {
     pc.m().set_cursor(12, 40);
     pc.m().clear_trace();
     RunResult r = pc.vortel("");
-    EXPECT_TRUE(r.resident);
+    EXPECT_EQ(r.resident, !high);
+    EXPECT_EQ(pc.runs_high(), high);
   };
   Outcome base;
   {
-    Pc pc;
+    Pc pc(Pc::kVortel, cfg);
     start(pc);
     base = after_two_ticks(pc);
   }
@@ -185,7 +188,7 @@ TEST(RobustInterleave, TickAtEveryBoundaryWhileTheVectorsAreReplaced) {
   // Whether a tick due after k instructions comes after VORTEL has read
   // INT 2Fh (its first vector); the first such k is found by halving.
   auto after_first_read = [&](uint64_t k) {
-    Pc pc;
+    Pc pc(Pc::kVortel, cfg);
     pc.m().tick_once_after(k);
     start(pc);
     if (!pc.m().tick_once_landing().landed) return true;
@@ -201,7 +204,7 @@ TEST(RobustInterleave, TickAtEveryBoundaryWhileTheVectorsAreReplaced) {
 
   int boundaries = 0;
   for (uint64_t k = from;;) {
-    Pc pc;
+    Pc pc(Pc::kVortel, cfg);
     pc.m().tick_once_after(k);
     start(pc);
     auto at = pc.m().tick_once_landing();
@@ -213,13 +216,24 @@ TEST(RobustInterleave, TickAtEveryBoundaryWhileTheVectorsAreReplaced) {
     EXPECT_FALSE(o.hw_cursor) << where.str();
     EXPECT_TRUE(pc.answers()) << where.str();
     expect_no_violations(pc.m(), where.str());
-    if (HasFailure()) return;
+    if (::testing::Test::HasFailure()) return;
     boundaries++;
     k = at.after + 1;
   }
   EXPECT_GT(boundaries, 20);
-  std::printf("[ figures  ] %d boundaries interleaved in the installation (from instruction %llu on)\n", boundaries,
-              static_cast<unsigned long long>(from));
+  std::printf("[ figures  ] %d boundaries interleaved in the installation%s (from instruction %llu on)\n",
+              boundaries, high ? " into upper memory" : "", static_cast<unsigned long long>(from));
+}
+
+TEST(RobustInterleave, TickAtEveryBoundaryWhileTheVectorsAreReplaced) {
+  interleave_installation(pcsim::Config{}, false);
+}
+
+TEST(RobustInterleave, TickAtEveryBoundaryWhileMovingIntoUpperMemory) {
+  pcsim::Config cfg;
+  cfg.umb_first = 0xD000;
+  cfg.umb_end = 0xF000;
+  interleave_installation(cfg, true);
 }
 
 }  // namespace

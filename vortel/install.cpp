@@ -1,10 +1,14 @@
-// Installation of the starting copy as the resident driver.
+// Installation of the starting copy as the resident driver: in an upper
+// memory block of its own when DOS offers one that fits, otherwise where it
+// was loaded.
 #include "vortel/hooks.h"
 #include "vortel/startup.h"
 #include "vortel/state.h"
 #include "dos/farmem.h"
 #include "dos/resident.h"
 #include "dos/services.h"
+
+bool load_low;
 
 // Everything the hooks use (their code, the resident variables, the private
 // interrupt stack) lies below _resident_end, counted from the PSP; start-up
@@ -15,29 +19,165 @@ uint16_t resident_paragraphs(void)
     return (uint16_t)(((uint32_t)_resident_end + 15) >> 4);
 }
 
-static void hook(uint8_t vec, farptr_t *save, void (*entry)(void))
+// In an upper block the resident part is copied without the PSP fields in
+// front of it: the block starts at the image's first offset (a paragraph
+// boundary) of the segment it runs in.
+static uint16_t image_paragraph(void)
 {
-    *save = dos_get_vector(vec);        // read right before it is replaced
-    dos_set_vector(vec, own_handler(entry));
+    return (uint16_t)((uint32_t)_image_base >> 4);
 }
 
-enum { PSP_ENV_SEGMENT = 0x2c };
+static uint16_t upper_paragraphs(void)
+{
+    return (uint16_t)(((uint32_t)_resident_end - (uint32_t)_image_base + 15) >> 4);
+}
+
+enum {
+    PSP_ENV_SEGMENT = 0x2c,
+    UPPER_MEMORY = 0xa000,        // segments from here up are above 640 KB
+    MCB_OWNER = 1,                // offsets in a memory control block
+    MCB_NAME = 8,
+    STRATEGY_BEST_FIT_UPPER_ONLY = 0x41,
+};
+
+// INT 21h AH=58h: AL selects get/set strategy (00h/01h), get/set the
+// link of the upper memory blocks into the chain (02h/03h).
+static uint16_t dos_memory_setting(uint8_t al, uint16_t bx = 0)
+{
+    uint16_t ax = (uint16_t)(0x5800 | al);
+    asm volatile("int $0x21" : "+a"(ax) : "b"(bx) : "memory", "cc");
+    return ax;
+}
+
+// AX=5803h: links the upper memory blocks into the chain (or unlinks them);
+// false where DOS has none to link.
+static bool dos_link_umbs(uint8_t on)
+{
+    uint16_t ax = 0x5803;
+    uint8_t cf;
+    asm volatile("int $0x21\n\tsetc %1" : "+a"(ax), "=qm"(cf) : "b"((uint16_t)on) : "memory", "cc");
+    return !cf;
+}
+
+static uint16_t dos_alloc(uint16_t paragraphs)                    // AH=48h
+{
+    uint16_t ax = 0x4800;
+    uint8_t cf;
+    asm volatile("int $0x21\n\tsetc %1" : "+a"(ax), "=qm"(cf) : "b"(paragraphs) : "memory", "cc");
+    return cf ? 0 : ax;
+}
+
+// An upper memory block of the given size, or 0.  The strategy and link
+// state are the user's: both are put back as they were.  A DOS that cannot
+// link upper memory into its chain has none we could take; one that falls
+// back to conventional memory hands out a block below A000h: given back.
+static uint16_t upper_block(uint16_t paragraphs)
+{
+    uint16_t strategy = dos_memory_setting(0x00);
+    uint8_t linked = (uint8_t)dos_memory_setting(0x02);
+    if (!dos_link_umbs(1))
+        return 0;
+    dos_memory_setting(0x01, STRATEGY_BEST_FIT_UPPER_ONLY);
+    uint16_t seg = dos_alloc(paragraphs);
+    dos_memory_setting(0x01, strategy);
+    dos_link_umbs(linked);
+    if (seg && seg < UPPER_MEMORY) {
+        dos_free(seg);
+        seg = 0;
+    }
+    return seg;
+}
+
+// The resident variables of the copy that runs in segment `cs` (our own
+// segment when staying where we were loaded).
+static void set_resident16(uint16_t cs, const void *var, uint16_t v)
+{
+    poke16(cs, (uint16_t)(uint32_t)var, v);
+}
+
+static void set_resident32(uint16_t cs, const void *var, uint32_t v)
+{
+    set_fs(cs);
+    wrfs32((uint16_t)(uint32_t)var, v);
+}
+
+static void hook(uint16_t cs, uint8_t vec, farptr_t *save, void (*entry)(void))
+{
+    set_resident32(cs, save, dos_get_vector(vec));  // read right before it is replaced
+    dos_set_vector(vec, make_farptr(cs, (uint16_t)(uint32_t)entry));
+}
+
+// Hooks the five vectors for the copy in segment `cs`, which lives in the
+// memory block `block`.
+static void hook_all(uint16_t cs, uint16_t block)
+{
+    set_resident16(cs, &ourpsp, block);
+    set_resident16(cs, &last_keys, peek16(0x40, 0x1c));  // keys typed before now do not hold the first frames
+    hook(cs, 0x2f, &oldint2f, entry_2f);
+    hook(cs, 0x1c, &oldtimer, entry_1c);
+    hook(cs, 0x29, &oldint29, entry_29);
+    hook(cs, 0x16, &oldint16, entry_16);
+    hook(cs, 0x10, &oldint10, entry_10);
+    poke8(cs, (uint16_t)(uint32_t)&hooks_ready, 1);     // the tick may draw from now on
+}
+
+// The resident part goes to the start of the block, addressed from a
+// segment that puts it at the offsets it is linked at; the copy's own
+// segment variable follows.
+static uint16_t upper_segment(uint16_t block)
+{
+    return (uint16_t)(block - image_paragraph());
+}
+
+static void copy_resident_part(uint16_t block)
+{
+    uint16_t cs = upper_segment(block);
+    uint16_t src = (uint16_t)(uint32_t)_image_base, dst = src;
+    uint16_t n = (uint16_t)((uint32_t)_resident_end - (uint32_t)_image_base);
+    asm volatile("pushw %%es\n\t"
+                 "movw %w3, %%es\n\t"
+                 "rep movsb\n\t"
+                 "popw %%es"
+                 : "+S"(src), "+D"(dst), "+c"(n) : "r"(cs) : "memory");
+    set_resident16(cs, &dos_self_seg, cs);
+}
+
+// The block becomes its own owner (DOS's end of this run gives back what
+// the run owns) and carries the program's name for memory listings.
+static void claim_block(uint16_t block)
+{
+    static const char name[8] = {'V', 'O', 'R', 'T', 'E', 'L', 0, 0};
+    uint16_t mcb = (uint16_t)(block - 1);
+    set_fs(mcb);
+    for (uint8_t i = 0; i < 8; i++)
+        wrfs8((uint16_t)(MCB_NAME + i), (uint8_t)name[i]);
+    wrfs16(MCB_OWNER, block);
+}
+
+// The environment block is ours no longer; clear the PSP's pointer to it
+// so that nothing follows it into freed memory.
+static void release_environment(void)
+{
+    dos_free(peek16(get_cs(), PSP_ENV_SEGMENT));
+    poke16(get_cs(), PSP_ENV_SEGMENT, 0);
+}
 
 void install(run_status status)
 {
-    ourpsp = dos_get_psp();
-    last_keys = peek16(0x40, 0x1c);     // keys typed before now do not hold the first frames
-    hook(0x2f, &oldint2f, entry_2f);
-    hook(0x1c, &oldtimer, entry_1c);
-    hook(0x29, &oldint29, entry_29);
-    hook(0x16, &oldint16, entry_16);
-    hook(0x10, &oldint10, entry_10);
-    hooks_ready = 1;                    // the tick may draw from now on
+    // A DOS that loaded us into upper memory already gets the plain way.
+    uint16_t block = load_low || get_cs() >= UPPER_MEMORY ? 0 : upper_block(upper_paragraphs());
+    if (!block) {
+        hook_all(get_cs(), dos_get_psp());
+        release_environment();
+        dos_keep(resident_paragraphs(), (uint8_t)status);
+    }
 
-    // The environment block is ours no longer; clear the PSP's pointer to
-    // it so that nothing follows it into freed memory.
-    dos_free(peek16(get_cs(), PSP_ENV_SEGMENT));
-    poke16(get_cs(), PSP_ENV_SEGMENT, 0);
-
-    dos_keep(resident_paragraphs(), (uint8_t)status);
+    // The copy is complete and hooked before its block changes hands, and
+    // nothing of this run stays behind: ending the run (rather than staying
+    // resident) gives the whole PSP block back to DOS.
+    copy_resident_part(block);
+    hook_all(upper_segment(block), block);
+    claim_block(block);
+    release_environment();
+    dos_exit((uint8_t)status);
 }

@@ -98,6 +98,7 @@ static void show_usage(void)
         USAGE_LINE("  /?         = Command line options\n"),
         USAGE_LINE("  /I[:n]     = Hold the cursor still while typing, animate n ticks after (9)\n"),
         USAGE_LINE("  /R:n       = One frame every n ticks, 1-9 (1)\n"),
+        USAGE_LINE("  /LOW       = Stay in conventional memory, not in upper memory\n"),
     };
 #undef USAGE_LINE
     for (const line &l : usage)
@@ -228,6 +229,8 @@ options_outcome read_options(int argc, char **argv, run_status *done_status)
             idle_option(w);
         } else if (is_setting(w, 'R')) {
             rate_option(w);
+        } else if (compare(w, "/LOW")) {
+            load_low = true;
         } else if (compare(w, "/NOINV")) {
             mux_request(MUX_NO_INVERT);
             invert_ok = 0;              // and for this copy, should it install

@@ -56,6 +56,9 @@ run_status show_status(void);           // /S
 
 // Installation: hooks the five vectors, gives back the environment block
 // and everything past the resident part, and stays resident with `status`
-// (2 when a named cursor file could not be opened, else 0).
+// (2 when a named cursor file could not be opened, else 0): in an upper
+// memory block of its own when DOS has one that fits (the run then ends and
+// gives all of its conventional memory back), otherwise where DOS loaded it.
 [[noreturn]] void install(run_status status);
+extern bool load_low;             // /LOW: no upper memory block, stay where loaded
 uint16_t resident_paragraphs(void);

@@ -74,7 +74,7 @@ extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last s
 extern uint16_t y, temp, base;
 extern uint16_t gax;
 extern uint8_t gch, gcl, gdl;
-extern uint16_t ourpsp;       // PSP of the resident copy
+extern uint16_t ourpsp;       // memory block of the resident copy: its PSP, or its upper memory block
 
 // A shape request that switches the cursor off: bit 5 of the start line, or
 // a start line with no end line.

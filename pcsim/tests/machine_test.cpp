@@ -280,3 +280,52 @@ TEST(Render, PngOfTheTextScreen) {
   EXPECT_TRUE(m.write_png(path));
   unlink(path.c_str());
 }
+
+// DOS 5 upper memory: the link puts the upper arena behind the system MCB at 9FFFh; the strategy picks
+// the arena and the fit; blocks freed in either arena join their free neighbours again.
+TEST(UpperMemory, LinkStrategyAndAllocationInBothArenas) {
+  auto dos = [](Machine& m, uint16_t ax, uint16_t bx = 0) { Regs r; r.ax = ax; r.bx = bx; return m.interrupt(0x21, r); };
+  {
+    Machine plain;
+    EXPECT_TRUE(dos(plain, 0x5803, 1).cf());
+    EXPECT_EQ(dos(plain, 0x5802).al(), 0);
+    EXPECT_TRUE(plain.upper_mcb_chain().empty());
+  }
+  pcsim::Config cfg;
+  cfg.umb_first = 0xD000, cfg.umb_end = 0xF000;
+  Machine m(cfg);
+  EXPECT_TRUE(m.mcb_chain_ok());
+  const auto conventional = m.mcb_chain();
+  ASSERT_EQ(conventional.back().seg, 0x9FFF);
+  EXPECT_EQ(conventional.back().owner, 8);
+  EXPECT_EQ(m.upper_mcb_chain().size(), 1u);
+
+  Regs low = dos(m, 0x4800, 0x10);  // unlinked, an upper strategy is not enough
+  EXPECT_FALSE(dos(m, 0x5801, 0x41).cf());
+  Regs still_low = dos(m, 0x4800, 0x10);
+  EXPECT_LT(low.ax, 0x9FFF);
+  EXPECT_LT(still_low.ax, 0x9FFF);
+
+  EXPECT_FALSE(dos(m, 0x5803, 1).cf());
+  EXPECT_EQ(dos(m, 0x5802).al(), 1);
+  EXPECT_EQ(m.mcb_chain().size(), conventional.size() + 2 + 1);  // two low blocks, the upper arena
+  Regs first = dos(m, 0x4800, 0x20);
+  EXPECT_EQ(first.ax, 0xD001);
+  EXPECT_FALSE(dos(m, 0x5801, 0x42).cf());  // last fit: from the top of the arena
+  Regs last = dos(m, 0x4800, 0x20);
+  EXPECT_EQ(last.ax, 0xF000 - 0x20);
+  Regs too_big = dos(m, 0x4800, 0x3000);
+  EXPECT_TRUE(too_big.cf());
+  EXPECT_EQ(too_big.bx, 0x2000 - 1 - 0x21 - 0x21);  // the largest upper block
+  EXPECT_TRUE(dos(m, 0x5801, 0xC0).cf());           // not a strategy
+
+  for (uint16_t seg : {first.ax, last.ax, low.ax, still_low.ax}) {
+    Regs f; f.ax = 0x4900; f.es = seg;
+    EXPECT_FALSE(m.interrupt(0x21, f).cf());
+  }
+  EXPECT_FALSE(dos(m, 0x5803, 0).cf());
+  EXPECT_EQ(m.upper_mcb_chain().size(), 1u);
+  EXPECT_EQ(m.mcb_chain().size(), conventional.size());
+  EXPECT_TRUE(m.mcb_chain_ok());
+  EXPECT_EQ(m.alloc_strategy(), 0x42);
+}

@@ -27,7 +27,7 @@ write_conf() {
         printf '[cpu]\ncore=normal\ncycles=auto\n'
         printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[midi]\nmpu401=none\n'
         printf '[sblaster]\nsbtype=none\n[gus]\ngus=false\n'
-        printf '[dos]\numb=false\nkeyboardlayout=none\n'
+        printf '[dos]\nkeyboardlayout=none\n'     # DOSBox's own default: umb=true
         printf '[autoexec]\n@echo off\nmount c "%s"\nc:\n' "$stage"
         printf 'cls\nVORTEL\n'
         printf 'echo.\n'

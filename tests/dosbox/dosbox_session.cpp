@@ -41,7 +41,7 @@ bool backend_installed(Backend b)
 }
 
 std::string make_config(const std::string& mount_dir, const std::vector<std::string>& commands,
-                        bool exit_at_end, Backend backend)
+                        bool exit_at_end, Backend backend, bool umb)
 {
     std::ostringstream c;
     c << "[sdl]\nfullscreen=false\noutput=surface\n"
@@ -55,7 +55,7 @@ std::string make_config(const std::string& mount_dir, const std::vector<std::str
          "[midi]\nmpu401=none\n"
          "[sblaster]\nsbtype=none\n"
          "[gus]\ngus=false\n"
-         "[dos]\nxms=true\nems=false\numb=false\nkeyboardlayout=none\n"
+      << "[dos]\nxms=true\nems=false\numb=" << (umb ? "true" : "false") << "\nkeyboardlayout=none\n"
          "[autoexec]\n@echo off\n"
       << "mount c \"" << (backend == Backend::dosbox ? mount_dir : ".") << "\"\nc:\n";
 
@@ -117,7 +117,7 @@ Session::Result Session::run(const std::vector<std::string>& commands, double ti
                              bool exit_at_end)
 {
     const std::string conf = dir_ + "/dosbox.conf";
-    write_file(conf, make_config(drive_, commands, exit_at_end, backend_));
+    write_file(conf, make_config(drive_, commands, exit_at_end, backend_, umb_));
     // DOSBox-X's WebAssembly sometimes dies on its own ("RuntimeError:
     // unreachable", always seen inside the shell's CLS, in its console
     // write, more often under load).  The runner then writes nothing back,

@@ -22,14 +22,15 @@ bool dosbox_installed();
 bool dosbox_x_installed();
 bool backend_installed(Backend b);
 
-// The configuration DOSBox runs with: no sound, machine svga_s3, no UMBs
-// (a plain chain of memory control blocks), and an [autoexec] section that
+// The configuration DOSBox runs with: no sound, machine svga_s3, upper
+// memory blocks as `umb` says (without them a plain chain of memory control
+// blocks; DOSBox's own default is umb=true), and an [autoexec] section that
 // mounts `mount_dir` as C:, switches to it, runs `commands` (with echo off)
 // and, when `exit_at_end`, leaves DOSBox.  DOSBox-X mounts its own working
 // folder (which holds the files of `mount_dir`) and ends with ECHO
 // END_MARKER instead.
 std::string make_config(const std::string& mount_dir, const std::vector<std::string>& commands,
-                        bool exit_at_end, Backend backend = Backend::dosbox);
+                        bool exit_at_end, Backend backend = Backend::dosbox, bool umb = false);
 
 class Session {
  public:
@@ -42,6 +43,8 @@ class Session {
   // Copies build/dos/NAME.COM to C:\NAME.COM.
   void add_program(const std::string& name);
   void add_file(const std::string& dos_name, const std::string& bytes);
+  // Upper memory blocks for the runs that follow (off unless set).
+  void set_umb(bool on) { umb_ = on; }
 
   struct Result {
     bool exited = false;     // DOSBox ended by itself within the bound
@@ -68,6 +71,7 @@ class Session {
   Backend backend_;
   std::string dir_;    // temp folder: dosbox.conf, dosbox.log, c/ (mounted)
   std::string drive_;  // dir_/c
+  bool umb_ = false;
 };
 
 }  // namespace vk::dosbox

@@ -85,6 +85,51 @@ bool symbols_present(const std::string& program, const std::vector<std::string>&
     return true;
 }
 
+// The value of one symbol of the program's symbol list (NAME.sym), or 0.
+unsigned symbol_value(const std::string& program, const std::string& name)
+{
+    std::ifstream sym(std::string(DOS_OUTPUT_DIR) + "/" + program + ".sym");
+    std::string addr, n;
+    while (sym >> addr >> n)
+        if (n == name)
+            return unsigned(std::stoul(addr, nullptr, 16));
+    return 0;
+}
+
+// The blocks below 640 KB, as segment, owner and size.
+std::vector<std::array<unsigned, 3>> conventional_blocks(const ProbeDump& d)
+{
+    std::vector<std::array<unsigned, 3>> out;
+    for (const auto& b : d.memory)
+        if (b.segment < 0xA000)
+            out.push_back({b.segment, b.owner, b.paragraphs});
+    return out;
+}
+
+// Both chains, neighbouring free blocks taken as one: DOSBox's DOS, like
+// others, joins them only at its next allocation.
+std::vector<std::array<unsigned, 3>> all_blocks(const ProbeDump& d)
+{
+    std::vector<std::array<unsigned, 3>> out;
+    for (const auto& b : d.memory) {
+        if (b.owner == 0 && !out.empty() && out.back()[1] == 0 && out.back()[0] + out.back()[2] + 1 == b.segment)
+            out.back()[2] += b.paragraphs + 1;
+        else
+            out.push_back({b.segment, b.owner, b.paragraphs});
+    }
+    return out;
+}
+
+// The blocks in use that carry `name` (a freed block keeps its name).
+std::vector<MemoryBlock> owned_blocks_named(const ProbeDump& d, const std::string& name)
+{
+    std::vector<MemoryBlock> out;
+    for (const auto& b : d.blocks_named(name))
+        if (b.owner != 0)
+            out.push_back(b);
+    return out;
+}
+
 class DosboxTest : public ::testing::Test {
  protected:
     void SetUp() override
@@ -497,6 +542,55 @@ TEST_F(DosboxTest, OffWithAProgramOnTopOfTheVideoHookLeavesTheHardwareCursor)
     const Snapshot& s = d.live();
     EXPECT_FALSE(s.hardware_cursor_hidden()) << std::hex << "BDA shape " << s.bda_cursor_shape;
     EXPECT_TRUE(cursor_cells(s).empty());
+}
+
+// DOSBox's own default configuration has upper memory: VORTEL moves into a
+// block there by itself, takes not one paragraph of conventional memory,
+// draws from there, and /U gives everything back; /LOW keeps it below 640 KB.
+TEST_F(DosboxTest, DefaultConfigurationPutsTheResidentPartIntoUpperMemory)
+{
+    session_->set_umb(true);
+    run({"PROBE H0.TXT 255 32", "VORTEL", "TICKS 3", "PROBE H1.TXT 255 32",
+         "VORTEL /U", "PROBE H2.TXT 255 32",
+         "VORTEL /LOW", "PROBE H3.TXT 255 32", "VORTEL /U", "PROBE H4.TXT 255 32"});
+    ProbeDump h0 = probe("H0.TXT"), h1 = probe("H1.TXT"), h2 = probe("H2.TXT"), h3 = probe("H3.TXT"),
+              h4 = probe("H4.TXT");
+
+    auto high = owned_blocks_named(h1, "VORTEL");
+    ASSERT_EQ(high.size(), 1u);
+    const MemoryBlock& block = high[0];
+    EXPECT_GE(block.segment, 0xA000u);
+    EXPECT_EQ(block.owner, block.segment + 1) << "the block is its own owner";
+    const unsigned base = symbol_value("VORTEL", "_image_base");
+    EXPECT_EQ(block.paragraphs, (symbol_value("VORTEL", "_resident_end") - base + 15) / 16);
+    expect_hooked(h1.live(), uint16_t(block.owner - base / 16), {0x10, 0x16, 0x1c, 0x29, 0x2f});
+    EXPECT_EQ(conventional_blocks(h1), conventional_blocks(h0)) << "conventional chain changed";
+    EXPECT_EQ(h1.available, h0.available);
+    EXPECT_EQ(h1.live().ch_at_cursor(), 0xFF);
+    EXPECT_GE(frame_shown(h1.live().glyph(0xFF), h1.live().glyph(' '), builtin_frames16()), 0);
+
+    EXPECT_EQ(h2.live().vectors, h0.live().vectors);
+    EXPECT_EQ(all_blocks(h2), all_blocks(h0)) << "both chains as before installation";
+    EXPECT_FALSE(h2.live().hardware_cursor_hidden());
+
+    auto low = owned_blocks_named(h3, "VORTEL");
+    ASSERT_EQ(low.size(), 1u);
+    EXPECT_LT(low[0].segment, 0xA000u);
+    expect_hooked(h3.live(), uint16_t(low[0].owner), {0x10, 0x16, 0x1c, 0x29, 0x2f});
+    EXPECT_EQ(h4.live().vectors, h0.live().vectors);
+    EXPECT_EQ(all_blocks(h4), all_blocks(h0));
+}
+
+// Without upper memory the resident block is exactly the part the hooks
+// use, PSP included.
+TEST_F(DosboxTest, WithoutUpperMemoryTheResidentPartStaysConventional)
+{
+    run({"VORTEL", "PROBE L1.TXT"});
+    auto blocks = probe("L1.TXT").blocks_named("VORTEL");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_LT(blocks[0].segment, 0xA000u);
+    EXPECT_EQ(blocks[0].owner, blocks[0].segment + 1);
+    EXPECT_EQ(blocks[0].paragraphs, (symbol_value("VORTEL", "_resident_end") + 15) / 16);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // on the current drive, as text: the snapshots the typist took (if it is
 // resident), then a snapshot of this moment with the glyphs of the given
 // character codes, then DOS's chain of memory control blocks and the memory
-// that a program could have (free blocks and our own, headers included).
+// that a program could have (free conventional blocks and our own, headers
+// included).
 #include "tests/dosbox/progs/snapshot.h"
 #include "tests/dosbox/progs/textout.h"
 #include "tests/dosbox/progs/typist.h"
@@ -95,10 +96,27 @@ static void write_typist_snapshots(void)
     }
 }
 
+// INT 21h AX=5802h/5803h: whether upper memory blocks are linked into the
+// chain, and linking them (a DOS without them refuses).
+static uint8_t umb_link_state(void)
+{
+    uint16_t ax = 0x5802;
+    asm volatile("int $0x21" : "+a"(ax) : : "memory", "cc");
+    return (uint8_t)ax;
+}
+static void set_umb_link(uint8_t on)
+{
+    asm volatile("int $0x21" : : "a"(0x5803), "b"((uint16_t)on) : "memory", "cc");
+}
+
 // DOS's memory control blocks, from the first one (the word before the list
-// of lists) to the one marked 'Z'.  MEM rounds to kilobytes; this does not.
+// of lists) to the one marked 'Z', upper memory blocks included: the link is
+// set for the walk and put back after it.  MEM rounds to kilobytes; this
+// does not.  What a program could have counts conventional memory only.
 static void write_memory(void)
 {
+    uint8_t linked = umb_link_state();
+    set_umb_link(1);
     uint16_t lol_seg, lol_off;
     asm volatile("pushw %%es\n\tmovb $0x52, %%ah\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
                  : "=r"(lol_seg), "=b"(lol_off) : : "eax", "memory", "cc");
@@ -125,12 +143,13 @@ static void write_memory(void)
             out_char(c);
         }
         out_str("\r\n");
-        if (owner == 0 || owner == psp)
+        if ((owner == 0 || owner == psp) && mcb < 0xa000)
             available += paras + 1u;
         if (kind != 'M')
             break;
         mcb = (uint16_t)(mcb + paras + 1);
     }
+    set_umb_link(linked);
     out_str("PSP ");
     out_hex(psp, 4);
     out_str("\r\nAVAILABLE ");
