@@ -5,7 +5,7 @@
 // BUILTIN_FRAMES(ROW) expands ROW(r0, ..., r7) once per frame, top scan line
 // first, bit 7 the leftmost pixel.  The ROW forms below give the 8-row
 // frames, the 16-row frames (the 8 rows in rows 4 to 11, blank around) and
-// braced 8-row initialisers for a two-dimensional array.
+// braced initialisers of both for two-dimensional arrays.
 #pragma once
 
 #define BUILTIN_FRAME_COUNT 6
@@ -22,3 +22,4 @@
 #define BUILTIN_ROWS8(a, b, c, d, e, f, g, h) a, b, c, d, e, f, g, h,
 #define BUILTIN_ROWS8_BRACED(a, b, c, d, e, f, g, h) {a, b, c, d, e, f, g, h},
 #define BUILTIN_ROWS16(a, b, c, d, e, f, g, h) 0, 0, 0, 0, a, b, c, d, e, f, g, h, 0, 0, 0, 0,
+#define BUILTIN_ROWS16_BRACED(a, b, c, d, e, f, g, h) {BUILTIN_ROWS16(a, b, c, d, e, f, g, h)},
