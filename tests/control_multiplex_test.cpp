@@ -101,7 +101,7 @@ TEST_F(Multiplex, StatusRequestAnswersTheStateInRegisters) {
     EXPECT_EQ(out.bp, in.bp);
     EXPECT_EQ(out.ds, in.ds);
     EXPECT_EQ(out.es, in.es);
-    EXPECT_EQ(out.flags & 0x0FD5, in.flags & 0x0FD5);
+    EXPECT_EQ(out.flags & (flag::kKept | flag::TF), in.flags & (flag::kKept | flag::TF));
   }
   EXPECT_EQ(calls_at_rom(s.m(), 0x2f, 0xFD07), 0) << "FD07h was passed on";
 
@@ -271,7 +271,7 @@ TEST(Removal, GrantedRequestEndsInTheReleaseOfTheBlock) {
   in.flags = 0x0203;  // carry set: it must come back set
   Regs out = s.m().interrupt(0x2f, in);
   EXPECT_TRUE(same_regs(out, in));
-  EXPECT_EQ(out.flags & 0x08d5, in.flags & 0x08d5);
+  EXPECT_EQ(out.flags & flag::kArithmetic, in.flags & flag::kArithmetic);
   EXPECT_EQ(calls_at_rom(s.m(), 0x21, 0x4900), 1);
   EXPECT_EQ(s.snapshot().vectors, before.vectors);
   EXPECT_EQ(s.m().free_paragraphs(), before.free);

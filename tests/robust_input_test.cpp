@@ -232,7 +232,7 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     in.cx = r.chance(60) ? uint16_t((r.below(12) << 8) | r.below(18)) : r.word();
     in.dx = r.word();
     in.si = r.word(), in.di = r.word(), in.bp = r.word(), in.ds = r.word(), in.es = r.word();
-    in.flags = uint16_t(0x0202 | (r.word() & 0x08d5));
+    in.flags = uint16_t(flag::IF | 0x0002 | (r.word() & flag::kArithmetic));
     std::ostringstream c;
     c << std::hex << "request " << std::dec << i << std::hex << ": AX=" << in.ax << " BX=" << in.bx
       << " CX=" << in.cx << " DX=" << in.dx;
@@ -260,7 +260,7 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     EXPECT_EQ(out.bp, want.bp);
     EXPECT_EQ(out.ds, want.ds);
     EXPECT_EQ(out.es, want.es);
-    EXPECT_EQ(out.flags & 0x08d5, want.flags & 0x08d5);
+    EXPECT_EQ(out.flags & flag::kArithmetic, want.flags & flag::kArithmetic);
 
     if (removed) {
       EXPECT_EQ(in.ax, 0xFD01) << "the copy went away on another request";

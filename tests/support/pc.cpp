@@ -95,10 +95,12 @@ const vk::Symbols& foreign_sym() {
 }
 }  // namespace
 
-Pc::Pc(Watch watch, pcsim::Config cfg) : watch_(watch) {
-  char tmpl[] = "/tmp/vortel-test-XXXXXX";
-  dir_ = mkdtemp(tmpl);
-  cfg.dir = dir_;
+Pc::Pc(Watch watch, pcsim::Config cfg) : watch_(watch), owns_dir_(cfg.dir.empty()) {
+  if (owns_dir_) {
+    char tmpl[] = "/tmp/vortel-test-XXXXXX";
+    cfg.dir = mkdtemp(tmpl);
+  }
+  dir_ = cfg.dir;
   m_ = std::make_unique<Machine>(cfg);
   switch (watch_) {
     case Watch::kVortel:
@@ -114,7 +116,9 @@ Pc::Pc(Watch watch, pcsim::Config cfg) : watch_(watch) {
   }
 }
 
-Pc::~Pc() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+Pc::~Pc() {
+  if (owns_dir_) std::system(("rm -rf '" + dir_ + "'").c_str());
+}
 
 const vk::Symbols& Pc::sym() const {
   static const vk::Symbols s("VORTEL");

@@ -101,6 +101,8 @@ enum class Watch {
   kKestlan,   // the glyph slot of character 255, KESTLAN's preview
 };
 
+// C: is a new temporary folder, removed with the machine, unless cfg.dir
+// names one.
 class Pc {
  public:
   explicit Pc(Watch watch = Watch::kOwnOnly, pcsim::Config cfg = {});
@@ -183,6 +185,7 @@ class Pc {
   void sort_writes(uint16_t foreground_psp, uint32_t stack_top = 0);
 
   Watch watch_;
+  bool owns_dir_;
   std::string dir_;
   std::unique_ptr<Machine> m_;
   std::vector<Machine::Violation> stray_;
