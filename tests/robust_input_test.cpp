@@ -251,16 +251,7 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
       want.dx = uint16_t(flags << 8 | pc.var8("remap_char"));
       want.si = uint16_t((pc.var8("frame_hold") + 1) << 8 | pc.var8("idle_wait"));
     }
-    EXPECT_EQ(out.ax, want.ax);
-    EXPECT_EQ(out.bx, want.bx);
-    EXPECT_EQ(out.cx, want.cx);
-    EXPECT_EQ(out.dx, want.dx);
-    EXPECT_EQ(out.si, want.si);
-    EXPECT_EQ(out.di, want.di);
-    EXPECT_EQ(out.bp, want.bp);
-    EXPECT_EQ(out.ds, want.ds);
-    EXPECT_EQ(out.es, want.es);
-    EXPECT_EQ(out.flags & flag::kArithmetic, want.flags & flag::kArithmetic);
+    expect_same_regs(out, want, true, flag::kArithmetic);
 
     if (removed) {
       EXPECT_EQ(in.ax, 0xFD01) << "the copy went away on another request";

@@ -16,7 +16,7 @@ Regs sample_regs(uint16_t ax) {
   return r;
 }
 
-void expect_same_regs(const Regs& a, const Regs& b, bool cx_too) {
+void expect_same_regs(const Regs& a, const Regs& b, bool cx_too, uint16_t flags) {
   EXPECT_EQ(a.ax, b.ax);
   EXPECT_EQ(a.bx, b.bx);
   if (cx_too) {
@@ -28,7 +28,7 @@ void expect_same_regs(const Regs& a, const Regs& b, bool cx_too) {
   EXPECT_EQ(a.bp, b.bp);
   EXPECT_EQ(a.ds, b.ds);
   EXPECT_EQ(a.es, b.es);
-  EXPECT_EQ(a.flags & flag::kKept, b.flags & flag::kKept);
+  EXPECT_EQ(a.flags & flags, b.flags & flags);
 }
 
 Bytes Tables::bytes() const {

@@ -53,8 +53,9 @@ constexpr uint16_t kKept = kArithmetic | IF | DF;
 // Registers with every bit pattern distinct, for checking what comes back;
 // all of flag::kKept set.
 Regs sample_regs(uint16_t ax);
-// a and b alike in every register and in flag::kKept (CX left out on request).
-void expect_same_regs(const Regs& a, const Regs& b, bool cx_too = true);
+// a and b alike in every register (CX left out on request) and in the
+// flags of `flags`.
+void expect_same_regs(const Regs& a, const Regs& b, bool cx_too = true, uint16_t flags = flag::kKept);
 
 // The two frame tables, 16-row frames then 8-row frames.
 struct Tables {
