@@ -190,18 +190,12 @@ TEST_F(IrqEntry, ReturnGivesBackTheFramesRegistersAndFlags) {
   EXPECT_EQ(m.rd16(rec + 32), in.ds);
   EXPECT_EQ(m.rd16(rec + 34), in.es);
   // ... and what it gave back reached the body, which passed AX, BX and CF on.
-  EXPECT_EQ(out.ax, 0x6161);
-  EXPECT_EQ(out.bx, 0xbbbb);
+  Regs want = in;
+  want.ax = 0x6161;
+  want.bx = 0xbbbb;
   EXPECT_TRUE(out.cf());
-  EXPECT_EQ(out.cx, in.cx);
-  EXPECT_EQ(out.dx, in.dx);
-  EXPECT_EQ(out.si, in.si);
-  EXPECT_EQ(out.di, in.di);
-  EXPECT_EQ(out.bp, in.bp);
-  EXPECT_EQ(out.ds, in.ds);
-  EXPECT_EQ(out.es, in.es);
   constexpr uint16_t kBesidesCarry = (vk::flag::kArithmetic | vk::flag::DF) & ~vk::flag::CF;
-  EXPECT_EQ(out.flags & kBesidesCarry, in.flags & kBesidesCarry);
+  vk::expect_same_regs(out, want, true, kBesidesCarry);
 }
 
 TEST_F(IrqEntry, NestedEntryKeepsTheOuterFrame) {

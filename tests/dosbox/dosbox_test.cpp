@@ -30,8 +30,6 @@ constexpr Backend BACKEND = Backend::dosbox_x;
 constexpr Backend BACKEND = Backend::dosbox;
 #endif
 
-using Frame16 = std::array<uint8_t, 16>;
-
 // The built-in animation as it shows with 16-line characters (DOSBox's VGA
 // text mode): the 8-row frames from row BUILTIN_FRAME16_TOP on.
 std::vector<Frame16> builtin_frames16()
@@ -44,19 +42,6 @@ std::vector<Frame16> builtin_frames16()
             frames[f][BUILTIN_FRAME16_TOP + r] = rows8[f][r];
     }
     return frames;
-}
-
-// Which of `frames` the remap glyph shows laid over `covered`, or -1.
-int frame_shown(const Glyph& remap, const Glyph& covered, const std::vector<Frame16>& frames)
-{
-    for (size_t f = 0; f < frames.size(); f++) {
-        bool match = true;
-        for (int r = 0; r < 16 && match; r++)
-            match = remap[r] == uint8_t(frames[f][r] | covered[r]);
-        if (match)
-            return int(f);
-    }
-    return -1;
 }
 
 // Whether the program's symbol list (NAME.sym, written by the build) has
