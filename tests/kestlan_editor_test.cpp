@@ -501,6 +501,18 @@ TEST(KestlanEditor, AResidentVortelDrawsNothingIntoTheEditorsScreen) {
   EXPECT_EQ(m.last_shape_request() & 0x2000, 0x2000) << "hardware cursor hidden";
 }
 
+// With a resident copy whose cursor character is 128, the editor borrows
+// no glyph slot of 128 (its strip starts at 129) and says which it is.
+void expect_cursor_character_128_left_alone(Editor& e) {
+  Machine& m = e.m();
+  Glyph slot80 = m.glyph(0x80);
+  RunResult r = e.run("NEW.CUR", {});
+  ASSERT_TRUE(r.waiting_for_key);
+  EXPECT_EQ(m.glyph(0x80), slot80);
+  EXPECT_EQ(m.cell_char(kStripRow, kStripLeft), 0x81);
+  EXPECT_NE(e.row_text(kPreviewRow + 5).find("its cursor character: 128"), std::string::npos);
+}
+
 // The real VORTEL with cursor character 80h tells it through FD07h.
 TEST(KestlanEditor, AsksTheResidentVortelForItsCursorCharacter) {
   Editor e(16, 0x80);
@@ -508,12 +520,7 @@ TEST(KestlanEditor, AsksTheResidentVortelForItsCursorCharacter) {
   ASSERT_TRUE(m.run(vk::com_path("VORTEL"), "/128").resident);
   m.tick(2);
   m.clear_violations();
-  Glyph slot80 = m.glyph(0x80);
-  RunResult r = e.run("NEW.CUR", {});
-  ASSERT_TRUE(r.waiting_for_key);
-  EXPECT_EQ(m.glyph(0x80), slot80);
-  EXPECT_EQ(m.cell_char(kStripRow, kStripLeft), 0x81);
-  EXPECT_NE(e.row_text(kPreviewRow + 5).find("its cursor character: 128"), std::string::npos);
+  expect_cursor_character_128_left_alone(e);
 }
 
 // A stand-in mouse driver on INT 33h whose buttons stay held with the
@@ -571,12 +578,7 @@ TEST(KestlanEditor, NeverBorrowsTheResidentCursorCharacter) {
       0xCF, 0xCF};
   m.write(0x500, stub);
   m.set_vector(0x2F, 0x00500000);
-  Glyph slot80 = m.glyph(0x80);
-  RunResult r = e.run("NEW.CUR", {});
-  ASSERT_TRUE(r.waiting_for_key);
-  EXPECT_EQ(m.glyph(0x80), slot80);
-  EXPECT_EQ(m.cell_char(kStripRow, kStripLeft), 0x81);
-  EXPECT_NE(e.row_text(kPreviewRow + 5).find("its cursor character: 128"), std::string::npos);
+  expect_cursor_character_128_left_alone(e);
 }
 
 }  // namespace
