@@ -32,7 +32,11 @@ class Rng {
   bool chance(int percent) { return below(100) < uint32_t(percent); }
   uint8_t byte() { return uint8_t(g_()); }
   uint16_t word() { return uint16_t(g_()); }
-  template <class T> const T& pick(const std::vector<T>& v) { return v[below(uint32_t(v.size()))]; }
+  template <class T>
+  const T& pick(const std::vector<T>& v) {
+    return v[below(uint32_t(v.size()))];
+  }
+
  private:
   std::mt19937 g_;
 };

@@ -72,7 +72,8 @@ std::string difference(const Snapshot& want, const Snapshot& got) {
   std::ostringstream o;
   o << std::hex;
   for (int v = 0; v < 256; v++)
-    if (want.vectors[v] != got.vectors[v]) o << "INT " << v << " " << want.vectors[v] << " -> " << got.vectors[v] << "; ";
+    if (want.vectors[v] != got.vectors[v])
+      o << "INT " << v << " " << want.vectors[v] << " -> " << got.vectors[v] << "; ";
   if (want.free != got.free) o << "free paragraphs " << want.free << " -> " << got.free << "; ";
   if (want.mcbs != got.mcbs) o << "memory chain " << want.mcbs.size() << " -> " << got.mcbs.size() << " blocks; ";
   if (want.upper_mcbs != got.upper_mcbs)
@@ -83,8 +84,10 @@ std::string difference(const Snapshot& want, const Snapshot& got) {
 std::string shown(const std::string& s) {
   std::ostringstream o;
   for (unsigned char c : s)
-    if (c >= 0x20 && c < 0x7f && c != '\\') o << c;
-    else o << "\\x" << std::hex << int(c) << std::dec;
+    if (c >= 0x20 && c < 0x7f && c != '\\')
+      o << c;
+    else
+      o << "\\x" << std::hex << int(c) << std::dec;
   return o.str();
 }
 

@@ -30,15 +30,18 @@ using pcsim::RunResult;
 using Bytes = std::vector<uint8_t>;
 using Glyph = std::array<uint8_t, 32>;
 
-constexpr uint32_t kText = 0xB8000;        // B800:0000, the colour text window
-constexpr uint32_t kTextWindow = 0x8000;   // its size, 32 KB
-constexpr uint32_t kFont = 0xA0000;        // plane 2 while the font plane is open
+constexpr uint32_t kText = 0xB8000;       // B800:0000, the colour text window
+constexpr uint32_t kTextWindow = 0x8000;  // its size, 32 KB
+constexpr uint32_t kFont = 0xA0000;       // plane 2 while the font plane is open
 inline uint32_t glyph_slot(uint8_t code) { return kFont + code * 32u; }
 
 // The vectors VORTEL hooks, in the order it installs them, with their entries.
-struct Hook { uint8_t vec; const char* entry; };
-inline const std::array<Hook, 5> kHooks = {{
-    {0x2f, "entry_2f"}, {0x1c, "entry_1c"}, {0x29, "entry_29"}, {0x16, "entry_16"}, {0x10, "entry_10"}}};
+struct Hook {
+  uint8_t vec;
+  const char* entry;
+};
+inline const std::array<Hook, 5> kHooks = {
+    {{0x2f, "entry_2f"}, {0x1c, "entry_1c"}, {0x29, "entry_29"}, {0x16, "entry_16"}, {0x10, "entry_10"}}};
 
 // FLAGS bits by name.
 namespace flag {
@@ -95,11 +98,11 @@ std::string shown(const std::string& s);
 
 // What a test lets the watch pass besides the memory of the running program.
 enum class Watch {
-  kOwnOnly,   // nothing more; a test allows what its case needs (allow_drawing ...)
-  kDrawing,   // from installation: page 0's text cells and the row below, remap_char's glyph slot
-  kVortel,    // the colour text window, the five hooked vectors, and the glyph slot of each
-              // start's remap_char
-  kKestlan,   // the glyph slot of character 255, KESTLAN's preview
+  kOwnOnly,  // nothing more; a test allows what its case needs (allow_drawing ...)
+  kDrawing,  // from installation: page 0's text cells and the row below, remap_char's glyph slot
+  kVortel,   // the colour text window, the five hooked vectors, and the glyph slot of each
+             // start's remap_char
+  kKestlan,  // the glyph slot of character 255, KESTLAN's preview
 };
 
 // C: is a new temporary folder, removed with the machine, unless cfg.dir
@@ -169,10 +172,10 @@ class Pc {
   Snapshot snapshot() const { return vk::snapshot(*m_); }
 
   // The write-watch allowances, all here.
-  void allow_glyph(uint8_t code);                   // one glyph slot of plane 2
-  void allow_text_window();                         // all of B800:0000-7FFF
-  void allow_text_rows(int rows);                   // page 0's first rows of the current width
-  void allow_drawing(uint8_t code = 0xFF) {         // what a drawing VORTEL writes besides its block
+  void allow_glyph(uint8_t code);            // one glyph slot of plane 2
+  void allow_text_window();                  // all of B800:0000-7FFF
+  void allow_text_rows(int rows);            // page 0's first rows of the current width
+  void allow_drawing(uint8_t code = 0xFF) {  // what a drawing VORTEL writes besides its block
     allow_text_window();
     allow_glyph(code);
   }
