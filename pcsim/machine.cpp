@@ -49,12 +49,12 @@ uint32_t hook_in(uc_engine*, uint32_t port, int size, void* ud) {
 uint64_t mmio_read(uc_engine*, uint64_t off, unsigned size, void* ud) {
   auto* m = static_cast<Machine::Impl*>(ud);
   uint64_t v = 0;
-  for (unsigned i = 0; i < size; i++) v |= uint64_t(m->vga_read(uint32_t(off + i))) << (8 * i);
+  for (unsigned i = 0; i < size; i++) v |= uint64_t(m->vga.peek(uint32_t(off + i))) << (8 * i);
   return v;
 }
 void mmio_write(uc_engine*, uint64_t off, unsigned size, uint64_t value, void* ud) {
   auto* m = static_cast<Machine::Impl*>(ud);
-  for (unsigned i = 0; i < size; i++) m->vga_write(uint32_t(off + i), uint8_t(value >> (8 * i)));
+  for (unsigned i = 0; i < size; i++) m->vga.write(uint32_t(off + i), uint8_t(value >> (8 * i)));
 }
 }  // namespace
 
@@ -81,13 +81,13 @@ void Machine::Impl::put_regs(const Regs& r) {
 uint8_t Machine::Impl::mem8(uint32_t lin) const {
   lin &= 0x1FFFFF;
   if (lin >= 0x100000) lin = (lin < 0x110000) ? lin - 0x100000 : lin;  // HMA wraps onto the first 64 KB
-  if (lin >= 0xA0000 && lin < 0xC0000) return vga_peek(lin - 0xA0000);
+  if (lin >= 0xA0000 && lin < 0xC0000) return vga.peek(lin - 0xA0000);
   return lin < ram.size() ? ram[lin] : 0xFF;
 }
 void Machine::Impl::set_mem8(uint32_t lin, uint8_t v) {
   lin &= 0x1FFFFF;
   if (lin >= 0x100000) lin = (lin < 0x110000) ? lin - 0x100000 : lin;
-  if (lin >= 0xA0000 && lin < 0xC0000) { vga_write(lin - 0xA0000, v); return; }
+  if (lin >= 0xA0000 && lin < 0xC0000) { vga.write(lin - 0xA0000, v); return; }
   if (lin < ram.size()) ram[lin] = v;
 }
 uint32_t Machine::Impl::rom_vec(uint8_t n) const {
@@ -98,7 +98,7 @@ uint32_t Machine::Impl::rom_vec(uint8_t n) const {
     case 0x16: return (uint32_t(kRomSeg) << 16) | tab[2];
     case 0x21: return (uint32_t(kRomSeg) << 16) | tab[3];
     case 0x29: return (uint32_t(kRomSeg) << 16) | tab[4];
-    default: return (uint32_t(kRomSeg) << 16) | uint32_t(n * 8);
+    default: return (uint32_t(kRomSeg) << 16) | uint32_t(ROM_DEFAULT_HANDLERS + n * ROM_DEFAULT_STRIDE);
   }
 }
 
@@ -159,21 +159,39 @@ void Machine::Impl::on_code(uint64_t addr) {
 
 void Machine::Impl::on_rom_trap(uint8_t vec, uint8_t kind) {
   switch (kind) {
-    case 0: {
+    case TRAP_SERVICE: {
       Ctx c{this, uint32_t(reg16(UC_X86_REG_SS)) * 16 + reg16(UC_X86_REG_SP), false};
       service(vec, c);
       break;
     }
-    case 1: {
+    case TRAP_TRACE: {
       Regs r = get_regs();
       keep_newest(calls, kTraceKeep);
       calls.push_back({vec, r});
       if (vec == 0x29) console.push_back(char(r.al()));
       break;
     }
-    case 2: out_next(); break;
-    case 3: out_done(); break;
+    case TRAP_OUT_NEXT: case TRAP_OUT_DONE: {
+      Ctx c{this, 0, true};
+      Regs in = get_regs();
+      ServiceCall call{in};
+      if (kind == TRAP_OUT_NEXT) out_next(call); else out_done(call);
+      write_back(in, call, c);
+      break;
+    }
   }
+}
+
+void Machine::Impl::write_back(const Regs& in, const ServiceCall& call, Ctx& c) {
+  const Regs& r = call.r;
+  struct Reg { uint16_t Regs::*field; int id; };
+  static constexpr Reg kRegs[] = {{&Regs::ax, UC_X86_REG_AX}, {&Regs::bx, UC_X86_REG_BX}, {&Regs::cx, UC_X86_REG_CX},
+                                  {&Regs::dx, UC_X86_REG_DX}, {&Regs::si, UC_X86_REG_SI}, {&Regs::di, UC_X86_REG_DI},
+                                  {&Regs::bp, UC_X86_REG_BP}, {&Regs::ds, UC_X86_REG_DS}, {&Regs::es, UC_X86_REG_ES}};
+  for (const Reg& g : kRegs)
+    if (r.*g.field != in.*g.field) set_reg16(g.id, r.*g.field);  // the 16-bit half only: EAX's top stays
+  for (uint16_t f : {ServiceCall::kCF, ServiceCall::kZF})
+    if (call.flags_set & f) c.set_flag(f, r.flags & f);
 }
 
 // A service's flag result: in FLAGS itself on the fast path, otherwise in
@@ -385,7 +403,8 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     }
     cs = reg16(UC_X86_REG_CS); ip = reg16(UC_X86_REG_IP);
     if (cs == kRomSeg && ip == kRomIdleResume) break;                                  // back at the prompt
-    if (cs == kRomSeg && ip >= kRomHostInt && ip < kRomHostInt + 0x400 && (ip & 3) == 3) break;  // host INT done
+    if (cs == kRomSeg && ip >= kRomHostInt && ip < kRomHostInt + 256 * ROM_HOST_INT_STRIDE &&
+        (ip - kRomHostInt) % ROM_HOST_INT_STRIDE == 3) break;  // host INT done: at its hlt's end
     // a HLT elsewhere: wait for an interrupt if one can come
     bool intr_on = reg32(UC_X86_REG_EFLAGS) & kIF;
     if (intr_on && (tick_every || tick_once) && !irq0_in_service) {
@@ -503,7 +522,7 @@ Regs Machine::interrupt(uint8_t vec, const Regs& in) {
   uint64_t start = m->icount;
   m->put_regs(in);
   m->set_reg16(UC_X86_REG_SS, kHostStackSeg); m->set_reg32(UC_X86_REG_ESP, kHostStackTop - 0x200);
-  m->set_reg16(UC_X86_REG_CS, kRomSeg); m->set_reg32(UC_X86_REG_EIP, kRomHostInt + vec * 4);
+  m->set_reg16(UC_X86_REG_CS, kRomSeg); m->set_reg32(UC_X86_REG_EIP, kRomHostInt + vec * ROM_HOST_INT_STRIDE);
   m->execute(m->cfg.max_instructions, nullptr);
   Regs out = m->get_regs();
   to_idle(m);
