@@ -58,16 +58,27 @@ bool disk_full(int e) { return e == ENOSPC || e == EFBIG || e == EDQUOT; }
 
 // ------------------------------------------------------------------------------------------- memory arena
 
+McbHeader Machine::Impl::mcb_at(uint32_t seg) const {
+  McbHeader h;
+  auto* bytes = reinterpret_cast<uint8_t*>(&h);
+  for (uint32_t i = 0; i < sizeof h; i++) bytes[i] = mem8(seg * 16 + i);
+  return h;
+}
+
+void Machine::Impl::put_mcb(uint32_t seg, const McbHeader& h) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&h);
+  for (uint32_t i = 0; i < sizeof h; i++) set_mem8(seg * 16 + i, bytes[i]);
+}
+
 std::vector<Machine::Mcb> Machine::Impl::walk(uint16_t first, uint32_t end) const {
   std::vector<Mcb> out;
   uint16_t s = first;
   for (int guard = 0; guard < 0x10000; guard++) {
-    uint8_t t = mem8(uint32_t(s) * 16);
-    if (t != 'M' && t != 'Z') break;
-    Mcb m{s, mem16(uint32_t(s) * 16 + 1), mem16(uint32_t(s) * 16 + 3)};
-    out.push_back(m);
-    if (t == 'Z') break;
-    uint32_t next = uint32_t(s) + m.size + 1;
+    const McbHeader h = mcb_at(s);
+    if (!h.valid()) break;
+    out.push_back({s, h.owner, h.size});
+    if (h.type == McbHeader::kLast) break;
+    uint32_t next = uint32_t(s) + h.size + 1;
     if (next >= end) break;
     s = uint16_t(next);
   }
@@ -87,15 +98,21 @@ std::vector<Machine::Mcb> Machine::Impl::upper_chain() const {
 // The conventional arena stops one paragraph short of 640 KB: the system MCB at 9FFFh spans the adapter
 // area up to the first upper MCB, which heads one free block up to umb_end. Unlinked, as DOS 5 starts.
 void Machine::Impl::umb_init() {
-  uint32_t link = uint32_t(kUmbLinkMcb) * 16;
-  set_mem16(kFirstMcb * 16 + 3, uint16_t(kUmbLinkMcb - kFirstMcb - 1));
-  set_mem8(kFirstMcb * 16, 'M');
-  set_mem8(link, 'Z'); set_mem16(link + 1, 8); set_mem16(link + 3, uint16_t(cfg.umb_first - kUmbLinkMcb - 1));
-  for (int i = 5; i < 16; i++) set_mem8(link + i, 0);
-  set_mem8(link + 8, 'S'); set_mem8(link + 9, 'C');
-  uint32_t up = uint32_t(cfg.umb_first) * 16;
-  set_mem8(up, 'Z'); set_mem16(up + 1, 0); set_mem16(up + 3, uint16_t(cfg.umb_end - cfg.umb_first - 1));
-  for (int i = 5; i < 16; i++) set_mem8(up + i, 0);
+  McbHeader first = mcb_at(kFirstMcb);
+  first.type = McbHeader::kMid;
+  first.size = uint16_t(kUmbLinkMcb - kFirstMcb - 1);
+  put_mcb(kFirstMcb, first);
+  McbHeader link{};
+  link.type = McbHeader::kLast;
+  link.owner = McbHeader::kDos;
+  link.size = uint16_t(cfg.umb_first - kUmbLinkMcb - 1);
+  link.name[0] = 'S'; link.name[1] = 'C';
+  put_mcb(kUmbLinkMcb, link);
+  McbHeader upper{};
+  upper.type = McbHeader::kLast;
+  upper.owner = McbHeader::kFree;
+  upper.size = uint16_t(cfg.umb_end - cfg.umb_first - 1);
+  put_mcb(cfg.umb_first, upper);
 }
 
 void Machine::Impl::poison(uint32_t lin, uint32_t len) {
@@ -120,10 +137,11 @@ void Machine::Impl::mcb_merge() {
     auto arena_chain = [&] { return arena ? upper_chain() : walk(kFirstMcb, kMemTop); };
     auto c = arena_chain();
     for (size_t i = 0; i + 1 < c.size(); i++) {
-      if (c[i].owner == 0 && c[i + 1].owner == 0) {
-        uint32_t a = uint32_t(c[i].seg) * 16;
-        set_mem8(a, mem8(uint32_t(c[i + 1].seg) * 16));
-        set_mem16(a + 3, uint16_t(c[i].size + c[i + 1].size + 1));
+      if (c[i].owner == McbHeader::kFree && c[i + 1].owner == McbHeader::kFree) {
+        McbHeader joined = mcb_at(c[i].seg);
+        joined.type = mcb_at(c[i + 1].seg).type;
+        joined.size = uint16_t(c[i].size + c[i + 1].size + 1);
+        put_mcb(c[i].seg, joined);
         poison(uint32_t(c[i + 1].seg) * 16, 16);
         c = arena_chain();
         i = size_t(-1);
@@ -146,73 +164,81 @@ uint16_t Machine::Impl::mcb_alloc(uint16_t paras, uint16_t own, uint16_t* larges
   for (const auto& pass : passes) {
     const Mcb* pick = nullptr;
     for (const Mcb& m : pass) {
-      if (m.owner != 0) continue;
+      if (m.owner != McbHeader::kFree) continue;
       if (m.size > best_size) best_size = m.size;
       if (m.size < paras) continue;
       if (!pick || fit == 2 || (fit == 1 && m.size < pick->size)) pick = &m;
       if (fit == 0) break;
     }
     if (!pick) continue;
-    uint32_t a = uint32_t(pick->seg) * 16;
-    uint32_t blk = a;                      // the MCB of the block handed out
+    uint32_t blk = pick->seg;              // the MCB of the block handed out
     if (pick->size > paras) {
       const bool top = fit == 2;           // last fit: the upper end of the free block
-      uint32_t n = top ? a + (uint32_t(pick->size) - paras) * 16 : a + (uint32_t(paras) + 1) * 16;
-      uint16_t rest = uint16_t(pick->size - paras - 1);
-      set_mem8(n, mem8(a));
-      for (int i = 5; i < 16; i++) set_mem8(n + i, 0);
-      set_mem8(a, 'M');
-      set_mem16(n + 1, 0);
-      if (top) {
-        set_mem16(n + 3, paras);
-        set_mem16(a + 3, rest);
-        blk = n;
-      } else {
-        set_mem16(n + 3, rest);
-        set_mem16(a + 3, paras);
-      }
+      const uint32_t split = top ? pick->seg + uint32_t(pick->size) - paras : pick->seg + uint32_t(paras) + 1;
+      const uint16_t rest = uint16_t(pick->size - paras - 1);
+      McbHeader head = mcb_at(pick->seg), tail{};
+      tail.type = head.type;
+      tail.owner = McbHeader::kFree;
+      tail.size = top ? paras : rest;
+      head.type = McbHeader::kMid;
+      head.size = top ? rest : paras;
+      put_mcb(split, tail);
+      put_mcb(pick->seg, head);
+      if (top) blk = split;
     }
-    set_mem16(blk + 1, own);
+    McbHeader given = mcb_at(blk);
+    given.owner = own;
+    put_mcb(blk, given);
     rebuild_owner();
-    return uint16_t(blk / 16 + 1);
+    return uint16_t(blk + 1);
   }
   if (largest) *largest = best_size;
   return 0;
 }
 
 int Machine::Impl::mcb_free(uint16_t seg) {
-  uint32_t a = (uint32_t(seg) - 1) * 16;
-  uint8_t t = mem8(a);
-  if (seg <= kFirstMcb || (t != 'M' && t != 'Z')) return 9;
-  set_mem16(a + 1, 0);
-  poison(a + 16, uint32_t(mem16(a + 3)) * 16);
+  const uint32_t at = uint32_t(seg) - 1;
+  McbHeader h = mcb_at(at);
+  if (seg <= kFirstMcb || !h.valid()) return 9;
+  h.owner = McbHeader::kFree;
+  put_mcb(at, h);
+  poison((at + 1) * 16, uint32_t(h.size) * 16);
   mcb_merge();
   rebuild_owner();
   return 0;
 }
 
 int Machine::Impl::mcb_resize(uint16_t seg, uint16_t paras, uint16_t* largest) {
-  uint32_t a = (uint32_t(seg) - 1) * 16;
-  uint8_t t = mem8(a);
-  if (seg <= kFirstMcb || (t != 'M' && t != 'Z')) return 9;
-  uint16_t size = mem16(a + 3);
+  const uint32_t at = uint32_t(seg) - 1;
+  const McbHeader before = mcb_at(at);
+  if (seg <= kFirstMcb || !before.valid()) return 9;
+  uint8_t type = before.type;
+  uint16_t size = before.size;
   if (paras > size) {
     mcb_merge();
-    uint32_t n = a + (uint32_t(size) + 1) * 16;
+    const McbHeader next = mcb_at(at + size + 1);
     uint16_t avail = size;
-    if (t == 'M' && mem16(n + 1) == 0) avail = uint16_t(size + mem16(n + 3) + 1);
+    if (type == McbHeader::kMid && next.owner == McbHeader::kFree) avail = uint16_t(size + next.size + 1);
     if (avail < paras) { if (largest) *largest = avail; return 8; }
-    set_mem8(a, mem8(n));
-    set_mem16(a + 3, avail);
+    McbHeader grown = mcb_at(at);
+    grown.type = next.type;
+    grown.size = avail;
+    put_mcb(at, grown);
     size = avail;
-    t = mem8(a);
+    type = grown.type;
   }
   if (paras < size) {
-    uint32_t n = a + (uint32_t(paras) + 1) * 16;
-    poison(n, uint32_t(size - paras) * 16);
-    set_mem8(n, t); set_mem16(n + 1, 0); set_mem16(n + 3, uint16_t(size - paras - 1));
-    set_mem8(a, 'M');
-    set_mem16(a + 3, paras);
+    const uint32_t split = at + paras + 1;
+    poison(split * 16, uint32_t(size - paras) * 16);
+    McbHeader tail = mcb_at(split);  // the poison stays in its reserved bytes and name
+    tail.type = type;
+    tail.owner = McbHeader::kFree;
+    tail.size = uint16_t(size - paras - 1);
+    put_mcb(split, tail);
+    McbHeader cut = mcb_at(at);
+    cut.type = McbHeader::kMid;
+    cut.size = paras;
+    put_mcb(at, cut);
     mcb_merge();
   }
   rebuild_owner();
@@ -572,10 +598,13 @@ void dos_strategy(Impl& m, ServiceCall& c) {
       break;
     }
     case 0x02: c.r.set_al(m.linked() ? 1 : 0); break;
-    case 0x03:
+    case 0x03: {
       if (!m.has_umb() || r.bx > 1) { c.fail(1); return; }
-      m.set_mem8(uint32_t(kUmbLinkMcb) * 16, r.bx ? 'M' : 'Z');
+      McbHeader link = m.mcb_at(kUmbLinkMcb);
+      link.type = r.bx ? McbHeader::kMid : McbHeader::kLast;
+      m.put_mcb(kUmbLinkMcb, link);
       break;
+    }
     default: c.fail(1); return;
   }
   c.ok();
@@ -642,13 +671,14 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
     fprintf(stderr, "pcsim: not enough memory for %s\n", path.c_str());
     return 0;
   }
-  uint16_t size = mem16((uint32_t(seg) - 1) * 16 + 3);
+  uint16_t size = mcb_at(uint32_t(seg) - 1).size;
   std::string base = path.substr(path.find_last_of('\\') + 1);
   base = base.substr(0, base.find('.'));
   for (uint16_t s : {env_seg, seg}) {
-    uint32_t m = (uint32_t(s) - 1) * 16;
-    set_mem16(m + 1, seg);
-    for (int i = 0; i < 8; i++) set_mem8(m + 8 + i, i < int(base.size()) ? uint8_t(base[i]) : 0);
+    McbHeader h = mcb_at(uint32_t(s) - 1);
+    h.owner = seg;
+    for (size_t i = 0; i < sizeof h.name; i++) h.name[i] = i < base.size() ? base[i] : 0;
+    put_mcb(uint32_t(s) - 1, h);
   }
   for (size_t i = 0; i < env.size(); i++) set_mem8(uint32_t(env_seg) * 16 + uint32_t(i), uint8_t(env[i]));
 
@@ -700,7 +730,8 @@ std::vector<Machine::Mcb> Machine::mcb_chain() const { return p_->chain(); }
 std::vector<Machine::Mcb> Machine::upper_mcb_chain() const { return p_->upper_chain(); }
 bool Machine::mcb_chain_ok() const {
   auto ends_at = [&](const std::vector<Mcb>& c, uint32_t top) {
-    return !c.empty() && p_->mem8(uint32_t(c.back().seg) * 16) == 'Z' && uint32_t(c.back().seg) + c.back().size + 1 == top;
+    return !c.empty() && p_->mcb_at(c.back().seg).type == McbHeader::kLast &&
+           uint32_t(c.back().seg) + c.back().size + 1 == top;
   };
   if (!p_->has_umb()) return ends_at(p_->chain(), kMemTop);
   const Config& k = p_->cfg;

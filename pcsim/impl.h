@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bda.h"
+#include "mcb.h"
 #include "pcsim.h"
 #include "rom_layout.h"
 #include "vga.h"
@@ -197,7 +198,9 @@ struct Machine::Impl {
   void port_out(uint16_t port, uint8_t v);
   uint8_t port_in(uint16_t port);
   bool load_fonts();
-  // DOS memory (dos.cpp)
+  // DOS memory (dos.cpp): the MCB at paragraph seg, read and written whole
+  McbHeader mcb_at(uint32_t seg) const;
+  void put_mcb(uint32_t seg, const McbHeader& h);
   uint16_t mcb_alloc(uint16_t paras, uint16_t owner, uint16_t* largest);
   int mcb_free(uint16_t seg);
   int mcb_resize(uint16_t seg, uint16_t paras, uint16_t* largest);
@@ -208,7 +211,7 @@ struct Machine::Impl {
   std::vector<Mcb> walk(uint16_t first, uint32_t end) const;  // MCBs from first up to a 'Z' or end
   std::vector<Mcb> upper_chain() const;
   bool has_umb() const { return cfg.umb_first != 0 && cfg.umb_end > cfg.umb_first; }
-  bool linked() const { return has_umb() && mem8(uint32_t(kUmbLinkMcb) * 16) == 'M'; }
+  bool linked() const { return has_umb() && mcb_at(kUmbLinkMcb).type == McbHeader::kMid; }
   bool in_arena(uint32_t lin) const {
     return lin < 0xA0000 || (has_umb() && lin >= uint32_t(cfg.umb_first) * 16 && lin < uint32_t(cfg.umb_end) * 16);
   }

@@ -241,9 +241,11 @@ std::string Machine::Impl::block_name(uint32_t lin) const {
   auto all = walk(kFirstMcb, kMemTop);
   for (const Mcb& m : upper_chain()) all.push_back(m);
   std::string name;
-  for (const Mcb& m : all)
-    if ((lin >> 4) > m.seg && (lin >> 4) <= uint32_t(m.seg) + m.size)
-      for (int i = 0; i < 8 && mem8(uint32_t(m.seg) * 16 + 8 + i) > ' '; i++) name += char(mem8(uint32_t(m.seg) * 16 + 8 + i));
+  for (const Mcb& m : all) {
+    if ((lin >> 4) <= m.seg || (lin >> 4) > uint32_t(m.seg) + m.size) continue;
+    const McbHeader h = mcb_at(m.seg);
+    for (size_t i = 0; i < sizeof h.name && uint8_t(h.name[i]) > ' '; i++) name += h.name[i];
+  }
   return name.empty() ? "?" : name;
 }
 
@@ -354,7 +356,11 @@ void Machine::Impl::init() {
   bda_init();
   set_mode(cfg.video_mode);
   // DOS arena: one free block from the first MCB to the top of conventional memory
-  set_mem8(kFirstMcb * 16, 'Z'); set_mem16(kFirstMcb * 16 + 1, 0); set_mem16(kFirstMcb * 16 + 3, kMemTop - kFirstMcb - 1);
+  McbHeader arena{};
+  arena.type = McbHeader::kLast;
+  arena.owner = McbHeader::kFree;
+  arena.size = kMemTop - kFirstMcb - 1;
+  put_mcb(kFirstMcb, arena);
   if (has_umb()) umb_init();
   rebuild_owner();
   // start at the prompt
