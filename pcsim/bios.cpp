@@ -9,9 +9,9 @@ namespace pcsim {
 
 void Machine::Impl::service(uint8_t vec, Ctx& ctx) {
   const Regs in = get_regs();
-  bool retry = vec == 0x16 && key_wait_traced;
+  bool retry = vec == 0x16 && bios.key_wait_traced;
   if (!retry) { keep_newest(calls, kTraceKeep); calls.push_back({vec, in}); }
-  key_wait_traced = false;
+  bios.key_wait_traced = false;
   ServiceCall c{in};
   switch (vec) {
     case 0x00: case 0x01: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
@@ -67,7 +67,7 @@ void Machine::Impl::set_mode(uint8_t mode) {
   set_mem16(BDA(line_mode), 16);
   set_mem8(BDA(video_ctl), 0x60); set_mem8(BDA(video_switches), 0x09); set_mem8(BDA(modeset_ctl), 0x11);
   if (!graphics) {
-    vga.load_font(font16);
+    vga.load_font(bios.font16);
     if (clear) vga.clear_text();
   } else if (clear) {
     vga.clear_planes();
@@ -75,7 +75,7 @@ void Machine::Impl::set_mode(uint8_t mode) {
 }
 
 void Machine::Impl::load_font(int h) {
-  vga.load_font(h == 8 ? font8 : h == 14 ? font14 : font16);
+  vga.load_font(h == 8 ? bios.font8 : h == 14 ? bios.font14 : bios.font16);
   int nrows = 400 / h;
   set_mem16(BDA(line_mode), uint16_t(h));
   set_mem8(BDA(video_rows), uint8_t(nrows - 1));
@@ -108,7 +108,7 @@ void Machine::Impl::tty(uint8_t ch, uint8_t page) {
   int col = mem8(cursor_addr(page)), row = mem8(cursor_addr(page) + 1);
   int nc = cols(), lastr = nrows() - 1;
   switch (ch) {
-    case 0x07: ++n_beeps; return;
+    case 0x07: ++bios.n_beeps; return;
     case 0x08: if (col > 0) col--; break;
     case 0x0D: col = 0; break;
     case 0x0A: row++; break;
@@ -132,7 +132,7 @@ using Impl = Machine::Impl;
 using ServiceCall = Machine::Impl::ServiceCall;
 
 void video_set_shape(Impl& m, ServiceCall& c) {  // AH=01h
-  m.last_shape = c.r.cx; ++m.n_shape;
+  m.bios.last_shape = c.r.cx; ++m.bios.n_shape;
   m.set_mem8(BDA(cursor_end_line), c.r.cl()); m.set_mem8(BDA(cursor_start_line), c.r.ch());
   m.vga.set_cursor_lines(c.r.ch(), c.r.cl());
 }
@@ -212,19 +212,19 @@ void Machine::Impl::int16(ServiceCall& c) {
   ram[kRomBase + kRomWait16] = 0;
   switch (c.r.ah()) {
     case 0x00: case 0x10:  // read a key, waiting in the ROM's HLT loop while there is none
-      if (keys.empty()) { ram[kRomBase + kRomWait16] = 1; key_wait_traced = true; break; }
-      c.r.ax = keys.front();
-      keys.erase(keys.begin());
+      if (bios.keys.empty()) { ram[kRomBase + kRomWait16] = 1; bios.key_wait_traced = true; break; }
+      c.r.ax = bios.keys.front();
+      bios.keys.erase(bios.keys.begin());
       break;
     case 0x01: case 0x11:  // peek
-      c.set_zf(keys.empty());
-      if (!keys.empty()) c.r.ax = keys.front();
+      c.set_zf(bios.keys.empty());
+      if (!bios.keys.empty()) c.r.ax = bios.keys.front();
       break;
     case 0x02: case 0x12: c.r.set_al(mem8(BDA(kbd_flag0))); break;
     case 0x03:
-      if (c.r.al() == 0x05) { typematic.set = true; typematic.delay = c.r.bh(); typematic.rate = c.r.bl(); }
+      if (c.r.al() == 0x05) { bios.typematic.set = true; bios.typematic.delay = c.r.bh(); bios.typematic.rate = c.r.bl(); }
       break;
-    case 0x05: keys.push_back(c.r.cx); c.r.set_al(0); break;
+    case 0x05: bios.keys.push_back(c.r.cx); c.r.set_al(0); break;
     default: break;
   }
 }
@@ -293,10 +293,10 @@ void Machine::set_glyph(uint8_t code, const std::array<uint8_t, 32>& rows) {
 }
 std::array<uint8_t, 32> Machine::rom_glyph(uint8_t code, int height) const {
   std::array<uint8_t, 32> g;
-  memcpy(g.data(), (height == 8 ? p_->font8 : height == 14 ? p_->font14 : p_->font16)[code], 32);
+  memcpy(g.data(), (height == 8 ? p_->bios.font8 : height == 14 ? p_->bios.font14 : p_->bios.font16)[code], 32);
   return g;
 }
-bool Machine::real_font_loaded() const { return p_->real_font; }
+bool Machine::real_font_loaded() const { return p_->bios.real_font; }
 
 uint8_t Machine::seq_reg(uint8_t i) const { return p_->vga.seq(i); }
 uint8_t Machine::gc_reg(uint8_t i) const { return p_->vga.gc(i); }
@@ -304,18 +304,18 @@ uint8_t Machine::crtc_reg(uint8_t i) const { return p_->vga.crtc(i); }
 const std::vector<Machine::PortWrite>& Machine::port_writes() const { return p_->port_log; }
 void Machine::clear_port_writes() { p_->port_log.clear(); }
 
-uint16_t Machine::last_shape_request() const { return p_->last_shape; }
-int Machine::shape_requests() const { return p_->n_shape; }
+uint16_t Machine::last_shape_request() const { return p_->bios.last_shape; }
+int Machine::shape_requests() const { return p_->bios.n_shape; }
 bool Machine::hw_cursor_visible() const {
   uint8_t start = p_->mem8(BDA(cursor_start_line)), end = p_->mem8(BDA(cursor_end_line));
   return !(start & 0x20) && (start & 0x1F) <= (end & 0x1F);
 }
-Machine::Typematic Machine::typematic() const { return p_->typematic; }
-void Machine::push_key(uint16_t k) { p_->keys.push_back(k); }
-size_t Machine::keys_pending() const { return p_->keys.size(); }
+Machine::Typematic Machine::typematic() const { return p_->bios.typematic; }
+void Machine::push_key(uint16_t k) { p_->bios.keys.push_back(k); }
+size_t Machine::keys_pending() const { return p_->bios.keys.size(); }
 void Machine::set_video_mode(uint8_t mode) { p_->set_mode(mode); }
 void Machine::load_font(int h) { p_->load_font(h == 8 ? 8 : h == 14 ? 14 : 16); }
-int Machine::beeps() const { return p_->n_beeps; }
+int Machine::beeps() const { return p_->bios.n_beeps; }
 
 Regs Machine::broadcast_2f(uint16_t ax) {
   Regs r;

@@ -156,11 +156,11 @@ void Machine::Impl::mcb_merge() {
 uint16_t Machine::Impl::mcb_alloc(uint16_t paras, uint16_t own, uint16_t* largest) {
   mcb_merge();
   std::vector<std::vector<Mcb>> passes;
-  bool upper = linked() && (strategy & 0xC0);
+  bool upper = linked() && (dos.strategy & 0xC0);
   if (upper) passes.push_back(upper_chain());
-  if (!(upper && (strategy & 0x40))) passes.push_back(chain());
+  if (!(upper && (dos.strategy & 0x40))) passes.push_back(chain());
   uint16_t best_size = 0;
-  const uint8_t fit = strategy & 3;
+  const uint8_t fit = dos.strategy & 3;
   for (const auto& pass : passes) {
     const Mcb* pick = nullptr;
     for (const Mcb& m : pass) {
@@ -318,8 +318,8 @@ static std::string read_asciiz(Machine::Impl* m, uint16_t seg, uint16_t off) {
 }
 
 void Machine::Impl::out_next(ServiceCall& c) {
-  if (out_stack.empty()) { ram[kRomBase + kRomOutHave] = 0; return; }
-  PendingOut& o = out_stack.back();
+  if (dos.out_stack.empty()) { ram[kRomBase + kRomOutHave] = 0; return; }
+  PendingOut& o = dos.out_stack.back();
   if (o.pos < o.text.size()) {
     c.r.set_al(uint8_t(o.text[o.pos++]));
     ram[kRomBase + kRomOutHave] = 1;
@@ -329,38 +329,38 @@ void Machine::Impl::out_next(ServiceCall& c) {
 }
 
 void Machine::Impl::out_done(ServiceCall& c) {
-  if (out_stack.empty()) return;
-  PendingOut o = out_stack.back();
-  out_stack.pop_back();
+  if (dos.out_stack.empty()) return;
+  PendingOut o = dos.out_stack.back();
+  dos.out_stack.pop_back();
   if (o.set_ax) c.r.ax = o.result_ax;
 }
 
 // ----------------------------------------------------------------------------------------------- INT 21h
 
 void Machine::Impl::terminate(uint8_t code, bool tsr, uint16_t keep) {
-  if (psp) {
+  if (dos.psp) {
     // INT 22h-24h come back from the PSP before its memory may be released.
     for (int v = 0x22; v <= 0x24; v++) {
-      uint32_t a = uint32_t(psp) * 16 + 0x0A + (v - 0x22) * 4;
+      uint32_t a = uint32_t(dos.psp) * 16 + 0x0A + (v - 0x22) * 4;
       set_mem16(v * 4, mem16(a)); set_mem16(v * 4 + 2, mem16(a + 2));
     }
     if (tsr) {
       if (keep < 6) keep = 6;
-      mcb_resize(psp, keep, nullptr);
-      resident = true;
-      resident_paras = keep;
+      mcb_resize(dos.psp, keep, nullptr);
+      dos.resident = true;
+      dos.resident_paras = keep;
     } else {
       for (const Mcb& m : chain())
-        if (m.owner == psp) mcb_free(uint16_t(m.seg + 1));
-      for (auto& f : files) close(f.second.fd);
-      files.clear();
+        if (m.owner == dos.psp) mcb_free(uint16_t(m.seg + 1));
+      for (auto& f : dos.files) close(f.second.fd);
+      dos.files.clear();
     }
   }
-  exit_code = code;
-  last_exit_code = code;
-  last_exit_type = tsr ? 3 : 0;
-  psp = 0;
-  out_stack.clear();
+  dos.exit_code = code;
+  dos.last_exit_code = code;
+  dos.last_exit_type = tsr ? 3 : 0;
+  dos.psp = 0;
+  dos.out_stack.clear();
   ram[kRomBase + kRomOutPending] = 0;
   rebuild_owner();
   stop = Stop::Exit;
@@ -377,7 +377,7 @@ uint32_t ds_dx(const Regs& r, uint16_t i) { return uint32_t(r.ds) * 16 + uint16_
 // Console output leaves through INT 29h from the ROM's INT 21h code; AX becomes ax once it is all out.
 void console_out(Impl& m, ServiceCall& c, std::string text, bool set_ax, uint16_t ax) {
   if (text.empty()) { if (set_ax) c.r.ax = ax; return; }
-  m.out_stack.push_back({std::move(text), 0, c.r.ah(), ax, set_ax});
+  m.dos.out_stack.push_back({std::move(text), 0, c.r.ah(), ax, set_ax});
   m.ram[kRomBase + kRomOutPending] = 1;
 }
 void console_out_char(Impl& m, ServiceCall& c, uint8_t ch) {  // AL is the character once it is out
@@ -386,8 +386,8 @@ void console_out_char(Impl& m, ServiceCall& c, uint8_t ch) {  // AL is the chara
   console_out(m, c, std::string(1, char(ch)), true, done.ax);
 }
 bool stdin_get(Impl& m, int* ch) {
-  if (m.stdin_pos >= m.stdin_data.size()) return false;
-  *ch = uint8_t(m.stdin_data[m.stdin_pos++]);
+  if (m.dos.stdin_pos >= m.dos.stdin_data.size()) return false;
+  *ch = uint8_t(m.dos.stdin_data[m.dos.stdin_pos++]);
   return true;
 }
 
@@ -423,7 +423,7 @@ void dos_read_line(Impl& m, ServiceCall& c) {  // AH=0Ah: buffered input, echoed
   int ch;
   while (stdin_get(m, &ch)) {
     if (ch == '\r') {
-      if (m.stdin_pos < m.stdin_data.size() && m.stdin_data[m.stdin_pos] == '\n') m.stdin_pos++;
+      if (m.dos.stdin_pos < m.dos.stdin_data.size() && m.dos.stdin_data[m.dos.stdin_pos] == '\n') m.dos.stdin_pos++;
       break;
     }
     if (ch == '\n') break;
@@ -434,11 +434,11 @@ void dos_read_line(Impl& m, ServiceCall& c) {  // AH=0Ah: buffered input, echoed
   m.set_mem8(uint32_t(buf + 2 + line.size()), '\r');
   console_out(m, c, line + "\r", false, 0);
 }
-void dos_input_status(Impl& m, ServiceCall& c) { c.r.set_al(m.stdin_pos < m.stdin_data.size() ? 0xFF : 0); }  // 0Bh
+void dos_input_status(Impl& m, ServiceCall& c) { c.r.set_al(m.dos.stdin_pos < m.dos.stdin_data.size() ? 0xFF : 0); }  // 0Bh
 void dos_select_disk(Impl&, ServiceCall& c) { c.r.set_al(3); }    // AH=0Eh: drives A: to C:
 void dos_current_disk(Impl&, ServiceCall& c) { c.r.set_al(2); }   // AH=19h: C:
-void dos_set_dta(Impl& m, ServiceCall& c) { m.dta = (uint32_t(c.r.ds) << 16) | c.r.dx; }  // AH=1Ah
-void dos_get_dta(Impl& m, ServiceCall& c) { c.r.es = uint16_t(m.dta >> 16); c.r.bx = uint16_t(m.dta); }  // AH=2Fh
+void dos_set_dta(Impl& m, ServiceCall& c) { m.dos.dta = (uint32_t(c.r.ds) << 16) | c.r.dx; }  // AH=1Ah
+void dos_get_dta(Impl& m, ServiceCall& c) { c.r.es = uint16_t(m.dos.dta >> 16); c.r.bx = uint16_t(m.dos.dta); }  // AH=2Fh
 void dos_set_vector(Impl& m, ServiceCall& c) {  // AH=25h
   m.set_mem16(c.r.al() * 4u, c.r.dx); m.set_mem16(c.r.al() * 4u + 2, c.r.ds);
 }
@@ -466,20 +466,20 @@ void dos_open(Impl& m, ServiceCall& c) {  // AH=3Ch create, 3Dh open
     flags = kAccess[c.r.al() & 7];
   }
   uint16_t h = 5;
-  while (m.files.count(h)) h++;
+  while (m.dos.files.count(h)) h++;
   if (h >= 255) { c.fail(kErrTooManyOpen); return; }
   int fd = open(host.c_str(), flags | O_CLOEXEC, 0666);  // the umask decides, as for any new host file
   if (fd < 0) { c.fail(open_error(errno)); return; }
-  m.files[h].fd = fd;
+  m.dos.files[h].fd = fd;
   c.r.ax = h;
   c.ok();
 }
 void dos_close(Impl& m, ServiceCall& c) {  // AH=3Eh
   if (c.r.bx <= 4) { c.ok(); return; }
-  auto it = m.files.find(c.r.bx);
-  if (it == m.files.end()) { c.fail(kErrHandle); return; }
+  auto it = m.dos.files.find(c.r.bx);
+  if (it == m.dos.files.end()) { c.fail(kErrHandle); return; }
   int fd = it->second.fd;
-  m.files.erase(it);
+  m.dos.files.erase(it);
   // the handle is gone either way; a late failure of the host's means the data may not be there
   if (close(fd) != 0 && errno != EINTR) { c.fail(kErrWriteFault); return; }
   c.ok();
@@ -487,20 +487,20 @@ void dos_close(Impl& m, ServiceCall& c) {  // AH=3Eh
 void dos_read(Impl& m, ServiceCall& c) {  // AH=3Fh
   const Regs& r = c.r;
   if (r.bx == 0) {
-    size_t n = std::min<size_t>(r.cx, m.stdin_data.size() - m.stdin_pos);
-    for (size_t i = 0; i < n; i++) m.set_mem8(ds_dx(r, uint16_t(i)), uint8_t(m.stdin_data[m.stdin_pos + i]));
-    m.stdin_pos += n;
+    size_t n = std::min<size_t>(r.cx, m.dos.stdin_data.size() - m.dos.stdin_pos);
+    for (size_t i = 0; i < n; i++) m.set_mem8(ds_dx(r, uint16_t(i)), uint8_t(m.dos.stdin_data[m.dos.stdin_pos + i]));
+    m.dos.stdin_pos += n;
     c.r.ax = uint16_t(n);
     c.ok();
     return;
   }
   if (r.bx <= 4) { c.r.ax = 0; c.ok(); return; }
-  if (!m.files.count(r.bx)) { c.fail(kErrHandle); return; }
+  if (!m.dos.files.count(r.bx)) { c.fail(kErrHandle); return; }
   std::vector<uint8_t> tmp(r.cx);
   size_t n = 0;
   int e = 0;
   while (n < tmp.size()) {
-    ssize_t got = ::read(m.files[r.bx].fd, tmp.data() + n, tmp.size() - n);
+    ssize_t got = ::read(m.dos.files[r.bx].fd, tmp.data() + n, tmp.size() - n);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) { e = errno; break; }
     if (got == 0) break;
@@ -518,15 +518,15 @@ void dos_write(Impl& m, ServiceCall& c) {  // AH=40h
   for (uint16_t i = 0; i < r.cx; i++) data.push_back(char(m.mem8(ds_dx(r, i))));
   if (r.bx == 1 || r.bx == 2 || r.bx == 0) { c.ok(); console_out(m, c, data, true, r.cx); return; }
   if (r.bx <= 4) { c.r.ax = r.cx; c.ok(); return; }
-  if (!m.files.count(r.bx)) { c.fail(kErrHandle); return; }
-  int fd = m.files[r.bx].fd;
+  if (!m.dos.files.count(r.bx)) { c.fail(kErrHandle); return; }
+  int fd = m.dos.files[r.bx].fd;
   if (r.cx == 0) {  // CX=0 sets the file's end at the current position
     off_t pos = lseek(fd, 0, SEEK_CUR);
     if (pos < 0 || ftruncate(fd, pos) != 0) { c.fail(disk_full(errno) ? kErrWriteFault : kErrAccess); return; }
     c.r.ax = 0; c.ok(); return;
   }
   // A disk of a set size (Config::disk_free) takes what still fits.
-  if (m.cfg.disk_free >= 0 && int64_t(data.size()) > m.disk_free) data.resize(size_t(m.disk_free));
+  if (m.cfg.disk_free >= 0 && int64_t(data.size()) > m.dos.disk_free) data.resize(size_t(m.dos.disk_free));
   // What the host took is the count; a full disk ends it early without an error, as DOS reports it.
   size_t n = 0;
   int e = 0;
@@ -537,7 +537,7 @@ void dos_write(Impl& m, ServiceCall& c) {  // AH=40h
     n += size_t(put);
   }
   if (e && !disk_full(e) && n == 0) { c.fail(transfer_error(e, true)); return; }
-  if (m.cfg.disk_free >= 0) m.disk_free -= int64_t(n);
+  if (m.cfg.disk_free >= 0) m.dos.disk_free -= int64_t(n);
   c.r.ax = uint16_t(n);
   c.ok();
 }
@@ -550,11 +550,11 @@ void dos_delete(Impl& m, ServiceCall& c) {  // AH=41h
 }
 void dos_seek(Impl& m, ServiceCall& c) {  // AH=42h
   const Regs& r = c.r;
-  if (!m.files.count(r.bx)) { c.fail(kErrHandle); return; }
+  if (!m.dos.files.count(r.bx)) { c.fail(kErrHandle); return; }
   if (r.al() > 2) { c.fail(kErrFunction); return; }
   off_t off = off_t(int32_t(uint32_t(r.cx) << 16 | r.dx));
   int wh = r.al() == 0 ? SEEK_SET : r.al() == 1 ? SEEK_CUR : SEEK_END;
-  off_t pos = lseek(m.files[r.bx].fd, off, wh);
+  off_t pos = lseek(m.dos.files[r.bx].fd, off, wh);
   if (pos < 0) { c.fail(kErrSeek); return; }
   c.r.ax = uint16_t(pos); c.r.dx = uint16_t(pos >> 16);
   c.ok();
@@ -564,13 +564,13 @@ void dos_ioctl(Impl& m, ServiceCall& c) {  // AH=44h: only AL=00h, the device in
   if (c.r.al() != 0x00) { c.fail(kErrFunction); return; }
   if (h == 0 && m.cfg.stdin_is_file) c.r.dx = 0x0002;
   else if (h <= 4) c.r.dx = h == 0 ? 0x80D1 : h <= 2 ? 0x80D2 : 0x80C0;
-  else if (m.files.count(h)) c.r.dx = 0x0002;
+  else if (m.dos.files.count(h)) c.r.dx = 0x0002;
   else { c.fail(kErrHandle); return; }
   c.ok();
 }
 void dos_alloc(Impl& m, ServiceCall& c) {  // AH=48h
   uint16_t largest = 0;
-  uint16_t seg = m.mcb_alloc(c.r.bx, m.psp ? m.psp : 8, &largest);
+  uint16_t seg = m.mcb_alloc(c.r.bx, m.dos.psp ? m.dos.psp : 8, &largest);
   if (!seg) { c.r.bx = largest; c.fail(8); return; }
   c.r.ax = seg;
   c.ok();
@@ -590,11 +590,11 @@ void dos_resize(Impl& m, ServiceCall& c) {  // AH=4Ah
 void dos_strategy(Impl& m, ServiceCall& c) {
   const Regs& r = c.r;
   switch (r.al()) {
-    case 0x00: c.r.ax = m.strategy; break;
+    case 0x00: c.r.ax = m.dos.strategy; break;
     case 0x01: {
       uint8_t fit = r.bl() & 0x3F, where = r.bl() & 0xC0;
       if (r.bh() != 0 || fit > 2 || where == 0xC0) { c.fail(1); return; }
-      m.strategy = r.bl();
+      m.dos.strategy = r.bl();
       break;
     }
     case 0x02: c.r.set_al(m.linked() ? 1 : 0); break;
@@ -609,9 +609,9 @@ void dos_strategy(Impl& m, ServiceCall& c) {
   }
   c.ok();
 }
-void dos_exit_code(Impl& m, ServiceCall& c) { c.r.ax = uint16_t(m.last_exit_type << 8 | m.last_exit_code); }  // 4Dh
-void dos_set_psp(Impl& m, ServiceCall& c) { m.psp = c.r.bx; m.rebuild_owner(); }  // AH=50h
-void dos_get_psp(Impl& m, ServiceCall& c) { c.r.bx = m.psp; }                      // AH=51h, 62h
+void dos_exit_code(Impl& m, ServiceCall& c) { c.r.ax = uint16_t(m.dos.last_exit_type << 8 | m.dos.last_exit_code); }  // 4Dh
+void dos_set_psp(Impl& m, ServiceCall& c) { m.dos.psp = c.r.bx; m.rebuild_owner(); }  // AH=50h
+void dos_get_psp(Impl& m, ServiceCall& c) { c.r.bx = m.dos.psp; }                      // AH=51h, 62h
 }  // namespace
 
 void Machine::Impl::int21(ServiceCall& c) {
@@ -718,8 +718,8 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
   set_reg16(UC_X86_REG_SS, seg); set_reg32(UC_X86_REG_ESP, sp);
   set_reg16(UC_X86_REG_CS, seg); set_reg32(UC_X86_REG_EIP, 0x100);
   for (int s : {UC_X86_REG_FS, UC_X86_REG_GS}) set_reg16(s, 0);
-  psp = seg;
-  dta = (uint32_t(seg) << 16) | 0x80;
+  dos.psp = seg;
+  dos.dta = (uint32_t(seg) << 16) | 0x80;
   rebuild_owner();
   return seg;
 }
@@ -738,7 +738,7 @@ bool Machine::mcb_chain_ok() const {
   return ends_at(p_->chain(), p_->linked() ? k.umb_end : k.umb_first) && ends_at(p_->upper_chain(), k.umb_end);
 }
 bool Machine::umb_linked() const { return p_->linked(); }
-uint8_t Machine::alloc_strategy() const { return p_->strategy; }
+uint8_t Machine::alloc_strategy() const { return p_->dos.strategy; }
 uint16_t Machine::free_paragraphs() const {
   uint32_t n = 0;
   for (const Mcb& m : p_->chain()) if (m.owner == 0) n += m.size;
@@ -749,6 +749,6 @@ uint16_t Machine::largest_free() const {
   for (const Mcb& m : p_->chain()) if (m.owner == 0 && m.size > n) n = m.size;
   return n;
 }
-uint16_t Machine::current_psp() const { return p_->psp; }
+uint16_t Machine::current_psp() const { return p_->dos.psp; }
 
 }  // namespace pcsim

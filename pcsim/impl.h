@@ -57,17 +57,45 @@ struct PendingOut {          // DOS console output being sent through INT 29h
   bool set_ax = false;
 };
 
+// The ROM BIOS's own state: its fonts, the keyboard queue, and what tests read back of its services.
+struct BiosState {
+  Vga::Font font16 = {}, font14 = {}, font8 = {};
+  bool real_font = false;
+  uint16_t last_shape = 0xFFFF;
+  int n_shape = 0;
+  Machine::Typematic typematic;
+  std::vector<uint16_t> keys;
+  bool key_wait_traced = false;     // the waiting INT 16h read is in the trace once, not at every retry
+  int n_beeps = 0;
+};
+
+// DOS's own state; its memory arena lives in the machine's memory, in MCBs.
+struct DosState {
+  uint16_t psp = 0;                 // current program
+  int exit_code = -1;
+  bool resident = false;
+  uint16_t resident_paras = 0;
+  uint8_t last_exit_code = 0, last_exit_type = 0;
+  std::map<uint16_t, OpenFile> files;
+  std::string stdin_data;
+  size_t stdin_pos = 0;
+  int64_t disk_free = -1;           // what is left of Config::disk_free
+  std::vector<PendingOut> out_stack;
+  uint32_t dta = 0;
+  uint8_t strategy = 0;             // INT 21h AX=5801h: fit in bits 0-1, 40h upper only, 80h upper first
+};
+
 struct Machine::Impl {
   Config cfg;
   uc_engine* uc = nullptr;
   std::vector<uint8_t> ram;  // 0-10FFFFh image (A0000-BFFFF unused: VGA)
   std::vector<uint8_t> rom_image;
 
+  // the devices: the adapter, and the state of the ROM BIOS and of DOS
   Vga vga;
+  BiosState bios;
+  DosState dos;
   std::vector<PortWrite> port_log;
-  // the video BIOS's fonts
-  Vga::Font font16 = {}, font14 = {}, font8 = {};
-  bool real_font = false;
 
   // PIC / time
   bool irq0_in_service = false;
@@ -89,13 +117,6 @@ struct Machine::Impl {
   uint16_t min_sp = 0xFFFF;
   bool counting = false;
 
-  // BIOS state
-  uint16_t last_shape = 0xFFFF;
-  int n_shape = 0;
-  Typematic typematic;
-  std::vector<uint16_t> keys;
-  bool key_wait_traced = false;
-  int n_beeps = 0;
 
   // trace and watch
   std::vector<Call> calls;
@@ -108,22 +129,9 @@ struct Machine::Impl {
   std::map<uint16_t, StackLow> stack_low;  // by SS
   bool stack_log = false;
 
-  // DOS state
-  uint16_t psp = 0;                 // current program
-  int exit_code = -1;
-  bool resident = false;
-  uint16_t resident_paras = 0;
-  uint8_t last_exit_code = 0, last_exit_type = 0;
-  std::map<uint16_t, OpenFile> files;
-  std::string stdin_data;
-  int64_t disk_free = -1;        // what is left of Config::disk_free
-  size_t stdin_pos = 0;
-  std::string console;
-  std::vector<PendingOut> out_stack;
+  std::string console;              // what reached the ROM's INT 29h
   bool fault = false;
   bool in_emu = false;
-  uint32_t dta = 0;
-  uint8_t strategy = 0;             // INT 21h AX=5801h: fit in bits 0-1, 40h upper only, 80h upper first
 
   // --- core (machine.cpp)
   void init();

@@ -210,7 +210,7 @@ bool Machine::Impl::fast_path_ok(uint8_t vec) {
   if (tick_every || tick_once) return false;  // the ROM code must run so that ticks can land in it
   if (vec < 8 || vec == 0x08 || vec == 0x29) return false;
   uint8_t ah = uint8_t(reg16(UC_X86_REG_AX) >> 8);
-  if (vec == 0x16) return !((ah == 0x00 || ah == 0x10) && keys.empty());
+  if (vec == 0x16) return !((ah == 0x00 || ah == 0x10) && bios.keys.empty());
   if (vec == 0x21) {
     switch (ah) {
       case 0x01: case 0x02: case 0x06: case 0x09: case 0x0A: case 0x40: return false;
@@ -225,9 +225,9 @@ bool Machine::Impl::fast_path_ok(uint8_t vec) {
 // writes land near SP, variables of the same segment do not.
 void Machine::Impl::note_stack_write(uint32_t a) {
   uint16_t ss = reg16(UC_X86_REG_SS);
-  if (ss == psp || ss == kHostStackSeg || !in_arena(a)) return;
+  if (ss == dos.psp || ss == kHostStackSeg || !in_arena(a)) return;
   uint16_t o = owner[a >> 4];
-  if (o == 0 || o == psp) return;
+  if (o == 0 || o == dos.psp) return;
   uint32_t base = uint32_t(ss) * 16;
   if (a < base || a >= base + 0x10000) return;
   uint16_t rel = uint16_t(a - base), sp = reg16(UC_X86_REG_SP);
@@ -273,10 +273,10 @@ void Machine::Impl::on_write(uint64_t addr, int size) {
     uint16_t o = owner[la >> 4];
     // the writer's own blocks, and the foreground program's (a resident
     // handler may edit the interrupt frame on its caller's stack)
-    if (o != 0 && (o == owner[pc >> 4] || o == psp)) return;
+    if (o != 0 && (o == owner[pc >> 4] || o == dos.psp)) return;
     // the MCB in front of one of the writer's own blocks (a program may name a block or hand it on)
     uint16_t next = owner[((la >> 4) + 1) & 0xFFFF];
-    if (o == 0 && next != 0 && (next == owner[pc >> 4] || next == psp)) return;
+    if (o == 0 && next != 0 && (next == owner[pc >> 4] || next == dos.psp)) return;
   }
   // pushes and frame edits near the stack pointer, whatever stack that is
   uint16_t ss = reg16(UC_X86_REG_SS), sp = reg16(UC_X86_REG_SP);
@@ -421,7 +421,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
       next_tick_at = icount + tick_every;
       continue;
     }
-    if (intr_on && idle_ticks && !irq0_in_service && (ram[kRomBase + kRomWait16] || keys.empty())) {
+    if (intr_on && idle_ticks && !irq0_in_service && (ram[kRomBase + kRomWait16] || bios.keys.empty())) {
       --idle_ticks;
       dispatch(0x08, ip);
       irq0_in_service = true;
@@ -431,7 +431,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     if (rr) {
       // A program that idles with HLT between polls of the keyboard waits for a key as surely as one
       // blocked in INT 16h: with the queue empty and no tick to come, nothing can wake it.
-      if (intr_on && (ram[kRomBase + kRomWait16] || keys.empty())) rr->waiting_for_key = true;
+      if (intr_on && (ram[kRomBase + kRomWait16] || bios.keys.empty())) rr->waiting_for_key = true;
       else rr->runaway = true;
     }
     break;
@@ -443,12 +443,12 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
 
 Machine::Machine(const Config& cfg) : p_(new Impl) {
   p_->cfg = cfg;
-  p_->disk_free = cfg.disk_free;
+  p_->dos.disk_free = cfg.disk_free;
   p_->init();
 }
 Machine::~Machine() {
   p_->write_stack_log();
-  for (auto& f : p_->files) close(f.second.fd);
+  for (auto& f : p_->dos.files) close(f.second.fd);
   if (p_->uc) uc_close(p_->uc);
 }
 const Config& Machine::config() const { return p_->cfg; }
@@ -467,20 +467,20 @@ RunResult Machine::run(const std::string& com_path, const std::string& tail, con
   std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   std::string name = com_path.substr(com_path.find_last_of('/') + 1);
   for (auto& ch : name) ch = char(toupper(uint8_t(ch)));
-  m->stdin_data = stdin_data; m->stdin_pos = 0;
+  m->dos.stdin_data = stdin_data; m->dos.stdin_pos = 0;
   m->console.clear();
-  m->exit_code = -1; m->resident = false; m->resident_paras = 0;
+  m->dos.exit_code = -1; m->dos.resident = false; m->dos.resident_paras = 0;
   m->fault = false;
   uint64_t start = m->icount;
   uint16_t psp = m->start_program("C:\\" + name, image, tail);
   rr.psp = psp;
   if (psp) {
     m->execute(m->cfg.max_instructions, &rr);
-    if (m->exit_code < 0) m->terminate(0xFF, false, 0);  // a program that did not end is removed
-    else rr.exit_code = m->exit_code;
+    if (m->dos.exit_code < 0) m->terminate(0xFF, false, 0);  // a program that did not end is removed
+    else rr.exit_code = m->dos.exit_code;
   }
-  rr.resident = m->resident;
-  rr.resident_paragraphs = m->resident_paras;
+  rr.resident = m->dos.resident;
+  rr.resident_paragraphs = m->dos.resident_paras;
   rr.console = m->console;
   rr.instructions = m->icount - start;
   m->last_instr = rr.instructions;

@@ -117,14 +117,14 @@ void fallback_font(int h, Vga::Font& glyphs) {
 
 bool Machine::Impl::load_fonts() {
   std::string d = cfg.font_dir + "/";
-  bool a = load_psf(d + "Uni2-VGA16.psf.gz", 16, font16);
-  bool b = load_psf(d + "Uni2-VGA14.psf.gz", 14, font14);
-  bool c = load_psf(d + "Uni2-VGA8.psf.gz", 8, font8);
-  if (!a) fallback_font(16, font16);
-  if (!b) fallback_font(14, font14);
-  if (!c) fallback_font(8, font8);
-  real_font = a && b && c;
-  return real_font;
+  bool a = load_psf(d + "Uni2-VGA16.psf.gz", 16, bios.font16);
+  bool b = load_psf(d + "Uni2-VGA14.psf.gz", 14, bios.font14);
+  bool c = load_psf(d + "Uni2-VGA8.psf.gz", 8, bios.font8);
+  if (!a) fallback_font(16, bios.font16);
+  if (!b) fallback_font(14, bios.font14);
+  if (!c) fallback_font(8, bios.font8);
+  bios.real_font = a && b && c;
+  return bios.real_font;
 }
 
 // CPU view of the 128 KB window at A0000h, following the graphics controller's memory map select, the
@@ -223,7 +223,7 @@ uint8_t Machine::Impl::port_in(uint16_t port) {
   if (vga.port_in(port, &v)) return v;
   switch (port) {
     case 0x21: return 0x00;
-    case 0x60: return keys.empty() ? 0 : uint8_t(keys.front() >> 8);
+    case 0x60: return bios.keys.empty() ? 0 : uint8_t(bios.keys.front() >> 8);
     default: return 0xFF;
   }
 }
