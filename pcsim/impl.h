@@ -1,4 +1,5 @@
-// Internal state of the simulated PC, shared by the CPU core, the BIOS, DOS, VGA and rendering modules.
+// Internal state of the simulated PC: the CPU core and memory here, the devices in their own structs
+// (Vga in vga.h, BiosState and DosState below), shared by the core, BIOS, DOS, VGA and rendering modules.
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -88,8 +89,8 @@ struct DosState {
 struct Machine::Impl {
   Config cfg;
   uc_engine* uc = nullptr;
-  std::vector<uint8_t> ram;  // 0-10FFFFh image (A0000-BFFFF unused: VGA)
-  std::vector<uint8_t> rom_image;
+  // memory: 0-10FFFFh (A0000-BFFFF unused: the VGA's window), ROM included
+  std::vector<uint8_t> ram;
 
   // the devices: the adapter, and the state of the ROM BIOS and of DOS
   Vga vga;
@@ -116,7 +117,6 @@ struct Machine::Impl {
   uint64_t count_begin = 0, count_end = 0, n_counted = 0, n_counted_cli = 0;
   uint16_t min_sp = 0xFFFF;
   bool counting = false;
-
 
   // trace and watch
   std::vector<Call> calls;
