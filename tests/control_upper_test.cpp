@@ -82,6 +82,9 @@ TEST(UpperMemory, ResidentPartMovesIntoAnUpperBlockOfItsOwn) {
   s.write_file("THREE.CUR", cursor_file(3, 3));
   EXPECT_EQ(s.start("THREE.CUR").exit_code, 0);
   EXPECT_EQ(s.var8("size"), 2);
+  auto status = s.start("/S");
+  std::string where = "in upper memory, " + std::to_string(upper_paragraphs(s.sym()) * 16) + " bytes.\r\n";
+  EXPECT_NE(status.console.find(where), std::string::npos) << status.console;
   EXPECT_EQ(s.start("/OFF").exit_code, 0);
   EXPECT_EQ(s.start("/ON").exit_code, 0);
   s.m().tick(2);
