@@ -24,7 +24,7 @@ constexpr uint16_t kRomIdle = ROM_IDLE, kRomIdleResume = ROM_IDLE_RESUME;
 constexpr uint16_t kRomHostInt = ROM_HOST_INT;
 constexpr uint16_t kRomWait16 = ROM_WAIT16, kRomOutPending = ROM_OUT_PENDING, kRomOutHave = ROM_OUT_HAVE;
 constexpr uint16_t kRomEntryTable = ROM_ENTRY_TABLE;
-static_assert(BDA(timer_counter) == kBdaBase + BDA_TIMER_COUNTER_OFF);
+static_assert(kBdaBase == BDA_SEG * 16 && BDA(timer_counter) == kBdaBase + BDA_TIMER_COUNTER_OFF);
 constexpr uint16_t kHostStackSeg = 0x0060;   // 0600h-0FFFh: stack for the idle loop and host interrupts
 constexpr uint16_t kHostStackTop = 0x0A00;
 constexpr uint16_t kFirstMcb = 0x0100;

@@ -45,7 +45,7 @@ idle:   sti
 int08:  TRAP 0x08, TRAP_TRACE
         push %ds
         push %ax
-        mov $0x40, %ax
+        mov $BDA_SEG, %ax
         mov %ax, %ds
         addw $1, BDA_TIMER_COUNTER_OFF
         adcw $0, BDA_TIMER_COUNTER_OFF+2

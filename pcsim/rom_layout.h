@@ -22,7 +22,8 @@
 #define TRAP_OUT_NEXT 2              /* DOS console output: AL := next character, OUT_HAVE := 1 if there is one */
 #define TRAP_OUT_DONE 3              /* DOS console output finished: set the function's results */
 
-/* The BIOS data area's tick count, as the IRQ0 handler addresses it from segment 40h */
+/* The BIOS data area's segment, and its tick count there, as the IRQ0 handler addresses them */
+#define BDA_SEG 0x40
 #define BDA_TIMER_COUNTER_OFF 0x6C
 
 #endif
