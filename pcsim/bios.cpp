@@ -222,7 +222,7 @@ void Machine::Impl::int16(ServiceCall& c) {
       break;
     case 0x02: case 0x12: c.r.set_al(mem8(BDA(kbd_flag0))); break;
     case 0x03:
-      if (c.r.al() == 0x05) { bios.typematic.set = true; bios.typematic.delay = c.r.bh(); bios.typematic.rate = c.r.bl(); }
+      if (c.r.al() == 0x05) bios.typematic = {true, c.r.bh(), c.r.bl()};
       break;
     case 0x05: bios.keys.push_back(c.r.cx); c.r.set_al(0); break;
     default: break;

@@ -434,11 +434,15 @@ void dos_read_line(Impl& m, ServiceCall& c) {  // AH=0Ah: buffered input, echoed
   m.set_mem8(uint32_t(buf + 2 + line.size()), '\r');
   console_out(m, c, line + "\r", false, 0);
 }
-void dos_input_status(Impl& m, ServiceCall& c) { c.r.set_al(m.dos.stdin_pos < m.dos.stdin_data.size() ? 0xFF : 0); }  // 0Bh
+void dos_input_status(Impl& m, ServiceCall& c) {  // AH=0Bh
+  c.r.set_al(m.dos.stdin_pos < m.dos.stdin_data.size() ? 0xFF : 0);
+}
 void dos_select_disk(Impl&, ServiceCall& c) { c.r.set_al(3); }    // AH=0Eh: drives A: to C:
 void dos_current_disk(Impl&, ServiceCall& c) { c.r.set_al(2); }   // AH=19h: C:
 void dos_set_dta(Impl& m, ServiceCall& c) { m.dos.dta = (uint32_t(c.r.ds) << 16) | c.r.dx; }  // AH=1Ah
-void dos_get_dta(Impl& m, ServiceCall& c) { c.r.es = uint16_t(m.dos.dta >> 16); c.r.bx = uint16_t(m.dos.dta); }  // AH=2Fh
+void dos_get_dta(Impl& m, ServiceCall& c) {  // AH=2Fh
+  c.r.es = uint16_t(m.dos.dta >> 16); c.r.bx = uint16_t(m.dos.dta);
+}
 void dos_set_vector(Impl& m, ServiceCall& c) {  // AH=25h
   m.set_mem16(c.r.al() * 4u, c.r.dx); m.set_mem16(c.r.al() * 4u + 2, c.r.ds);
 }
@@ -609,7 +613,9 @@ void dos_strategy(Impl& m, ServiceCall& c) {
   }
   c.ok();
 }
-void dos_exit_code(Impl& m, ServiceCall& c) { c.r.ax = uint16_t(m.dos.last_exit_type << 8 | m.dos.last_exit_code); }  // 4Dh
+void dos_exit_code(Impl& m, ServiceCall& c) {  // AH=4Dh
+  c.r.ax = uint16_t(m.dos.last_exit_type << 8 | m.dos.last_exit_code);
+}
 void dos_set_psp(Impl& m, ServiceCall& c) { m.dos.psp = c.r.bx; m.rebuild_owner(); }  // AH=50h
 void dos_get_psp(Impl& m, ServiceCall& c) { c.r.bx = m.dos.psp; }                      // AH=51h, 62h
 }  // namespace

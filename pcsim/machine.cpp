@@ -386,7 +386,8 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     in_emu = false;
     if (e != UC_ERR_OK) {
       if (kDebug)
-        fprintf(stderr, "pcsim: CPU stopped at %04x:%04x: %s\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP), uc_strerror(e));
+        fprintf(stderr, "pcsim: CPU stopped at %04x:%04x: %s\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP),
+                uc_strerror(e));
       fault = true;
       if (rr) rr->crashed = true;
       break;
@@ -396,7 +397,8 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     if (stop == Stop::Limit) { if (rr) rr->runaway = true; break; }
     if (stop == Stop::Tick) {
       if (kDebug)
-        fprintf(stderr, "tick at %04x:%04x ax=%04x cx=%04x last_pc=%05lx\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP), reg16(UC_X86_REG_AX), reg16(UC_X86_REG_CX), (unsigned long)last_pc);
+        fprintf(stderr, "tick at %04x:%04x ax=%04x cx=%04x last_pc=%05lx\n", reg16(UC_X86_REG_CS),
+                reg16(UC_X86_REG_IP), reg16(UC_X86_REG_AX), reg16(UC_X86_REG_CX), (unsigned long)last_pc);
       // Unicorn leaves the linear address of the instruction it stopped before in EIP: resume there.
       uint16_t resume = uint16_t(last_pc - uint32_t(reg16(UC_X86_REG_CS)) * 16);
       set_reg32(UC_X86_REG_EIP, resume);
@@ -553,7 +555,10 @@ void Machine::write(uint32_t lin, const std::vector<uint8_t>& bytes) {
 }
 
 uint32_t Machine::vector(uint8_t n) const { return p_->vec_get(n); }
-void Machine::set_vector(uint8_t n, uint32_t v) { p_->set_mem16(n * 4, uint16_t(v)); p_->set_mem16(n * 4 + 2, uint16_t(v >> 16)); }
+void Machine::set_vector(uint8_t n, uint32_t v) {
+  p_->set_mem16(n * 4, uint16_t(v));
+  p_->set_mem16(n * 4 + 2, uint16_t(v >> 16));
+}
 uint32_t Machine::rom_vector(uint8_t n) const { return p_->rom_vec(n); }
 
 const std::vector<Machine::Call>& Machine::trace() const { return p_->calls; }

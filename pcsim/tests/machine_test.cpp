@@ -285,7 +285,11 @@ TEST(Render, PngOfTheTextScreen) {
 // DOS 5 upper memory: the link puts the upper arena behind the system MCB at 9FFFh; the strategy picks
 // the arena and the fit; blocks freed in either arena join their free neighbours again.
 TEST(UpperMemory, LinkStrategyAndAllocationInBothArenas) {
-  auto dos = [](Machine& m, uint16_t ax, uint16_t bx = 0) { Regs r; r.ax = ax; r.bx = bx; return m.interrupt(0x21, r); };
+  auto dos = [](Machine& m, uint16_t ax, uint16_t bx = 0) {
+    Regs r;
+    r.ax = ax; r.bx = bx;
+    return m.interrupt(0x21, r);
+  };
   {
     Machine plain;
     EXPECT_TRUE(dos(plain, 0x5803, 1).cf());
