@@ -106,6 +106,38 @@ TEST(ScreenChanges, ScrollsOfSeveralRowsLeaveNoCursorCharacterBehind) {
   }
 }
 
+// DOSBox's shell writes a DIR line around the BIOS, and a tick can come
+// while the cursor stands in the middle of it: the cursor is drawn on a
+// blank that the shell then steps over, and the rest of the line lands to
+// its right.  A scroll of several rows follows.  The cursor character is
+// still found and given back, although its right-hand neighbour is no
+// longer the one it was drawn beside.
+TEST(ScreenChanges, CursorCarriedAwayFromALineStillBeingWrittenIsFound) {
+  Pc v(Watch::kDrawing);
+  for (int r = 0; r < 25; r++)
+    for (int col = 0; col < 31; col++) v.m().set_cell(r, col, uint8_t('a' + (r + col) % 26), 0x07);
+  v.install();
+  v.m().set_cell(22, 31, ' ', 0x07);
+  v.draw_at(22, 31);
+  ASSERT_EQ(v.m().cell_char(22, 31), 0xFF);
+  const std::string rest = "Bytes free";
+  for (size_t i = 0; i < rest.size(); i++) v.m().set_cell(22, int(32 + i), uint8_t(rest[i]), 0x07);
+  Screen without = screen(v.m());
+  without[22 * 80 + 31] = uint16_t(0x2000 | 0x07);
+  Screen moved = scrolled_up(screen(v.m()), 3, 0x07);
+  for (int i = 0; i < 25 * 80; i++) v.m().set_cell(i / 80, i % 80, uint8_t(moved[i] >> 8), uint8_t(moved[i]));
+  without = scrolled_up(without, 3, 0x07);
+  v.m().set_cursor(24, 0);
+  v.m().tick(2);
+
+  Screen got = screen(v.m());
+  EXPECT_EQ(cells_holding(got, 0xFF), std::vector<int>{24 * 80}) << "only the cursor's own cell";
+  got[24 * 80] = without[24 * 80];
+  for (int i = 0; i < 25 * 80; i++)
+    EXPECT_EQ(got[i], without[i]) << std::hex << "row " << std::dec << i / 80 << " col " << i % 80;
+  v.expect_no_stray_writes();
+}
+
 // A BIOS with interrupts enabled inside INT 10h: the first tick after a
 // font change lands inside a program's character write, clears dos_flag
 // there, and the write's own lowering must not wrap it.  Every boundary of

@@ -35,7 +35,7 @@ switched_off:   .byte   0
 uint8_t unhooked;
 uint8_t tracking;
 uint8_t drawn;
-uint16_t drawn_left, drawn_right, drawn_above;
+uint16_t drawn_left, drawn_above;
 uint8_t own_glyph[32];
 uint8_t composed;
 uint8_t old_mode;
