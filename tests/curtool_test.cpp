@@ -73,7 +73,9 @@ std::string frame_text(const std::vector<std::string>& rows16, const std::vector
   return t;
 }
 
-std::vector<std::string> rows(int n, const std::string& row = "........") { return std::vector<std::string>(size_t(n), row); }
+std::vector<std::string> rows(int n, const std::string& row = "........") {
+  return std::vector<std::string>(size_t(n), row);
+}
 
 // ---- the text format ----
 

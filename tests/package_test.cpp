@@ -33,7 +33,8 @@ class Unpacked : public ::testing::Test {
 
   std::set<std::string> members() const {
     std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir_)) names.insert(e.path().lexically_relative(dir_).string());
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      names.insert(e.path().lexically_relative(dir_).string());
     return names;
   }
   std::string member(const std::string& name) const { return slurp(dir_ / name); }

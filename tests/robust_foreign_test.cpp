@@ -76,7 +76,8 @@ TEST_P(Foreign, RemoveRefusedOffOnKeepTheGuestAndAfterItLeavesRemoveWorks) {
   expect_working(true);
 
   pc.run_tail(" /OFF");
-  for (uint8_t v : GetParam().vectors) EXPECT_TRUE(guest_holds(v)) << "/OFF took out the guest's INT " << std::hex << int(v);
+  for (uint8_t v : GetParam().vectors)
+    EXPECT_TRUE(guest_holds(v)) << "/OFF took out the guest's INT " << std::hex << int(v);
   expect_working(false);
   pc.run_tail(" /ON");
   EXPECT_RESTORED(pc, with_guest);

@@ -38,7 +38,8 @@ TEST(DosboxPackage, UnpackedIntoAnEmptyDriveTheReadmeCommandsInstallAndLoadTwoPr
         GTEST_SKIP() << "dosbox is not installed (scripts/setup.sh installs it)";
     Session s("PackageUnpacked");
     const std::string dir = s.drive() + "/VORTEL";
-    const std::string unpack = "mkdir '" + dir + "' && cd '" + dir + "' && '" CMAKE_COMMAND "' -E tar xf '" PACKAGE_ZIP "'";
+    const std::string unpack =
+        "mkdir '" + dir + "' && cd '" + dir + "' && '" CMAKE_COMMAND "' -E tar xf '" PACKAGE_ZIP "'";
     ASSERT_EQ(std::system(unpack.c_str()), 0) << PACKAGE_ZIP;
     // The probes live beside the package, in C:\.
     s.add_program("PROBE");

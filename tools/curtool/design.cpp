@@ -43,9 +43,11 @@ Design from_cursor_file(const std::vector<uint8_t>& bytes, const std::string& na
   Design d;
   d.frames.resize(n);
   for (size_t f = 0; f < n; f++)
-    for (size_t r = 0; r < kRows16; r++) d.frames[f].rows16[r] = bytes[layout::cursor_file_rows16_offset() + f * kRows16 + r];
+    for (size_t r = 0; r < kRows16; r++)
+      d.frames[f].rows16[r] = bytes[layout::cursor_file_rows16_offset() + f * kRows16 + r];
   for (size_t f = 0; f < n; f++)
-    for (size_t r = 0; r < kRows8; r++) d.frames[f].rows8[r] = bytes[layout::cursor_file_rows8_offset(uint8_t(n)) + f * kRows8 + r];
+    for (size_t r = 0; r < kRows8; r++)
+      d.frames[f].rows8[r] = bytes[layout::cursor_file_rows8_offset(uint8_t(n)) + f * kRows8 + r];
   return d;
 }
 
