@@ -204,6 +204,9 @@ class Machine {
   std::unique_ptr<Impl> p_;
 };
 
+// The 16 text colours (RGB) as pcsim draws its screens.
+extern const uint8_t text_palette[16][3];
+
 // Collects screens as frames of an animated GIF (giflib).
 class GifWriter {
  public:

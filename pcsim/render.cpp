@@ -12,13 +12,11 @@
 
 namespace pcsim {
 
-namespace {
-const uint8_t kPalette[16][3] = {
+const uint8_t text_palette[16][3] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
-}
 
 // 9-pixel-wide cells as a VGA shows 80-column text: the ninth column repeats the eighth for the line-drawing
 // codes C0h-DFh and is background otherwise. Attribute bit 7 is blink: the picture shows the "on" phase with
@@ -67,7 +65,7 @@ bool Machine::write_png(const std::string& path) const {
   png_set_IHDR(png, info, png_uint_32(img.width), png_uint_32(img.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color pal[16];
-  for (int i = 0; i < 16; i++) pal[i] = {kPalette[i][0], kPalette[i][1], kPalette[i][2]};
+  for (int i = 0; i < 16; i++) pal[i] = {text_palette[i][0], text_palette[i][1], text_palette[i][2]};
   png_set_PLTE(png, info, pal, 16);
   png_write_info(png, info);
   for (int y = 0; y < img.height; y++) png_write_row(png, &img.index[size_t(y) * img.width]);
@@ -89,7 +87,7 @@ bool GifWriter::save(const std::string& path, int delay) const {
   GifFileType* g = EGifOpenFileHandle(fd, &err);
   if (!g) { int e = errno; close(fd); unlink(path.c_str()); errno = e; return false; }
   GifColorType colors[16];
-  for (int i = 0; i < 16; i++) colors[i] = {kPalette[i][0], kPalette[i][1], kPalette[i][2]};
+  for (int i = 0; i < 16; i++) colors[i] = {text_palette[i][0], text_palette[i][1], text_palette[i][2]};
   ColorMapObject* cmap = GifMakeMapObject(16, colors);
   int w = frames_[0].width, h = frames_[0].height;
   EGifSetGifVersion(g, true);
