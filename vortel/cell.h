@@ -3,24 +3,12 @@
 // inside the colour text window B800:0000-7FFF.
 #pragma once
 #include "vortel/state.h"
+#include "dos/bda.h"
 #include "dos/farmem.h"
 
 enum {
     // The largest height whose rows fit a glyph slot.
     GLYPH_ROWS = 32,
-};
-
-// The BIOS data bytes the handlers read, as offsets in segment 40h.
-enum {
-    BDA_KBD_TAIL = 0x1c,        // where the BIOS puts the next key typed
-    BDA_VIDEO_MODE = 0x49,
-    BDA_COLUMNS = 0x4a,
-    BDA_CURSOR_COL = 0x50,
-    BDA_CURSOR_ROW = 0x51,
-    BDA_CURSOR_END = 0x60,      // the shape the BIOS holds: end line,
-    BDA_CURSOR_START = 0x61,    // then start line (bit 5: hidden)
-    BDA_LAST_ROW = 0x84,
-    BDA_CHAR_HEIGHT = 0x85,
 };
 
 // (row x columns + col) x 2 in 16 bits, so a row above row 0 wraps to the

@@ -6,6 +6,7 @@
 #include "vortel/cell.h"
 #include "vortel/hooks.h"
 #include "vortel/state.h"
+#include "dos/bda.h"
 #include "dos/irq_layout.h"
 #include "dos/farmem.h"
 
@@ -55,9 +56,9 @@ entry_10:
         ljmpw   *%cs:oldint10
 .Lv_text:                               /* shape request or read: text modes only */
         pushw   %ds
-        pushw   $0x40
+        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
         popw    %ds
-        cmpb    $3, 0x49                /* mode, signed: above 3 passes through */
+        cmpb    $3, )" BDA_STR(BDA_VIDEO_MODE) R"(  /* mode, signed: above 3 passes through */
         popw    %ds
         jg      .Lv_chain
         popfw
@@ -149,10 +150,10 @@ restore_tracked_near:
         pushw   %ax
         pushw   %bx
         pushw   %ds
-        movw    $0x40, %bx
+        movw    $)" BDA_STR(BDA_SEGMENT) R"(, %bx
         movw    %bx, %ds
         movb    %cs:cursor_row, %al
-        mulb    0x4a                    /* AX = row x columns */
+        mulb    )" BDA_STR(BDA_COLUMNS) R"(  /* AX = row x columns */
         movzbw  %cs:cursor_col, %bx
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */

@@ -5,6 +5,7 @@
 #include "vortel/hooks.h"
 #include "vortel/multiplex.h"
 #include "vortel/state.h"
+#include "dos/bda.h"
 #include "dos/farmem.h"
 #include "dos/services.h"
 

@@ -11,7 +11,6 @@ enum {
     ROWS8 = 8,                    // rows of a cursor2 frame
     TEXT_SEGMENT = 0xb800,        // colour text screen (segment of `mono`)
     TEXT_WINDOW_END = 0x8000,     // display memory is B800:0000-7FFF
-    BDA_SEGMENT = 0x0040,
 };
 
 // Bits of `unhooked`: the hooks that switching off takes out of their vectors.
@@ -21,12 +20,7 @@ enum {
     UNHOOKED_1C = 4,
 };
 
-// Fixed far pointers into the BIOS data area and the text screen.
-constexpr farptr_t video_mode     = 0x00400049;   // 40:49 video mode
-constexpr farptr_t columns        = 0x0040004a;   // 40:4A screen width (low byte)
-constexpr farptr_t cur_cursor_col = 0x00400050;   // 40:50 page-0 cursor column
-constexpr farptr_t cur_cursor_row = 0x00400051;   // 40:51 page-0 cursor row
-constexpr farptr_t line_mode      = 0x00400085;   // 40:85 character height
+// The text screen (the BIOS data area's fields are in dos/bda.h).
 constexpr farptr_t mono           = 0xb8000000;   // B800:0000 text screen
 
 // Frame tables.
