@@ -57,18 +57,28 @@ static void put_back_old(const hook &h)
     dos_set_vector(h.vec, *h.old);
 }
 
-// The code that a granted removal leaves on the caller's stack; AX and ES
-// are filled in with the caller's values.
-static struct {
-    uint8_t add_sp[3] = {0x83, 0xc4, 0x0c};     // add sp, 12: drop the stub itself
-    uint8_t mov_ax1 = 0xb8;                     // mov ax, caller's ES
-    uint16_t es = 0;
-    uint8_t mov_es[2] = {0x8e, 0xc0};           // mov es, ax
-    uint8_t mov_ax2 = 0xb8;                     // mov ax, caller's AX
-    uint16_t ax = 0;
-    uint8_t iret = 0xcf;                        // to the caller, with its own flags
-} __attribute__((packed)) removal_stub;
-static_assert(sizeof(removal_stub) == 12, "the stub drops 12 bytes");
+// The code that a granted removal leaves on the caller's stack, 12 bytes:
+//      83 C4 0C        add sp, 12          drop the stub itself
+//      B8 es           mov ax, caller's ES
+//      8E C0           mov es, ax
+//      B8 ax           mov ax, caller's AX
+//      CF              iret                to the caller, with its own flags
+// Written in place by constant-displacement stores around its address,
+// with DOS's IRET frame (to the stub) in the 6 bytes below it.
+enum { REMOVAL_STUB_BYTES = 12 };
+
+static void write_removal_stub(uint16_t ss, uint16_t stub, uint16_t es, uint16_t ax, uint16_t flags)
+{
+    set_fs(ss);
+    wrfs32_at(stub, 0, 0xb80cc483u);    // add sp, 12; mov ax, ..
+    wrfs16_at(stub, 4, es);
+    wrfs32_at(stub, 6, 0x00b8c08eu);    // mov es, ax; mov ax, ..
+    wrfs16_at(stub, 9, ax);
+    wrfs8_at(stub, 11, 0xcf);           // iret
+    wrfs16_at(stub, -6, stub);          // DOS's IRET frame: IP, CS, FLAGS
+    wrfs16_at(stub, -4, ss);
+    wrfs16_at(stub, -2, flags);
+}
 
 // FD01h: every one of the five vectors must still be ours, otherwise some
 // later program's hook would be cut out of its chain.  Refused: IRQ_RETURN,
@@ -98,18 +108,10 @@ static farptr_t remove_driver(struct biosregs *frame)
     // disabled; the stub first drops itself from the stack (nothing can be
     // pushed over it while interrupts are off), then restores AX and ES.
     struct irq_frame_tail *caller = irq_tail(frame);
-    uint16_t stub = (uint16_t)((uint16_t)caller->esp - sizeof(removal_stub));
-    uint16_t dos_frame = (uint16_t)(stub - 6);
-    removal_stub.es = frame->es;
-    removal_stub.ax = frame->ax;
-    set_fs(caller->ss);
-    const uint16_t *words = (const uint16_t *)&removal_stub;
-    for (uint8_t i = 0; i < sizeof(removal_stub) / 2; i++)
-        wrfs16((uint16_t)(stub + 2 * i), words[i]);
-    wrfs16(dos_frame, stub);
-    wrfs16((uint16_t)(dos_frame + 2), caller->ss);
-    wrfs16((uint16_t)(dos_frame + 4), (uint16_t)(frame->flags & ~(X86_IF | 0x0100)));
-    caller->esp = (caller->esp & 0xffff0000u) | dos_frame;
+    uint16_t stub = (uint16_t)((uint16_t)caller->esp - REMOVAL_STUB_BYTES);
+    write_removal_stub(caller->ss, stub, frame->es, frame->ax,
+                       (uint16_t)(frame->flags & ~(X86_IF | 0x0100)));
+    caller->esp = (caller->esp & 0xffff0000u) | (uint16_t)(stub - 6);
 
     frame->ax = 0x4900;         // INT 21h AH=49h, ES = the block to free
     frame->es = ourpsp;
