@@ -71,10 +71,10 @@ entry_10:
         pushfw
         lcallw  *%cs:oldint10           /* the caller's registers; BH names the page */
         movw    %sp, %bx                /* DX as the BIOS gave it, CX the shape last */
-        movw    %dx, %ss:24(%bx)        /* asked for, into the saved EDX and ECX */
-        movb    %cs:old_cur_top, %ch
+        movw    %dx, %ss:)" IRQ_STR(4 + REGS_EDX) R"((%bx)  /* asked for, into the saved EDX and ECX */
+        movb    %cs:old_cur_top, %ch    /* (above ES, DS and PUSHAL's block) */
         movb    %cs:old_cur_bottom, %cl
-        movw    %cx, %ss:28(%bx)
+        movw    %cx, %ss:)" IRQ_STR(4 + REGS_ECX) R"((%bx)
         popw    %es
         popw    %ds
         popal
@@ -87,17 +87,10 @@ entry_10:
         pushw   %gs
         movw    %ss, %bx                /* the caller's SS:SP, kept on our stack */
         movw    %sp, %si
-        movw    %cs:dos_self_seg, %ax
-        cmpw    %ax, %bx
-        je      1f                      /* nested (the tick's request): build below */
-        movw    %ax, %ss
-        movw    %cs:irq_stack_ptr, %sp
-1:      pushw   %bx
+        )" IRQ_STR(IRQ_SWITCH_STACK) R"(
+        pushw   %bx
         pushw   %si
-        pushw   %cs:irq_stack_ptr       /* nested entries must start below us */
-        movzwl  %sp, %esp
-        leal    -)" IRQ_STR(IRQ_CALLEE_RESERVE) R"((%esp), %ecx
-        movw    %cx, %cs:irq_stack_ptr
+        )" IRQ_STR(IRQ_CLAIM_STACK(%ecx, %cx)) R"(
         movw    %ax, %ds
         movw    %ax, %es
         cld

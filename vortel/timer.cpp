@@ -35,16 +35,8 @@ entry_1c:
         pushw   %gs
         movw    %ss, %cs:tick_ss
         movw    %sp, %cs:tick_sp
-        movw    %cs:dos_self_seg, %ax
-        movw    %ss, %bx
-        cmpw    %ax, %bx
-        je      1f                      /* came in on our own stack: build below it */
-        movw    %ax, %ss
-        movw    %cs:irq_stack_ptr, %sp
-1:      movzwl  %sp, %esp
-        pushw   %cs:irq_stack_ptr       /* nested entries must start below us */
-        leal    -)" IRQ_STR(IRQ_CALLEE_RESERVE) R"((%esp), %ebx
-        movw    %bx, %cs:irq_stack_ptr
+        )" IRQ_STR(IRQ_SWITCH_STACK) R"(
+        )" IRQ_STR(IRQ_CLAIM_STACK(%ebx, %bx)) R"(
         movw    %ax, %ds
         movw    %ax, %es
         cld
