@@ -36,25 +36,48 @@ static void give_back_cursor_cell_and_glyph(void)
     put_back_own_glyph();
 }
 
-// The five hooks in the order in which removal tests and restores them;
-// switching off and on works on INT 29h, 10h and 1Ch (not on 16h, 2Fh).
-struct hook { uint8_t vec; farptr_t *old; void (*entry)(void); };
-static const hook hooks[5] = {
-    {0x29, &oldint29, entry_29},
-    {0x16, &oldint16, entry_16},
-    {0x10, &oldint10, entry_10},
-    {0x1c, &oldtimer, entry_1c},
-    {0x2f, &oldint2f, entry_2f},
-};
+// The five hooks in the order in which removal tests and restores them.
+// Switching off and on works on the drawing hooks, INT 29h, 10h and 1Ch,
+// the ones with a bit in `unhooked` (16h and 2Fh have none).  Offsets,
+// 6 bytes an entry: laid out in assembly, as C++ would keep 32-bit
+// pointers.
+struct hook { uint8_t vec, unhooked_bit; uint16_t old, entry; };
+extern "C" const hook hooks[5];
+static_assert(UNHOOKED_29 == 1 && UNHOOKED_10 == 2 && UNHOOKED_1C == 4, "the table spells the bits out");
+asm(R"(
+        .pushsection .resident.rodata,"a",@progbits
+        .balign 2
+hooks:  .byte   0x29, 1
+        .word   oldint29, entry_29
+        .byte   0x16, 0
+        .word   oldint16, entry_16
+        .byte   0x10, 2
+        .word   oldint10, entry_10
+        .byte   0x1c, 4
+        .word   oldtimer, entry_1c
+        .byte   0x2f, 0
+        .word   oldint2f, entry_2f
+        .popsection
+)");
+
+static farptr_t old_handler(const hook &h)
+{
+    return *(const farptr_t *)(uint32_t)h.old;
+}
+
+static farptr_t own_entry(const hook &h)
+{
+    return make_farptr(dos_self_seg, h.entry);
+}
 
 static bool holds_own(const hook &h)
 {
-    return dos_get_vector(h.vec) == own_handler(h.entry);
+    return dos_get_vector(h.vec) == own_entry(h);
 }
 
 static void put_back_old(const hook &h)
 {
-    dos_set_vector(h.vec, *h.old);
+    dos_set_vector(h.vec, old_handler(h));
 }
 
 // The code that a granted removal leaves on the caller's stack, 12 bytes:
@@ -91,16 +114,13 @@ static void write_removal_stub(uint16_t ss, uint16_t stub, uint16_t es, uint16_t
 // flags: the caller sees every register as it passed them.
 static farptr_t remove_driver(struct biosregs *frame)
 {
-    gch = 1;
-    for (uint8_t i = 0; i < 5 && gch; i++)
-        if (!holds_own(hooks[i]))
-            gch = 0;
-    if (!gch)
-        return IRQ_RETURN;
+    for (const hook &h : hooks)
+        if (!holds_own(h))
+            return IRQ_RETURN;
     switched_off = 1;           // a tick from here on must not draw again
     give_back_cursor_cell_and_glyph();
-    for (uint8_t i = 0; i < 5; i++)
-        put_back_old(hooks[i]);
+    for (const hook &h : hooks)
+        put_back_old(h);
     show_hardware_cursor();     // INT 10h is the previous handler again
 
     // The caller's stack, from low to high: DOS's IRET frame, the stub,
@@ -136,9 +156,23 @@ static void set_frame(uint16_t what)
     table[(uint8_t)(gch * rows + gcl)] = inverted ? (uint8_t)~gdl : gdl;
 }
 
-// The hooks that switching off takes out, with their bits in `unhooked`.
-static const uint8_t drawing_hooks[3] = {0, 2, 3};   // 29h, 10h, 1Ch in hooks[]
-static const uint8_t drawing_bits[3] = {UNHOOKED_29, UNHOOKED_10, UNHOOKED_1C};
+// Switching off (on false): our drawing hooks come out wherever they are
+// still on top, and their bits go into `unhooked`.  Switching on: they go
+// back only where the vector still holds exactly the handler we had saved
+// (anything hooked on top since is left alone), and their bits come out.
+static void move_drawing_hooks(bool on)
+{
+    for (const hook &h : hooks) {
+        uint8_t bit = h.unhooked_bit;
+        if (!bit)
+            continue;
+        farptr_t from = on ? old_handler(h) : own_entry(h);
+        if (dos_get_vector(h.vec) != from)
+            continue;
+        dos_set_vector(h.vec, on ? own_entry(h) : old_handler(h));
+        unhooked = on ? (uint8_t)(unhooked & ~bit) : (uint8_t)(unhooked | bit);
+    }
+}
 
 // FD03h: drawing stops at once and the hooks left in a chain (under a
 // program hooked later) only pass calls on; the cursor cell and glyph are
@@ -150,30 +184,17 @@ static void switch_off(void)
     dos_flag = 1;
     switched_off = 1;
     give_back_cursor_cell_and_glyph();
-    for (uint8_t i = 0; i < 3; i++) {
-        const hook &h = hooks[drawing_hooks[i]];
-        if (holds_own(h)) {
-            put_back_old(h);
-            unhooked |= drawing_bits[i];
-        }
-    }
+    move_drawing_hooks(false);
     show_hardware_cursor();
 }
 
-// FD04h: our hooks go back only where the vector still holds exactly the
-// handler we had saved; anything hooked on top since is left alone.  The
-// cursor is drawn again only when all three are in the chain again (a
-// hook that switching off could not take out never left it); otherwise
-// the driver stays off and the hardware cursor shows.  True when drawing.
+// FD04h: the drawing hooks go back where they can.  The cursor is drawn
+// again only when all three are in the chain again (a hook that switching
+// off could not take out never left it); otherwise the driver stays off
+// and the hardware cursor shows.  True when drawing.
 static bool switch_on(void)
 {
-    for (uint8_t i = 0; i < 3; i++) {
-        const hook &h = hooks[drawing_hooks[i]];
-        if (dos_get_vector(h.vec) == *h.old) {
-            dos_set_vector(h.vec, own_handler(h.entry));
-            unhooked &= (uint8_t)~drawing_bits[i];
-        }
-    }
+    move_drawing_hooks(true);
     set_typematic();
     if (unhooked) {
         show_hardware_cursor();
