@@ -57,15 +57,14 @@ extern uint16_t drawn_left, drawn_right, drawn_above;  // the cells around it wh
 extern uint8_t own_glyph[32]; // the cursor character's glyph as the font had it before composing
 extern uint8_t composed;      // 1 once the tick has composed over own_glyph (it is to be put back)
 extern uint8_t hooks_ready;   // 1 once INT 10h holds our hook: until then the tick only chains
-extern uint8_t *cursor;       // frame table for the current height
 extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request
 extern uint8_t quiet_ticks;   // ticks left before a held animation resumes
 extern uint8_t rate_ticks;    // ticks since the last frame change
 extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last saw it
 
-// Working pointers (offsets: `y` in the text segment, `temp`/`base` in plane 2)
-// and scratch copies of caller registers.
-extern uint16_t y, temp, base;
+// The tracked cell's offset in the text segment, and scratch copies of
+// caller registers (the hooks' assembly keeps them here).
+extern uint16_t y;
 extern uint16_t gax;
 extern uint8_t gch, gcl, gdl;
 extern uint16_t ourpsp;       // memory block of the resident copy: its PSP, or its upper memory block

@@ -280,9 +280,10 @@ static bool frame_due(void)
 static void compose(void)
 {
     open_font_plane();
-    temp = (uint16_t)(character * GLYPH_SLOT_BYTES);
-    base = (uint16_t)(remap_char * GLYPH_SLOT_BYTES);
+    uint16_t from = (uint16_t)(character * GLYPH_SLOT_BYTES);
+    uint16_t to = (uint16_t)(remap_char * GLYPH_SLOT_BYTES);
     uint8_t h = peek8(BDA_SEGMENT, BDA_LINE_MODE);
+    const uint8_t *cursor;
     uint8_t n;
     if (h == ROWS16) {
         cursor = cursor1;
@@ -295,7 +296,6 @@ static void compose(void)
         h = GLYPH_ROWS;
     uint16_t copy = h > n ? (uint16_t)(h - n) : 0;
     uint16_t frame = (uint16_t)(uint32_t)(cursor + cur_char_num * n);
-    uint16_t from = temp, to = base;
     composed = 1;
 
     // Both slots are in plane 2 at A000h; the frame is in our own segment
