@@ -32,7 +32,7 @@ static inline void dos_fast_putc(uint8_t ch)                     // INT 29h
     asm volatile("int $0x29" : : "a"((uint16_t)ch) : "memory", "cc");
 }
 
-static inline farptr_t dos_get_vector(uint8_t n)                  // AH=35h
+__attribute__((always_inline)) static inline farptr_t dos_get_vector(uint8_t n)                // AH=35h
 {
     uint16_t seg, off;
     asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"

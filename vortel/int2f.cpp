@@ -156,21 +156,31 @@ static void set_frame(uint16_t what)
     table[(uint8_t)(gch * rows + gcl)] = inverted ? (uint8_t)~gdl : gdl;
 }
 
-// Switching off (on false): our drawing hooks come out wherever they are
-// still on top, and their bits go into `unhooked`.  Switching on: they go
-// back only where the vector still holds exactly the handler we had saved
-// (anything hooked on top since is left alone), and their bits come out.
-static void move_drawing_hooks(bool on)
+// Switching off (DRAWING_HOOKS_OUT): our drawing hooks come out wherever
+// they are still on top, and their bits go into `unhooked`.  Switching on
+// (DRAWING_HOOKS_IN): they go back only where the vector still holds
+// exactly the handler we had saved (anything hooked on top since is left
+// alone), and their bits come out.
+enum : uint8_t { DRAWING_HOOKS_OUT = 0x00, DRAWING_HOOKS_IN = 0xff };
+
+// One path for both ways: the vector must hold `from` (ours to switch
+// off, the saved one to switch on) and gets the other; the bit is set,
+// then cleared again when switching on.
+static void move_drawing_hooks(uint8_t on_mask)
 {
-    for (const hook &h : hooks) {
-        uint8_t bit = h.unhooked_bit;
-        if (!bit)
+    for (const hook *h = hooks; h != hooks + 5; h++) {
+        if (!h->unhooked_bit)
             continue;
-        farptr_t from = on ? old_handler(h) : own_entry(h);
-        if (dos_get_vector(h.vec) != from)
+        farptr_t from = own_entry(*h), to = old_handler(*h);
+        if (on_mask) {
+            farptr_t t = from;
+            from = to;
+            to = t;
+        }
+        if (dos_get_vector(h->vec) != from)
             continue;
-        dos_set_vector(h.vec, on ? own_entry(h) : old_handler(h));
-        unhooked = on ? (uint8_t)(unhooked & ~bit) : (uint8_t)(unhooked | bit);
+        dos_set_vector(h->vec, to);
+        unhooked = (uint8_t)((unhooked | h->unhooked_bit) ^ (h->unhooked_bit & on_mask));
     }
 }
 
@@ -184,7 +194,7 @@ static void switch_off(void)
     dos_flag = 1;
     switched_off = 1;
     give_back_cursor_cell_and_glyph();
-    move_drawing_hooks(false);
+    move_drawing_hooks(DRAWING_HOOKS_OUT);
     show_hardware_cursor();
 }
 
@@ -194,7 +204,7 @@ static void switch_off(void)
 // and the hardware cursor shows.  True when drawing.
 static bool switch_on(void)
 {
-    move_drawing_hooks(true);
+    move_drawing_hooks(DRAWING_HOOKS_IN);
     set_typematic();
     if (unhooked) {
         show_hardware_cursor();
