@@ -143,17 +143,19 @@ static farptr_t remove_driver(struct biosregs *frame)
 // tables is cut to their last frame.  While a tall shape has the tables
 // inverted, a row is stored inverted too, so that the frames sent look as
 // they would had they been there from the start.
-static void set_frame(uint16_t what)
+static void set_frame(const struct biosregs *frame)
 {
+    uint16_t what = frame->bx;
+    uint8_t number = frame->ch, row = frame->cl, byte = frame->dl;
     if (what == MUX_LAST_FRAME) {
-        size = gcl < FRAMES ? gcl : FRAMES - 1;
+        size = row < FRAMES ? row : FRAMES - 1;
         return;
     }
     uint8_t rows = what == MUX_FRAME_ROW16 ? ROWS16 : ROWS8;
-    if (what > MUX_FRAME_ROW8 || gch >= FRAMES || gcl >= rows)
+    if (what > MUX_FRAME_ROW8 || number >= FRAMES || row >= rows)
         return;
     uint8_t *table = what == MUX_FRAME_ROW16 ? cursor1 : cursor2;
-    table[(uint8_t)(gch * rows + gcl)] = inverted ? (uint8_t)~gdl : gdl;
+    table[(uint8_t)(number * rows + row)] = inverted ? (uint8_t)~byte : byte;
 }
 
 // Switching off (DRAWING_HOOKS_OUT): our drawing hooks come out wherever
@@ -257,34 +259,32 @@ static void report_status(struct biosregs *frame)
 
 extern "C" farptr_t int2f(struct biosregs *frame)
 {
-    gax = frame->ax;
-    gcl = frame->cl;
-    gch = frame->ch;
-    gdl = frame->dl;
+    uint16_t ax = frame->ax;
+    uint8_t cl = frame->cl;
 
-    if ((gax >> 8) != MUX_ID) {
-        if (gax == WIN_ENHANCED_START) {
+    if ((ax >> 8) != MUX_ID) {
+        if (ax == WIN_ENHANCED_START) {
             win = 1;
-        } else if (gax == WIN_ENHANCED_END || gax == WIN_END) {
+        } else if (ax == WIN_ENHANCED_END || ax == WIN_END) {
             win = 0;
             set_typematic();
         }
         return oldint2f;
     }
 
-    switch (gax) {
+    switch (ax) {
     case MUX_INSTALL_CHECK: frame->ax = MUX_INSTALLED; break;
     case MUX_REMOVE:        return remove_driver(frame);
-    case MUX_SET_FRAME:     set_frame(frame->bx); break;
+    case MUX_SET_FRAME:     set_frame(frame); break;
     case MUX_OFF:           switch_off(); break;
     case MUX_ON:            switch_on(); break;
     case MUX_ON_REPORTED:
         frame->ax = switch_on() ? MUX_ON_DRAWING : MUX_ON_HARDWARE_CURSOR;
         break;
-    case MUX_SET_COLOUR:    attr = gcl; break;
+    case MUX_SET_COLOUR:    attr = cl; break;
     case MUX_NO_INVERT:     invert_ok = 0; break;
-    case MUX_SET_IDLE:      idle_wait = gcl; break;
-    case MUX_SET_RATE:      frame_hold = (uint8_t)(gcl - 1); break;    // 0 counts as 1
+    case MUX_SET_IDLE:      idle_wait = cl; break;
+    case MUX_SET_RATE:      frame_hold = (uint8_t)(cl - 1); break;    // 0 counts as 1
     case MUX_STATUS:        report_status(frame); break;
     default:                break;      // FD0Bh-FDFFh: ours, answered by doing nothing
     }

@@ -60,7 +60,7 @@ uint16_t y;
 uint16_t gax;
 uint16_t ourpsp;
 uint8_t old_cur_bottom, old_cur_top;
-uint8_t gdl, gcl, gch;
+uint8_t gcl, gch;
 uint8_t character;
 uint8_t quiet_ticks, rate_ticks;
 uint16_t last_keys;

@@ -66,7 +66,7 @@ extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last s
 // caller registers (the hooks' assembly keeps them here).
 extern uint16_t y;
 extern uint16_t gax;
-extern uint8_t gch, gcl, gdl;
+extern uint8_t gch, gcl;
 extern uint16_t ourpsp;       // memory block of the resident copy: its PSP, or its upper memory block
 
 // A shape request that switches the cursor off: bit 5 of the start line, or
