@@ -4,6 +4,7 @@
 #pragma once
 #include "vortel/state.h"
 #include "dos/bda.h"
+#include "dos/irq_layout.h"
 #include "dos/farmem.h"
 
 enum {
@@ -35,6 +36,18 @@ static inline void restore_cell_at(uint16_t off)
     if (attr)
         wrfs8(off + 1, (uint8_t)((rdfs8(off + 1) & 0xf0) + old_attr));
 }
+
+// For the hooks' assembly, with DS:BX at a cell in the text window: if it
+// holds the cursor character, the covered character goes back and the cell
+// no longer counts as drawn; otherwise on to the next label 1.  AL changes.
+// Spelt out in assembly strings with IRQ_STR(PUT_BACK_CHARACTER_AT_BX).
+#define PUT_BACK_CHARACTER_AT_BX                                        \
+        movb    (%bx), %al ;                                            \
+        cmpb    %cs:remap_char, %al ;                                   \
+        jne     1f ;                                                    \
+        movb    %cs:character, %al ;                                    \
+        movb    %al, (%bx) ;                                            \
+        movb    $0, %cs:drawn
 
 // restore_cell_at on the cell that `y` addresses.
 extern "C" void restore_cell(void);

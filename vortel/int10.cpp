@@ -153,12 +153,7 @@ restore_tracked_near:
         js      1f                      /* past B800:7FFF: not display memory */
         movw    $0xb800, %ax
         movw    %ax, %ds
-        movb    (%bx), %al
-        cmpb    %cs:remap_char, %al
-        jne     1f
-        movb    %cs:character, %al
-        movb    %al, (%bx)
-        movb    $0, %cs:drawn
+        )" IRQ_STR(PUT_BACK_CHARACTER_AT_BX) R"(
         movb    %cs:attr, %ah
         testb   %ah, %ah
         jz      1f

@@ -46,13 +46,8 @@ entry_29:
         movw    $0xb800, %ax
         movw    %ax, %ds
         cmpb    $0x0d, %cs:gax
-        jne     1f
-        movb    (%bx), %al
-        cmpb    %cs:remap_char, %al
-        jne     1f
-        movb    %cs:character, %al
-        movb    %al, (%bx)
-        movb    $0, %cs:drawn
+        jne     1f                      /* only before a carriage return: */
+        )" IRQ_STR(PUT_BACK_CHARACTER_AT_BX) R"(
 1:      movb    %cs:attr, %ah
         testb   %ah, %ah
         jz      .Lc_out
