@@ -6,9 +6,11 @@
 #include "dos/types.h"
 
 // ---- video BIOS, INT 10h ----------------------------------------------
+// (AX is loaded in the template: a 16-bit load, half the bytes of the
+// compiler's 32-bit one.)
 static inline void bios_set_cursor_shape(uint16_t cx)
 {
-    asm volatile("int $0x10" : : "a"(0x0100), "c"(cx) : "memory", "cc");
+    asm volatile("movw $0x0100, %%ax\n\tint $0x10" : : "c"(cx) : "ax", "memory", "cc");
 }
 
 struct cursor_info { uint16_t shape, pos; };

@@ -13,11 +13,15 @@ IRQ_STUB(entry_2f, int2f);
 
 // The keyboard repeat rate that start-up sets: 250 ms delay, rate code 6.
 // It goes straight to the previous INT 16h handler, called as an interrupt.
+// The constants stay in the template: 16-bit loads, half the bytes of the
+// compiler's 32-bit ones.
 static void set_typematic(void)
 {
-    asm volatile("pushfw\n\t"
+    asm volatile("movw $0x0305, %%ax\n\t"
+                 "movw $0x0006, %%bx\n\t"
+                 "pushfw\n\t"
                  "lcallw *%%cs:oldint16"
-                 : : "a"(0x0305), "b"(0x0006) : "memory", "cc");
+                 : : : "ax", "bx", "memory", "cc");
 }
 
 // A visible hardware cursor for the current character height: the last two
