@@ -2,6 +2,7 @@
 // handler as an interrupt.  The mechanism is in irq.S.
 #pragma once
 #include "dos/biosregs.h"
+#include "dos/services.h"
 
 // A handler body gets the interrupted program's registers and flags.  It
 // returns IRQ_RETURN to return from the interrupt with the frame's registers
@@ -50,4 +51,26 @@ void irq_call_prev(const struct biosregs *regs, struct biosregs *out, farptr_t h
 extern uint16_t dos_self_seg;        // our segment, set by the start-up code
 extern char irq_stack_base[], irq_stack_top[];
 extern uint16_t irq_stack_ptr;
+}
+
+// The far address of `entry` in a copy of this program loaded at segment
+// `seg` (a resident copy's handlers lie at our own offsets).
+static inline farptr_t handler_at(uint16_t seg, void (*entry)(void))
+{
+    return make_farptr(seg, (uint16_t)(uint32_t)entry);
+}
+
+// The far address of one of our entry points, as it stands in a vector.
+static inline farptr_t own_handler(void (*entry)(void))
+{
+    return handler_at(dos_self_seg, entry);
+}
+
+// Puts our `entry` into vector `vec`; what was there goes to *prev unless
+// prev is NULL.
+static inline void hook_vector(uint8_t vec, void (*entry)(void), farptr_t *prev)
+{
+    if (prev)
+        *prev = dos_get_vector(vec);
+    dos_set_vector(vec, own_handler(entry));
 }

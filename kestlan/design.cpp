@@ -1,6 +1,7 @@
 // The edit commands on frames and the reading of a cursor file's bytes.
 #include "kestlan/design.h"
 #include "common/frame8.h"
+#include "common/builtin_frames.h"
 
 extern "C" void *memset(void *dst, int c, size_t n);
 extern "C" void *memcpy(void *dst, const void *src, size_t n);
@@ -8,16 +9,9 @@ extern "C" void *memmove(void *dst, const void *src, size_t n);
 
 namespace {
 
-// The built-in frames in their 8-line form; the 16-line form holds them in
-// rows 4 to 11, as VORTEL's own tables do.
-const uint8_t builtin8[6 * CURSOR_FILE_ROWS8] = {
-    0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00,
-    0x30, 0x58, 0x08, 0x18, 0x18, 0x10, 0x1A, 0x0C,
-    0x18, 0x08, 0x08, 0x18, 0x18, 0x10, 0x10, 0x18,
-    0x04, 0x02, 0x06, 0x1C, 0x38, 0x60, 0x40, 0x20,
-    0x00, 0x02, 0x01, 0x7B, 0xDE, 0x80, 0x40, 0x00,
-    0x00, 0x00, 0x00, 0xF9, 0x9F, 0x00, 0x00, 0x00,
-};
+// The built-in frames in their 8-line form; the 16-line form holds them
+// lower down, as VORTEL's own tables do.
+const uint8_t builtin8[BUILTIN_FRAME_COUNT * CURSOR_FILE_ROWS8] = {BUILTIN_FRAMES(BUILTIN_ROWS8)};
 
 uint8_t roll_byte(uint8_t b, int dx)
 {
@@ -43,10 +37,10 @@ void design_blank(design *d)
 void design_builtin(design *d)
 {
     memset(d, 0, sizeof *d);
-    d->count = 6;
+    d->count = BUILTIN_FRAME_COUNT;
     memcpy(d->rows8, builtin8, sizeof builtin8);
-    for (int f = 0; f < 6; f++)
-        memcpy(frame16(d, f) + 4, builtin8 + f * CURSOR_FILE_ROWS8, CURSOR_FILE_ROWS8);
+    for (int f = 0; f < BUILTIN_FRAME_COUNT; f++)
+        memcpy(frame16(d, f) + BUILTIN_FRAME16_TOP, builtin8 + f * CURSOR_FILE_ROWS8, CURSOR_FILE_ROWS8);
 }
 
 void rows_roll(uint8_t *rows, int n, int dx, int dy)

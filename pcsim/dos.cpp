@@ -58,16 +58,27 @@ bool disk_full(int e) { return e == ENOSPC || e == EFBIG || e == EDQUOT; }
 
 // ------------------------------------------------------------------------------------------- memory arena
 
+McbHeader Machine::Impl::mcb_at(uint32_t seg) const {
+  McbHeader h;
+  auto* bytes = reinterpret_cast<uint8_t*>(&h);
+  for (uint32_t i = 0; i < sizeof h; i++) bytes[i] = mem8(seg * 16 + i);
+  return h;
+}
+
+void Machine::Impl::put_mcb(uint32_t seg, const McbHeader& h) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&h);
+  for (uint32_t i = 0; i < sizeof h; i++) set_mem8(seg * 16 + i, bytes[i]);
+}
+
 std::vector<Machine::Mcb> Machine::Impl::walk(uint16_t first, uint32_t end) const {
   std::vector<Mcb> out;
   uint16_t s = first;
   for (int guard = 0; guard < 0x10000; guard++) {
-    uint8_t t = mem8(uint32_t(s) * 16);
-    if (t != 'M' && t != 'Z') break;
-    Mcb m{s, mem16(uint32_t(s) * 16 + 1), mem16(uint32_t(s) * 16 + 3)};
-    out.push_back(m);
-    if (t == 'Z') break;
-    uint32_t next = uint32_t(s) + m.size + 1;
+    const McbHeader h = mcb_at(s);
+    if (!h.valid()) break;
+    out.push_back({s, h.owner, h.size});
+    if (h.type == McbHeader::kLast) break;
+    uint32_t next = uint32_t(s) + h.size + 1;
     if (next >= end) break;
     s = uint16_t(next);
   }
@@ -87,15 +98,21 @@ std::vector<Machine::Mcb> Machine::Impl::upper_chain() const {
 // The conventional arena stops one paragraph short of 640 KB: the system MCB at 9FFFh spans the adapter
 // area up to the first upper MCB, which heads one free block up to umb_end. Unlinked, as DOS 5 starts.
 void Machine::Impl::umb_init() {
-  uint32_t link = uint32_t(kUmbLinkMcb) * 16;
-  set_mem16(kFirstMcb * 16 + 3, uint16_t(kUmbLinkMcb - kFirstMcb - 1));
-  set_mem8(kFirstMcb * 16, 'M');
-  set_mem8(link, 'Z'); set_mem16(link + 1, 8); set_mem16(link + 3, uint16_t(cfg.umb_first - kUmbLinkMcb - 1));
-  for (int i = 5; i < 16; i++) set_mem8(link + i, 0);
-  set_mem8(link + 8, 'S'); set_mem8(link + 9, 'C');
-  uint32_t up = uint32_t(cfg.umb_first) * 16;
-  set_mem8(up, 'Z'); set_mem16(up + 1, 0); set_mem16(up + 3, uint16_t(cfg.umb_end - cfg.umb_first - 1));
-  for (int i = 5; i < 16; i++) set_mem8(up + i, 0);
+  McbHeader first = mcb_at(kFirstMcb);
+  first.type = McbHeader::kMid;
+  first.size = uint16_t(kUmbLinkMcb - kFirstMcb - 1);
+  put_mcb(kFirstMcb, first);
+  McbHeader link{};
+  link.type = McbHeader::kLast;
+  link.owner = McbHeader::kDos;
+  link.size = uint16_t(cfg.umb_first - kUmbLinkMcb - 1);
+  link.name[0] = 'S'; link.name[1] = 'C';
+  put_mcb(kUmbLinkMcb, link);
+  McbHeader upper{};
+  upper.type = McbHeader::kLast;
+  upper.owner = McbHeader::kFree;
+  upper.size = uint16_t(cfg.umb_end - cfg.umb_first - 1);
+  put_mcb(cfg.umb_first, upper);
 }
 
 void Machine::Impl::poison(uint32_t lin, uint32_t len) {
@@ -120,10 +137,11 @@ void Machine::Impl::mcb_merge() {
     auto arena_chain = [&] { return arena ? upper_chain() : walk(kFirstMcb, kMemTop); };
     auto c = arena_chain();
     for (size_t i = 0; i + 1 < c.size(); i++) {
-      if (c[i].owner == 0 && c[i + 1].owner == 0) {
-        uint32_t a = uint32_t(c[i].seg) * 16;
-        set_mem8(a, mem8(uint32_t(c[i + 1].seg) * 16));
-        set_mem16(a + 3, uint16_t(c[i].size + c[i + 1].size + 1));
+      if (c[i].owner == McbHeader::kFree && c[i + 1].owner == McbHeader::kFree) {
+        McbHeader joined = mcb_at(c[i].seg);
+        joined.type = mcb_at(c[i + 1].seg).type;
+        joined.size = uint16_t(c[i].size + c[i + 1].size + 1);
+        put_mcb(c[i].seg, joined);
         poison(uint32_t(c[i + 1].seg) * 16, 16);
         c = arena_chain();
         i = size_t(-1);
@@ -138,81 +156,89 @@ void Machine::Impl::mcb_merge() {
 uint16_t Machine::Impl::mcb_alloc(uint16_t paras, uint16_t own, uint16_t* largest) {
   mcb_merge();
   std::vector<std::vector<Mcb>> passes;
-  bool upper = linked() && (strategy & 0xC0);
+  bool upper = linked() && (dos.strategy & 0xC0);
   if (upper) passes.push_back(upper_chain());
-  if (!(upper && (strategy & 0x40))) passes.push_back(chain());
+  if (!(upper && (dos.strategy & 0x40))) passes.push_back(chain());
   uint16_t best_size = 0;
-  const uint8_t fit = strategy & 3;
+  const uint8_t fit = dos.strategy & 3;
   for (const auto& pass : passes) {
     const Mcb* pick = nullptr;
     for (const Mcb& m : pass) {
-      if (m.owner != 0) continue;
+      if (m.owner != McbHeader::kFree) continue;
       if (m.size > best_size) best_size = m.size;
       if (m.size < paras) continue;
       if (!pick || fit == 2 || (fit == 1 && m.size < pick->size)) pick = &m;
       if (fit == 0) break;
     }
     if (!pick) continue;
-    uint32_t a = uint32_t(pick->seg) * 16;
-    uint32_t blk = a;                      // the MCB of the block handed out
+    uint32_t blk = pick->seg;              // the MCB of the block handed out
     if (pick->size > paras) {
       const bool top = fit == 2;           // last fit: the upper end of the free block
-      uint32_t n = top ? a + (uint32_t(pick->size) - paras) * 16 : a + (uint32_t(paras) + 1) * 16;
-      uint16_t rest = uint16_t(pick->size - paras - 1);
-      set_mem8(n, mem8(a));
-      for (int i = 5; i < 16; i++) set_mem8(n + i, 0);
-      set_mem8(a, 'M');
-      set_mem16(n + 1, 0);
-      if (top) {
-        set_mem16(n + 3, paras);
-        set_mem16(a + 3, rest);
-        blk = n;
-      } else {
-        set_mem16(n + 3, rest);
-        set_mem16(a + 3, paras);
-      }
+      const uint32_t split = top ? pick->seg + uint32_t(pick->size) - paras : pick->seg + uint32_t(paras) + 1;
+      const uint16_t rest = uint16_t(pick->size - paras - 1);
+      McbHeader head = mcb_at(pick->seg), tail{};
+      tail.type = head.type;
+      tail.owner = McbHeader::kFree;
+      tail.size = top ? paras : rest;
+      head.type = McbHeader::kMid;
+      head.size = top ? rest : paras;
+      put_mcb(split, tail);
+      put_mcb(pick->seg, head);
+      if (top) blk = split;
     }
-    set_mem16(blk + 1, own);
+    McbHeader given = mcb_at(blk);
+    given.owner = own;
+    put_mcb(blk, given);
     rebuild_owner();
-    return uint16_t(blk / 16 + 1);
+    return uint16_t(blk + 1);
   }
   if (largest) *largest = best_size;
   return 0;
 }
 
 int Machine::Impl::mcb_free(uint16_t seg) {
-  uint32_t a = (uint32_t(seg) - 1) * 16;
-  uint8_t t = mem8(a);
-  if (seg <= kFirstMcb || (t != 'M' && t != 'Z')) return 9;
-  set_mem16(a + 1, 0);
-  poison(a + 16, uint32_t(mem16(a + 3)) * 16);
+  const uint32_t at = uint32_t(seg) - 1;
+  McbHeader h = mcb_at(at);
+  if (seg <= kFirstMcb || !h.valid()) return 9;
+  h.owner = McbHeader::kFree;
+  put_mcb(at, h);
+  poison((at + 1) * 16, uint32_t(h.size) * 16);
   mcb_merge();
   rebuild_owner();
   return 0;
 }
 
 int Machine::Impl::mcb_resize(uint16_t seg, uint16_t paras, uint16_t* largest) {
-  uint32_t a = (uint32_t(seg) - 1) * 16;
-  uint8_t t = mem8(a);
-  if (seg <= kFirstMcb || (t != 'M' && t != 'Z')) return 9;
-  uint16_t size = mem16(a + 3);
+  const uint32_t at = uint32_t(seg) - 1;
+  const McbHeader before = mcb_at(at);
+  if (seg <= kFirstMcb || !before.valid()) return 9;
+  uint8_t type = before.type;
+  uint16_t size = before.size;
   if (paras > size) {
     mcb_merge();
-    uint32_t n = a + (uint32_t(size) + 1) * 16;
+    const McbHeader next = mcb_at(at + size + 1);
     uint16_t avail = size;
-    if (t == 'M' && mem16(n + 1) == 0) avail = uint16_t(size + mem16(n + 3) + 1);
+    if (type == McbHeader::kMid && next.owner == McbHeader::kFree) avail = uint16_t(size + next.size + 1);
     if (avail < paras) { if (largest) *largest = avail; return 8; }
-    set_mem8(a, mem8(n));
-    set_mem16(a + 3, avail);
+    McbHeader grown = mcb_at(at);
+    grown.type = next.type;
+    grown.size = avail;
+    put_mcb(at, grown);
     size = avail;
-    t = mem8(a);
+    type = grown.type;
   }
   if (paras < size) {
-    uint32_t n = a + (uint32_t(paras) + 1) * 16;
-    poison(n, uint32_t(size - paras) * 16);
-    set_mem8(n, t); set_mem16(n + 1, 0); set_mem16(n + 3, uint16_t(size - paras - 1));
-    set_mem8(a, 'M');
-    set_mem16(a + 3, paras);
+    const uint32_t split = at + paras + 1;
+    poison(split * 16, uint32_t(size - paras) * 16);
+    McbHeader tail = mcb_at(split);  // the poison stays in its reserved bytes and name
+    tail.type = type;
+    tail.owner = McbHeader::kFree;
+    tail.size = uint16_t(size - paras - 1);
+    put_mcb(split, tail);
+    McbHeader cut = mcb_at(at);
+    cut.type = McbHeader::kMid;
+    cut.size = paras;
+    put_mcb(at, cut);
     mcb_merge();
   }
   rebuild_owner();
@@ -291,304 +317,346 @@ static std::string read_asciiz(Machine::Impl* m, uint16_t seg, uint16_t off) {
   return s;
 }
 
-void Machine::Impl::out_next() {
-  if (out_stack.empty()) { ram[kRomBase + kRomOutHave] = 0; return; }
-  PendingOut& o = out_stack.back();
+void Machine::Impl::out_next(ServiceCall& c) {
+  if (dos.out_stack.empty()) { ram[kRomBase + kRomOutHave] = 0; return; }
+  PendingOut& o = dos.out_stack.back();
   if (o.pos < o.text.size()) {
-    uint16_t ax = reg16(UC_X86_REG_AX);
-    set_reg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | uint8_t(o.text[o.pos++])));
+    c.r.set_al(uint8_t(o.text[o.pos++]));
     ram[kRomBase + kRomOutHave] = 1;
   } else {
     ram[kRomBase + kRomOutHave] = 0;
   }
 }
 
-void Machine::Impl::out_done() {
-  if (out_stack.empty()) return;
-  PendingOut o = out_stack.back();
-  out_stack.pop_back();
-  if (o.set_ax) set_reg16(UC_X86_REG_AX, o.result_ax);
+void Machine::Impl::out_done(ServiceCall& c) {
+  if (dos.out_stack.empty()) return;
+  PendingOut o = dos.out_stack.back();
+  dos.out_stack.pop_back();
+  if (o.set_ax) c.r.ax = o.result_ax;
 }
 
 // ----------------------------------------------------------------------------------------------- INT 21h
 
 void Machine::Impl::terminate(uint8_t code, bool tsr, uint16_t keep) {
-  if (psp) {
+  if (dos.psp) {
     // INT 22h-24h come back from the PSP before its memory may be released.
     for (int v = 0x22; v <= 0x24; v++) {
-      uint32_t a = uint32_t(psp) * 16 + 0x0A + (v - 0x22) * 4;
+      uint32_t a = uint32_t(dos.psp) * 16 + 0x0A + (v - 0x22) * 4;
       set_mem16(v * 4, mem16(a)); set_mem16(v * 4 + 2, mem16(a + 2));
     }
     if (tsr) {
       if (keep < 6) keep = 6;
-      mcb_resize(psp, keep, nullptr);
-      resident = true;
-      resident_paras = keep;
+      mcb_resize(dos.psp, keep, nullptr);
+      dos.resident = true;
+      dos.resident_paras = keep;
     } else {
       for (const Mcb& m : chain())
-        if (m.owner == psp) mcb_free(uint16_t(m.seg + 1));
-      for (auto& f : files) close(f.second.fd);
-      files.clear();
+        if (m.owner == dos.psp) mcb_free(uint16_t(m.seg + 1));
+      for (auto& f : dos.files) close(f.second.fd);
+      dos.files.clear();
     }
   }
-  exit_code = code;
-  last_exit_code = code;
-  last_exit_type = tsr ? 3 : 0;
-  psp = 0;
-  out_stack.clear();
+  dos.exit_code = code;
+  dos.last_exit_code = code;
+  dos.last_exit_type = tsr ? 3 : 0;
+  dos.psp = 0;
+  dos.out_stack.clear();
   ram[kRomBase + kRomOutPending] = 0;
   rebuild_owner();
   stop = Stop::Exit;
   if (in_emu) uc_emu_stop(uc);
 }
 
-void Machine::Impl::int21(Ctx& c) {
-  Regs r = get_regs();
-  ram[kRomBase + kRomOutPending] = 0;
-  auto ok = [&]() { c.set_cf(false); };
-  auto fail = [&](uint16_t err) { set_reg16(UC_X86_REG_AX, err); c.set_cf(true); };
-  auto out = [&](std::string text, bool set_ax, uint16_t ax) {
-    if (text.empty()) { if (set_ax) set_reg16(UC_X86_REG_AX, ax); return; }
-    out_stack.push_back({std::move(text), 0, r.ah(), ax, set_ax});
-    ram[kRomBase + kRomOutPending] = 1;
-  };
-  auto stdin_get = [&](int* ch) {
-    if (stdin_pos >= stdin_data.size()) return false;
-    *ch = uint8_t(stdin_data[stdin_pos++]);
-    return true;
-  };
-  uint32_t buf = uint32_t(r.ds) * 16 + r.dx;
-  switch (r.ah()) {
-    case 0x00: terminate(0, false, 0); break;
-    case 0x01: case 0x07: case 0x08: {
-      int ch;
-      if (!stdin_get(&ch)) ch = 0x1A;
-      uint16_t ax = uint16_t((r.ax & 0xFF00) | ch);
-      if (r.ah() == 0x01) out(std::string(1, char(ch)), true, ax);
-      else set_reg16(UC_X86_REG_AX, ax);
-      break;
-    }
-    case 0x02: out(std::string(1, char(r.dl())), true, uint16_t((r.ax & 0xFF00) | r.dl())); break;
-    case 0x06:
-      if (r.dl() != 0xFF) { out(std::string(1, char(r.dl())), true, uint16_t((r.ax & 0xFF00) | r.dl())); break; }
-      {
-        int ch;
-        bool have = stdin_get(&ch);
-        c.set_zf(!have);
-        set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | (have ? ch : 0)));
-      }
-      break;
-    case 0x09: {
-      std::string s;
-      for (uint16_t i = 0; i < 0xFFFF; i++) {
-        uint8_t ch = mem8(uint32_t(r.ds) * 16 + uint16_t(r.dx + i));
-        if (ch == '$') break;
-        s.push_back(char(ch));
-      }
-      out(s, true, uint16_t((r.ax & 0xFF00) | '$'));
-      break;
-    }
-    case 0x0A: {
-      uint8_t max = mem8(buf);
-      std::string line;
-      int ch;
-      while (stdin_get(&ch)) {
-        if (ch == '\r') { if (stdin_pos < stdin_data.size() && stdin_data[stdin_pos] == '\n') stdin_pos++; break; }
-        if (ch == '\n') break;
-        if (max && line.size() + 1 < max) line.push_back(char(ch));
-      }
-      set_mem8(buf + 1, uint8_t(line.size()));
-      for (size_t i = 0; i < line.size(); i++) set_mem8(uint32_t(buf + 2 + i), uint8_t(line[i]));
-      set_mem8(uint32_t(buf + 2 + line.size()), '\r');
-      out(line + "\r", false, 0);
-      break;
-    }
-    case 0x0B: set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | (stdin_pos < stdin_data.size() ? 0xFF : 0))); break;
-    case 0x0E: set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | 3)); break;
-    case 0x19: set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | 2)); break;
-    case 0x1A: dta = (uint32_t(r.ds) << 16) | r.dx; break;
-    case 0x2F: set_reg16(UC_X86_REG_ES, uint16_t(dta >> 16)); set_reg16(UC_X86_REG_BX, uint16_t(dta)); break;
-    case 0x25: set_mem16(r.al() * 4u, r.dx); set_mem16(r.al() * 4u + 2, r.ds); break;
-    case 0x30:
-      set_reg16(UC_X86_REG_AX, uint16_t(cfg.dos_minor << 8 | cfg.dos_major));
-      set_reg16(UC_X86_REG_BX, 0); set_reg16(UC_X86_REG_CX, 0);
-      break;
-    case 0x31: terminate(r.al(), true, r.dx); break;
-    case 0x33: if (r.al() == 0) set_reg16(UC_X86_REG_DX, uint16_t(r.dx & 0xFF00)); break;
-    case 0x35: {
-      uint32_t v = vec_get(r.al());
-      set_reg16(UC_X86_REG_ES, uint16_t(v >> 16)); set_reg16(UC_X86_REG_BX, uint16_t(v));
-      break;
-    }
-    case 0x3C: case 0x3D: {
-      std::string host;
-      int err = resolve(read_asciiz(this, r.ds, r.dx), &host, r.ah() == 0x3C);
-      if (err) { fail(uint16_t(err)); break; }
-      int flags;
-      if (r.ah() == 0x3C) {
-        flags = O_RDWR | O_CREAT | O_TRUNC;
-      } else {
-        static const int kAccess[3] = {O_RDONLY, O_WRONLY, O_RDWR};
-        if ((r.al() & 7) > 2) { fail(kErrAccessCode); break; }
-        flags = kAccess[r.al() & 7];
-      }
-      uint16_t h = 5;
-      while (files.count(h)) h++;
-      if (h >= 255) { fail(kErrTooManyOpen); break; }
-      int fd = open(host.c_str(), flags | O_CLOEXEC, 0666);  // the umask decides, as for any new host file
-      if (fd < 0) { fail(open_error(errno)); break; }
-      files[h].fd = fd;
-      set_reg16(UC_X86_REG_AX, h);
-      ok();
-      break;
-    }
-    case 0x3E: {
-      if (r.bx <= 4) { ok(); break; }
-      auto it = files.find(r.bx);
-      if (it == files.end()) { fail(kErrHandle); break; }
-      int fd = it->second.fd;
-      files.erase(it);
-      // the handle is gone either way; a late failure of the host's means the data may not be there
-      if (close(fd) != 0 && errno != EINTR) { fail(kErrWriteFault); break; }
-      ok();
-      break;
-    }
-    case 0x3F: {
-      if (r.bx == 0) {
-        size_t n = std::min<size_t>(r.cx, stdin_data.size() - stdin_pos);
-        for (size_t i = 0; i < n; i++) set_mem8(uint32_t(r.ds) * 16 + uint16_t(r.dx + i), uint8_t(stdin_data[stdin_pos + i]));
-        stdin_pos += n;
-        set_reg16(UC_X86_REG_AX, uint16_t(n));
-        ok();
-        break;
-      }
-      if (r.bx <= 4) { set_reg16(UC_X86_REG_AX, 0); ok(); break; }
-      if (!files.count(r.bx)) { fail(kErrHandle); break; }
-      std::vector<uint8_t> tmp(r.cx);
-      size_t n = 0;
-      int e = 0;
-      while (n < tmp.size()) {
-        ssize_t got = ::read(files[r.bx].fd, tmp.data() + n, tmp.size() - n);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) { e = errno; break; }
-        if (got == 0) break;
-        n += size_t(got);
-      }
-      if (n == 0 && e) { fail(transfer_error(e, false)); break; }
-      for (size_t i = 0; i < n; i++) set_mem8(uint32_t(r.ds) * 16 + uint16_t(r.dx + i), tmp[i]);
-      invalidate(uint32_t(r.ds) * 16 + r.dx, uint32_t(n));
-      set_reg16(UC_X86_REG_AX, uint16_t(n));
-      ok();
-      break;
-    }
-    case 0x40: {
-      std::string data;
-      for (uint16_t i = 0; i < r.cx; i++) data.push_back(char(mem8(uint32_t(r.ds) * 16 + uint16_t(r.dx + i))));
-      if (r.bx == 1 || r.bx == 2 || r.bx == 0) { c.set_cf(false); out(data, true, r.cx); break; }
-      if (r.bx <= 4) { set_reg16(UC_X86_REG_AX, r.cx); ok(); break; }
-      if (!files.count(r.bx)) { fail(kErrHandle); break; }
-      int fd = files[r.bx].fd;
-      if (r.cx == 0) {  // CX=0 sets the file's end at the current position
-        off_t pos = lseek(fd, 0, SEEK_CUR);
-        if (pos < 0 || ftruncate(fd, pos) != 0) { fail(disk_full(errno) ? kErrWriteFault : kErrAccess); break; }
-        set_reg16(UC_X86_REG_AX, 0); ok(); break;
-      }
-      // A disk of a set size (Config::disk_free) takes what still fits.
-      if (cfg.disk_free >= 0 && int64_t(data.size()) > disk_free) data.resize(size_t(disk_free));
-      // What the host took is the count; a full disk ends it early without an error, as DOS reports it.
-      size_t n = 0;
-      int e = 0;
-      while (n < data.size()) {
-        ssize_t put = ::write(fd, data.data() + n, data.size() - n);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) { e = errno; break; }
-        n += size_t(put);
-      }
-      if (e && !disk_full(e) && n == 0) { fail(transfer_error(e, true)); break; }
-      if (cfg.disk_free >= 0) disk_free -= int64_t(n);
-      set_reg16(UC_X86_REG_AX, uint16_t(n));
-      ok();
-      break;
-    }
-    case 0x41: {
-      std::string host;
-      int err = resolve(read_asciiz(this, r.ds, r.dx), &host, false);
-      if (err) { fail(uint16_t(err)); break; }
-      if (unlink(host.c_str()) != 0) { fail(open_error(errno)); break; }
-      ok();
-      break;
-    }
-    case 0x42: {
-      if (!files.count(r.bx)) { fail(kErrHandle); break; }
-      if (r.al() > 2) { fail(kErrFunction); break; }
-      off_t off = off_t(int32_t(uint32_t(r.cx) << 16 | r.dx));
-      int wh = r.al() == 0 ? SEEK_SET : r.al() == 1 ? SEEK_CUR : SEEK_END;
-      off_t pos = lseek(files[r.bx].fd, off, wh);
-      if (pos < 0) { fail(kErrSeek); break; }
-      set_reg16(UC_X86_REG_AX, uint16_t(pos)); set_reg16(UC_X86_REG_DX, uint16_t(pos >> 16));
-      ok();
-      break;
-    }
-    case 0x44:
-      if (r.al() == 0x00) {
-        if (r.bx == 0 && cfg.stdin_is_file) set_reg16(UC_X86_REG_DX, 0x0002);
-        else if (r.bx <= 4) set_reg16(UC_X86_REG_DX, r.bx == 0 ? 0x80D1 : r.bx <= 2 ? 0x80D2 : 0x80C0);
-        else if (files.count(r.bx)) set_reg16(UC_X86_REG_DX, 0x0002);
-        else { fail(kErrHandle); break; }
-        ok();
-      } else {
-        fail(kErrFunction);
-      }
-      break;
-    case 0x48: {
-      uint16_t largest = 0;
-      uint16_t seg = mcb_alloc(r.bx, psp ? psp : 8, &largest);
-      if (!seg) { set_reg16(UC_X86_REG_BX, largest); fail(8); break; }
-      set_reg16(UC_X86_REG_AX, seg);
-      ok();
-      break;
-    }
-    case 0x49: {
-      int err = mcb_free(r.es);
-      if (err) fail(uint16_t(err)); else ok();
-      break;
-    }
-    case 0x4A: {
-      uint16_t largest = 0;
-      int err = mcb_resize(r.es, r.bx, &largest);
-      if (err) { if (err == 8) set_reg16(UC_X86_REG_BX, largest); fail(uint16_t(err)); } else ok();
-      break;
-    }
-    case 0x4C: terminate(r.al(), false, 0); break;
-    case 0x58: int21_strategy(c, r); break;
-    case 0x4D: set_reg16(UC_X86_REG_AX, uint16_t(last_exit_type << 8 | last_exit_code)); break;
-    case 0x50: psp = r.bx; rebuild_owner(); break;
-    case 0x51: case 0x62: set_reg16(UC_X86_REG_BX, psp); break;
-    default:
-      set_reg16(UC_X86_REG_AX, uint16_t(r.ax & 0xFF00));
-      break;
-  }
+namespace {
+using Impl = Machine::Impl;
+using ServiceCall = Machine::Impl::ServiceCall;
+
+uint32_t ds_dx(const Regs& r) { return uint32_t(r.ds) * 16 + r.dx; }
+uint32_t ds_dx(const Regs& r, uint16_t i) { return uint32_t(r.ds) * 16 + uint16_t(r.dx + i); }
+
+// Console output leaves through INT 29h from the ROM's INT 21h code; AX becomes ax once it is all out.
+void console_out(Impl& m, ServiceCall& c, std::string text, bool set_ax, uint16_t ax) {
+  if (text.empty()) { if (set_ax) c.r.ax = ax; return; }
+  m.dos.out_stack.push_back({std::move(text), 0, c.r.ah(), ax, set_ax});
+  m.ram[kRomBase + kRomOutPending] = 1;
+}
+void console_out_char(Impl& m, ServiceCall& c, uint8_t ch) {  // AL is the character once it is out
+  Regs done = c.r;
+  done.set_al(ch);
+  console_out(m, c, std::string(1, char(ch)), true, done.ax);
+}
+bool stdin_get(Impl& m, int* ch) {
+  if (m.dos.stdin_pos >= m.dos.stdin_data.size()) return false;
+  *ch = uint8_t(m.dos.stdin_data[m.dos.stdin_pos++]);
+  return true;
 }
 
-// AX=5800h-5803h: allocation strategy and UMB link state. Without upper memory the link cannot be set.
-void Machine::Impl::int21_strategy(Ctx& c, const Regs& r) {
-  auto fail = [&](uint16_t err) { set_reg16(UC_X86_REG_AX, err); c.set_cf(true); };
-  switch (r.al()) {
-    case 0x00: set_reg16(UC_X86_REG_AX, strategy); break;
-    case 0x01: {
-      uint8_t fit = r.bl() & 0x3F, where = r.bl() & 0xC0;
-      if (r.bh() != 0 || fit > 2 || where == 0xC0) { fail(1); return; }
-      strategy = r.bl();
+void dos_read_char(Impl& m, ServiceCall& c) {  // AH=01h with echo, 07h and 08h without
+  int ch;
+  if (!stdin_get(m, &ch)) ch = 0x1A;
+  if (c.r.ah() == 0x01) console_out_char(m, c, uint8_t(ch));
+  else c.r.set_al(uint8_t(ch));
+}
+void dos_write_char(Impl& m, ServiceCall& c) { console_out_char(m, c, c.r.dl()); }  // AH=02h
+void dos_direct_console(Impl& m, ServiceCall& c) {  // AH=06h: DL=FFh reads without waiting, else writes DL
+  if (c.r.dl() != 0xFF) { console_out_char(m, c, c.r.dl()); return; }
+  int ch;
+  bool have = stdin_get(m, &ch);
+  c.set_zf(!have);
+  c.r.set_al(uint8_t(have ? ch : 0));
+}
+void dos_write_string(Impl& m, ServiceCall& c) {  // AH=09h: up to the '$'
+  std::string s;
+  for (uint16_t i = 0; i < 0xFFFF; i++) {
+    uint8_t ch = m.mem8(ds_dx(c.r, i));
+    if (ch == '$') break;
+    s.push_back(char(ch));
+  }
+  Regs done = c.r;
+  done.set_al('$');
+  console_out(m, c, s, true, done.ax);
+}
+void dos_read_line(Impl& m, ServiceCall& c) {  // AH=0Ah: buffered input, echoed
+  uint32_t buf = ds_dx(c.r);
+  uint8_t max = m.mem8(buf);
+  std::string line;
+  int ch;
+  while (stdin_get(m, &ch)) {
+    if (ch == '\r') {
+      if (m.dos.stdin_pos < m.dos.stdin_data.size() && m.dos.stdin_data[m.dos.stdin_pos] == '\n') m.dos.stdin_pos++;
       break;
     }
-    case 0x02: set_reg16(UC_X86_REG_AX, uint16_t((r.ax & 0xFF00) | (linked() ? 1 : 0))); break;
-    case 0x03:
-      if (!has_umb() || r.bx > 1) { fail(1); return; }
-      set_mem8(uint32_t(kUmbLinkMcb) * 16, r.bx ? 'M' : 'Z');
-      break;
-    default: fail(1); return;
+    if (ch == '\n') break;
+    if (max && line.size() + 1 < max) line.push_back(char(ch));
   }
-  c.set_cf(false);
+  m.set_mem8(buf + 1, uint8_t(line.size()));
+  for (size_t i = 0; i < line.size(); i++) m.set_mem8(uint32_t(buf + 2 + i), uint8_t(line[i]));
+  m.set_mem8(uint32_t(buf + 2 + line.size()), '\r');
+  console_out(m, c, line + "\r", false, 0);
+}
+void dos_input_status(Impl& m, ServiceCall& c) {  // AH=0Bh
+  c.r.set_al(m.dos.stdin_pos < m.dos.stdin_data.size() ? 0xFF : 0);
+}
+void dos_select_disk(Impl&, ServiceCall& c) { c.r.set_al(3); }    // AH=0Eh: drives A: to C:
+void dos_current_disk(Impl&, ServiceCall& c) { c.r.set_al(2); }   // AH=19h: C:
+void dos_set_dta(Impl& m, ServiceCall& c) { m.dos.dta = (uint32_t(c.r.ds) << 16) | c.r.dx; }  // AH=1Ah
+void dos_get_dta(Impl& m, ServiceCall& c) {  // AH=2Fh
+  c.r.es = uint16_t(m.dos.dta >> 16); c.r.bx = uint16_t(m.dos.dta);
+}
+void dos_set_vector(Impl& m, ServiceCall& c) {  // AH=25h
+  m.set_mem16(c.r.al() * 4u, c.r.dx); m.set_mem16(c.r.al() * 4u + 2, c.r.ds);
+}
+void dos_get_vector(Impl& m, ServiceCall& c) {  // AH=35h
+  uint32_t v = m.vec_get(c.r.al());
+  c.r.es = uint16_t(v >> 16); c.r.bx = uint16_t(v);
+}
+void dos_version(Impl& m, ServiceCall& c) {  // AH=30h
+  c.r.ax = uint16_t(m.cfg.dos_minor << 8 | m.cfg.dos_major);
+  c.r.bx = 0; c.r.cx = 0;
+}
+void dos_break_flag(Impl&, ServiceCall& c) { if (c.r.al() == 0) c.r.set_dl(0); }  // AH=33h: Ctrl-Break checks off
+
+void dos_open(Impl& m, ServiceCall& c) {  // AH=3Ch create, 3Dh open
+  const bool create = c.r.ah() == 0x3C;
+  std::string host;
+  int err = m.resolve(read_asciiz(&m, c.r.ds, c.r.dx), &host, create);
+  if (err) { c.fail(uint16_t(err)); return; }
+  int flags;
+  if (create) {
+    flags = O_RDWR | O_CREAT | O_TRUNC;
+  } else {
+    static const int kAccess[3] = {O_RDONLY, O_WRONLY, O_RDWR};
+    if ((c.r.al() & 7) > 2) { c.fail(kErrAccessCode); return; }
+    flags = kAccess[c.r.al() & 7];
+  }
+  uint16_t h = 5;
+  while (m.dos.files.count(h)) h++;
+  if (h >= 255) { c.fail(kErrTooManyOpen); return; }
+  int fd = open(host.c_str(), flags | O_CLOEXEC, 0666);  // the umask decides, as for any new host file
+  if (fd < 0) { c.fail(open_error(errno)); return; }
+  m.dos.files[h].fd = fd;
+  c.r.ax = h;
+  c.ok();
+}
+void dos_close(Impl& m, ServiceCall& c) {  // AH=3Eh
+  if (c.r.bx <= 4) { c.ok(); return; }
+  auto it = m.dos.files.find(c.r.bx);
+  if (it == m.dos.files.end()) { c.fail(kErrHandle); return; }
+  int fd = it->second.fd;
+  m.dos.files.erase(it);
+  // the handle is gone either way; a late failure of the host's means the data may not be there
+  if (close(fd) != 0 && errno != EINTR) { c.fail(kErrWriteFault); return; }
+  c.ok();
+}
+void dos_read(Impl& m, ServiceCall& c) {  // AH=3Fh
+  const Regs& r = c.r;
+  if (r.bx == 0) {
+    size_t n = std::min<size_t>(r.cx, m.dos.stdin_data.size() - m.dos.stdin_pos);
+    for (size_t i = 0; i < n; i++) m.set_mem8(ds_dx(r, uint16_t(i)), uint8_t(m.dos.stdin_data[m.dos.stdin_pos + i]));
+    m.dos.stdin_pos += n;
+    c.r.ax = uint16_t(n);
+    c.ok();
+    return;
+  }
+  if (r.bx <= 4) { c.r.ax = 0; c.ok(); return; }
+  if (!m.dos.files.count(r.bx)) { c.fail(kErrHandle); return; }
+  std::vector<uint8_t> tmp(r.cx);
+  size_t n = 0;
+  int e = 0;
+  while (n < tmp.size()) {
+    ssize_t got = ::read(m.dos.files[r.bx].fd, tmp.data() + n, tmp.size() - n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) { e = errno; break; }
+    if (got == 0) break;
+    n += size_t(got);
+  }
+  if (n == 0 && e) { c.fail(transfer_error(e, false)); return; }
+  for (size_t i = 0; i < n; i++) m.set_mem8(ds_dx(r, uint16_t(i)), tmp[i]);
+  m.invalidate(ds_dx(r), uint32_t(n));
+  c.r.ax = uint16_t(n);
+  c.ok();
+}
+void dos_write(Impl& m, ServiceCall& c) {  // AH=40h
+  const Regs& r = c.r;
+  std::string data;
+  for (uint16_t i = 0; i < r.cx; i++) data.push_back(char(m.mem8(ds_dx(r, i))));
+  if (r.bx == 1 || r.bx == 2 || r.bx == 0) { c.ok(); console_out(m, c, data, true, r.cx); return; }
+  if (r.bx <= 4) { c.r.ax = r.cx; c.ok(); return; }
+  if (!m.dos.files.count(r.bx)) { c.fail(kErrHandle); return; }
+  int fd = m.dos.files[r.bx].fd;
+  if (r.cx == 0) {  // CX=0 sets the file's end at the current position
+    off_t pos = lseek(fd, 0, SEEK_CUR);
+    if (pos < 0 || ftruncate(fd, pos) != 0) { c.fail(disk_full(errno) ? kErrWriteFault : kErrAccess); return; }
+    c.r.ax = 0; c.ok(); return;
+  }
+  // A disk of a set size (Config::disk_free) takes what still fits.
+  if (m.cfg.disk_free >= 0 && int64_t(data.size()) > m.dos.disk_free) data.resize(size_t(m.dos.disk_free));
+  // What the host took is the count; a full disk ends it early without an error, as DOS reports it.
+  size_t n = 0;
+  int e = 0;
+  while (n < data.size()) {
+    ssize_t put = ::write(fd, data.data() + n, data.size() - n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) { e = errno; break; }
+    n += size_t(put);
+  }
+  if (e && !disk_full(e) && n == 0) { c.fail(transfer_error(e, true)); return; }
+  if (m.cfg.disk_free >= 0) m.dos.disk_free -= int64_t(n);
+  c.r.ax = uint16_t(n);
+  c.ok();
+}
+void dos_delete(Impl& m, ServiceCall& c) {  // AH=41h
+  std::string host;
+  int err = m.resolve(read_asciiz(&m, c.r.ds, c.r.dx), &host, false);
+  if (err) { c.fail(uint16_t(err)); return; }
+  if (unlink(host.c_str()) != 0) { c.fail(open_error(errno)); return; }
+  c.ok();
+}
+void dos_seek(Impl& m, ServiceCall& c) {  // AH=42h
+  const Regs& r = c.r;
+  if (!m.dos.files.count(r.bx)) { c.fail(kErrHandle); return; }
+  if (r.al() > 2) { c.fail(kErrFunction); return; }
+  off_t off = off_t(int32_t(uint32_t(r.cx) << 16 | r.dx));
+  int wh = r.al() == 0 ? SEEK_SET : r.al() == 1 ? SEEK_CUR : SEEK_END;
+  off_t pos = lseek(m.dos.files[r.bx].fd, off, wh);
+  if (pos < 0) { c.fail(kErrSeek); return; }
+  c.r.ax = uint16_t(pos); c.r.dx = uint16_t(pos >> 16);
+  c.ok();
+}
+void dos_ioctl(Impl& m, ServiceCall& c) {  // AH=44h: only AL=00h, the device information
+  const uint16_t h = c.r.bx;
+  if (c.r.al() != 0x00) { c.fail(kErrFunction); return; }
+  if (h == 0 && m.cfg.stdin_is_file) c.r.dx = 0x0002;
+  else if (h <= 4) c.r.dx = h == 0 ? 0x80D1 : h <= 2 ? 0x80D2 : 0x80C0;
+  else if (m.dos.files.count(h)) c.r.dx = 0x0002;
+  else { c.fail(kErrHandle); return; }
+  c.ok();
+}
+void dos_alloc(Impl& m, ServiceCall& c) {  // AH=48h
+  uint16_t largest = 0;
+  uint16_t seg = m.mcb_alloc(c.r.bx, m.dos.psp ? m.dos.psp : 8, &largest);
+  if (!seg) { c.r.bx = largest; c.fail(8); return; }
+  c.r.ax = seg;
+  c.ok();
+}
+void dos_free(Impl& m, ServiceCall& c) {  // AH=49h
+  int err = m.mcb_free(c.r.es);
+  if (err) c.fail(uint16_t(err)); else c.ok();
+}
+void dos_resize(Impl& m, ServiceCall& c) {  // AH=4Ah
+  uint16_t largest = 0;
+  int err = m.mcb_resize(c.r.es, c.r.bx, &largest);
+  if (!err) { c.ok(); return; }
+  if (err == 8) c.r.bx = largest;
+  c.fail(uint16_t(err));
+}
+// AX=5800h-5803h: allocation strategy and UMB link state. Without upper memory the link cannot be set.
+void dos_strategy(Impl& m, ServiceCall& c) {
+  const Regs& r = c.r;
+  switch (r.al()) {
+    case 0x00: c.r.ax = m.dos.strategy; break;
+    case 0x01: {
+      uint8_t fit = r.bl() & 0x3F, where = r.bl() & 0xC0;
+      if (r.bh() != 0 || fit > 2 || where == 0xC0) { c.fail(1); return; }
+      m.dos.strategy = r.bl();
+      break;
+    }
+    case 0x02: c.r.set_al(m.linked() ? 1 : 0); break;
+    case 0x03: {
+      if (!m.has_umb() || r.bx > 1) { c.fail(1); return; }
+      McbHeader link = m.mcb_at(kUmbLinkMcb);
+      link.type = r.bx ? McbHeader::kMid : McbHeader::kLast;
+      m.put_mcb(kUmbLinkMcb, link);
+      break;
+    }
+    default: c.fail(1); return;
+  }
+  c.ok();
+}
+void dos_exit_code(Impl& m, ServiceCall& c) {  // AH=4Dh
+  c.r.ax = uint16_t(m.dos.last_exit_type << 8 | m.dos.last_exit_code);
+}
+void dos_set_psp(Impl& m, ServiceCall& c) { m.dos.psp = c.r.bx; m.rebuild_owner(); }  // AH=50h
+void dos_get_psp(Impl& m, ServiceCall& c) { c.r.bx = m.dos.psp; }                      // AH=51h, 62h
+}  // namespace
+
+void Machine::Impl::int21(ServiceCall& c) {
+  ram[kRomBase + kRomOutPending] = 0;
+  Impl& m = *this;
+  switch (c.r.ah()) {
+    case 0x00: terminate(0, false, 0); break;
+    case 0x01: case 0x07: case 0x08: dos_read_char(m, c); break;
+    case 0x02: dos_write_char(m, c); break;
+    case 0x06: dos_direct_console(m, c); break;
+    case 0x09: dos_write_string(m, c); break;
+    case 0x0A: dos_read_line(m, c); break;
+    case 0x0B: dos_input_status(m, c); break;
+    case 0x0E: dos_select_disk(m, c); break;
+    case 0x19: dos_current_disk(m, c); break;
+    case 0x1A: dos_set_dta(m, c); break;
+    case 0x25: dos_set_vector(m, c); break;
+    case 0x2F: dos_get_dta(m, c); break;
+    case 0x30: dos_version(m, c); break;
+    case 0x31: terminate(c.r.al(), true, c.r.dx); break;
+    case 0x33: dos_break_flag(m, c); break;
+    case 0x35: dos_get_vector(m, c); break;
+    case 0x3C: case 0x3D: dos_open(m, c); break;
+    case 0x3E: dos_close(m, c); break;
+    case 0x3F: dos_read(m, c); break;
+    case 0x40: dos_write(m, c); break;
+    case 0x41: dos_delete(m, c); break;
+    case 0x42: dos_seek(m, c); break;
+    case 0x44: dos_ioctl(m, c); break;
+    case 0x48: dos_alloc(m, c); break;
+    case 0x49: dos_free(m, c); break;
+    case 0x4A: dos_resize(m, c); break;
+    case 0x4C: terminate(c.r.al(), false, 0); break;
+    case 0x4D: dos_exit_code(m, c); break;
+    case 0x50: dos_set_psp(m, c); break;
+    case 0x51: case 0x62: dos_get_psp(m, c); break;
+    case 0x58: dos_strategy(m, c); break;
+    default: c.r.set_al(0); break;  // not supported: AL=00h, as DOS answers functions it does not know
+  }
 }
 
 // --------------------------------------------------------------------------------------------- the shell
@@ -609,13 +677,14 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
     fprintf(stderr, "pcsim: not enough memory for %s\n", path.c_str());
     return 0;
   }
-  uint16_t size = mem16((uint32_t(seg) - 1) * 16 + 3);
+  uint16_t size = mcb_at(uint32_t(seg) - 1).size;
   std::string base = path.substr(path.find_last_of('\\') + 1);
   base = base.substr(0, base.find('.'));
   for (uint16_t s : {env_seg, seg}) {
-    uint32_t m = (uint32_t(s) - 1) * 16;
-    set_mem16(m + 1, seg);
-    for (int i = 0; i < 8; i++) set_mem8(m + 8 + i, i < int(base.size()) ? uint8_t(base[i]) : 0);
+    McbHeader h = mcb_at(uint32_t(s) - 1);
+    h.owner = seg;
+    for (size_t i = 0; i < sizeof h.name; i++) h.name[i] = i < base.size() ? base[i] : 0;
+    put_mcb(uint32_t(s) - 1, h);
   }
   for (size_t i = 0; i < env.size(); i++) set_mem8(uint32_t(env_seg) * 16 + uint32_t(i), uint8_t(env[i]));
 
@@ -655,8 +724,8 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
   set_reg16(UC_X86_REG_SS, seg); set_reg32(UC_X86_REG_ESP, sp);
   set_reg16(UC_X86_REG_CS, seg); set_reg32(UC_X86_REG_EIP, 0x100);
   for (int s : {UC_X86_REG_FS, UC_X86_REG_GS}) set_reg16(s, 0);
-  psp = seg;
-  dta = (uint32_t(seg) << 16) | 0x80;
+  dos.psp = seg;
+  dos.dta = (uint32_t(seg) << 16) | 0x80;
   rebuild_owner();
   return seg;
 }
@@ -667,14 +736,15 @@ std::vector<Machine::Mcb> Machine::mcb_chain() const { return p_->chain(); }
 std::vector<Machine::Mcb> Machine::upper_mcb_chain() const { return p_->upper_chain(); }
 bool Machine::mcb_chain_ok() const {
   auto ends_at = [&](const std::vector<Mcb>& c, uint32_t top) {
-    return !c.empty() && p_->mem8(uint32_t(c.back().seg) * 16) == 'Z' && uint32_t(c.back().seg) + c.back().size + 1 == top;
+    return !c.empty() && p_->mcb_at(c.back().seg).type == McbHeader::kLast &&
+           uint32_t(c.back().seg) + c.back().size + 1 == top;
   };
   if (!p_->has_umb()) return ends_at(p_->chain(), kMemTop);
   const Config& k = p_->cfg;
   return ends_at(p_->chain(), p_->linked() ? k.umb_end : k.umb_first) && ends_at(p_->upper_chain(), k.umb_end);
 }
 bool Machine::umb_linked() const { return p_->linked(); }
-uint8_t Machine::alloc_strategy() const { return p_->strategy; }
+uint8_t Machine::alloc_strategy() const { return p_->dos.strategy; }
 uint16_t Machine::free_paragraphs() const {
   uint32_t n = 0;
   for (const Mcb& m : p_->chain()) if (m.owner == 0) n += m.size;
@@ -685,6 +755,6 @@ uint16_t Machine::largest_free() const {
   for (const Mcb& m : p_->chain()) if (m.owner == 0 && m.size > n) n = m.size;
   return n;
 }
-uint16_t Machine::current_psp() const { return p_->psp; }
+uint16_t Machine::current_psp() const { return p_->dos.psp; }
 
 }  // namespace pcsim

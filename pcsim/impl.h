@@ -1,4 +1,5 @@
-// Internal state of the simulated PC, shared by the CPU core, the BIOS, DOS, VGA and rendering modules.
+// Internal state of the simulated PC: the CPU core and memory here, the devices in their own structs
+// (Vga in vga.h, BiosState and DosState below), shared by the core, BIOS, DOS, VGA and rendering modules.
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -8,18 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "bda.h"
+#include "mcb.h"
 #include "pcsim.h"
+#include "rom_layout.h"
+#include "vga.h"
 
 namespace pcsim {
 
 // Fixed places in the machine's memory.
-constexpr uint16_t kRomSeg = 0xF000;
-constexpr uint32_t kRomBase = 0xF0000;
-constexpr uint16_t kRomIdle = 0x0C00;        // sti; hlt; jmp
-constexpr uint16_t kRomIdleResume = 0x0C02;  // IP after the idle hlt
-constexpr uint16_t kRomHostInt = 0x0800;     // int n; hlt  at 0800h + 4n
-constexpr uint16_t kRomWait16 = 0x0C10, kRomOutPending = 0x0C11, kRomOutHave = 0x0C12;
-constexpr uint16_t kRomEntryTable = 0x0C20;  // int08, int10, int16, int21, int29
+constexpr uint16_t kRomSeg = ROM_SEG;
+constexpr uint32_t kRomBase = uint32_t(ROM_SEG) * 16;
+constexpr uint16_t kRomIdle = ROM_IDLE, kRomIdleResume = ROM_IDLE_RESUME;
+constexpr uint16_t kRomHostInt = ROM_HOST_INT;
+constexpr uint16_t kRomWait16 = ROM_WAIT16, kRomOutPending = ROM_OUT_PENDING, kRomOutHave = ROM_OUT_HAVE;
+constexpr uint16_t kRomEntryTable = ROM_ENTRY_TABLE;
+static_assert(kBdaBase == BDA_SEG * 16 && BDA(timer_counter) == kBdaBase + BDA_TIMER_COUNTER_OFF);
 constexpr uint16_t kHostStackSeg = 0x0060;   // 0600h-0FFFh: stack for the idle loop and host interrupts
 constexpr uint16_t kHostStackTop = 0x0A00;
 constexpr uint16_t kFirstMcb = 0x0100;
@@ -53,21 +58,45 @@ struct PendingOut {          // DOS console output being sent through INT 29h
   bool set_ax = false;
 };
 
+// The ROM BIOS's own state: its fonts, the keyboard queue, and what tests read back of its services.
+struct BiosState {
+  Vga::Font font16 = {}, font14 = {}, font8 = {};
+  bool real_font = false;
+  uint16_t last_shape = 0xFFFF;
+  int n_shape = 0;
+  Machine::Typematic typematic;
+  std::vector<uint16_t> keys;
+  bool key_wait_traced = false;     // the waiting INT 16h read is in the trace once, not at every retry
+  int n_beeps = 0;
+};
+
+// DOS's own state; its memory arena lives in the machine's memory, in MCBs.
+struct DosState {
+  uint16_t psp = 0;                 // current program
+  int exit_code = -1;
+  bool resident = false;
+  uint16_t resident_paras = 0;
+  uint8_t last_exit_code = 0, last_exit_type = 0;
+  std::map<uint16_t, OpenFile> files;
+  std::string stdin_data;
+  size_t stdin_pos = 0;
+  int64_t disk_free = -1;           // what is left of Config::disk_free
+  std::vector<PendingOut> out_stack;
+  uint32_t dta = 0;
+  uint8_t strategy = 0;             // INT 21h AX=5801h: fit in bits 0-1, 40h upper only, 80h upper first
+};
+
 struct Machine::Impl {
   Config cfg;
   uc_engine* uc = nullptr;
-  std::vector<uint8_t> ram;  // 0-10FFFFh image (A0000-BFFFF unused: VGA)
-  std::vector<uint8_t> rom_image;
+  // memory: 0-10FFFFh (A0000-BFFFF unused: the VGA's window), ROM included
+  std::vector<uint8_t> ram;
 
-  // VGA
-  uint8_t planes[4][0x10000] = {};
-  uint8_t seq[8] = {}, gc[16] = {}, crtc[32] = {};
-  uint8_t seq_idx = 0, gc_idx = 0, crtc_idx = 0;
-  uint8_t attr_flip = 0;
+  // the devices: the adapter, and the state of the ROM BIOS and of DOS
+  Vga vga;
+  BiosState bios;
+  DosState dos;
   std::vector<PortWrite> port_log;
-  // font
-  uint8_t font16[256][32] = {}, font14[256][32] = {}, font8[256][32] = {};
-  bool real_font = false;
 
   // PIC / time
   bool irq0_in_service = false;
@@ -89,14 +118,6 @@ struct Machine::Impl {
   uint16_t min_sp = 0xFFFF;
   bool counting = false;
 
-  // BIOS state
-  uint16_t last_shape = 0xFFFF;
-  int n_shape = 0;
-  Typematic typematic;
-  std::vector<uint16_t> keys;
-  bool key_wait_traced = false;
-  int n_beeps = 0;
-
   // trace and watch
   std::vector<Call> calls;
   std::vector<uint8_t> allowed;     // per byte of 0-10FFFFh
@@ -108,22 +129,9 @@ struct Machine::Impl {
   std::map<uint16_t, StackLow> stack_low;  // by SS
   bool stack_log = false;
 
-  // DOS state
-  uint16_t psp = 0;                 // current program
-  int exit_code = -1;
-  bool resident = false;
-  uint16_t resident_paras = 0;
-  uint8_t last_exit_code = 0, last_exit_type = 0;
-  std::map<uint16_t, OpenFile> files;
-  std::string stdin_data;
-  int64_t disk_free = -1;        // what is left of Config::disk_free
-  size_t stdin_pos = 0;
-  std::string console;
-  std::vector<PendingOut> out_stack;
+  std::string console;              // what reached the ROM's INT 29h
   bool fault = false;
   bool in_emu = false;
-  uint32_t dta = 0;
-  uint8_t strategy = 0;             // INT 21h AX=5801h: fit in bits 0-1, 40h upper only, 80h upper first
 
   // --- core (machine.cpp)
   void init();
@@ -155,17 +163,33 @@ struct Machine::Impl {
   uint32_t vec_get(uint8_t n) const { return (uint32_t(mem16(n * 4 + 2)) << 16) | mem16(n * 4); }
   uint32_t rom_vec(uint8_t n) const;
 
-  // --- services (bios.cpp, dos.cpp). frame_flags: pointer to the IRET frame's FLAGS, or null (fast path)
-  struct Ctx { Impl* m; uint32_t frame = 0; bool fast = false; void set_flag(uint16_t mask, bool on);
-               void set_cf(bool on) { set_flag(0x0001, on); } void set_zf(bool on) { set_flag(0x0040, on); } };
+  // --- services (bios.cpp, dos.cpp)
+  // Where a service's flag results go: FLAGS itself on the fast path, else the caller's IRET frame at frame.
+  struct Ctx { Impl* m; uint32_t frame = 0; bool fast = false; void set_flag(uint16_t mask, bool on); };
+  // One service call: the registers as the caller left them, which the service changes, and the result
+  // flags it decides. Written back to the CPU once, when the service is done (write_back).
+  struct ServiceCall {
+    static constexpr uint16_t kCF = 0x0001, kZF = 0x0040;
+    Regs r;
+    uint16_t flags_set = 0;  // the flags of r.flags that the service decided
+    void set_flag(uint16_t mask, bool on) {
+      flags_set |= mask;
+      r.flags = uint16_t(on ? r.flags | mask : r.flags & ~mask);
+    }
+    void set_cf(bool on) { set_flag(kCF, on); }
+    void set_zf(bool on) { set_flag(kZF, on); }
+    void ok() { set_cf(false); }
+    void fail(uint16_t err) { r.ax = err; set_cf(true); }
+  };
+  void write_back(const Regs& in, const ServiceCall& call, Ctx& c);
   void service(uint8_t vec, Ctx& c);
-  void int10(Ctx& c);
-  void int16(Ctx& c);
-  void int21(Ctx& c);
-  void int2f(Ctx& c);
-  void int1a(Ctx& c);
-  void out_next();
-  void out_done();
+  void int10(ServiceCall& c);
+  void int16(ServiceCall& c);
+  void int21(ServiceCall& c);
+  void int2f(ServiceCall& c);
+  void int1a(ServiceCall& c);
+  void out_next(ServiceCall& c);
+  void out_done(ServiceCall& c);
   void terminate(uint8_t code, bool tsr, uint16_t keep);
   // video helpers
   void bda_init();
@@ -174,16 +198,17 @@ struct Machine::Impl {
   void tty(uint8_t ch, uint8_t page);
   void scroll(bool up, int lines, uint8_t attr, int r0, int c0, int r1, int c1, int page);
   uint32_t cell_addr(int page, int row, int col) const;
-  int cols() const { return mem8(0x44A) ? mem8(0x44A) : 80; }
-  int nrows() const { return mem8(0x484) + 1; }
-  // VGA (vga.cpp)
-  uint8_t vga_read(uint32_t off);
-  void vga_write(uint32_t off, uint8_t v);
-  uint8_t vga_peek(uint32_t off) const;
+  int cols() const { return mem8(BDA(columns)) ? mem8(BDA(columns)) : 80; }
+  int nrows() const { return mem8(BDA(video_rows)) + 1; }
+  // a page's cursor in the BIOS data area: column here, row in the next byte
+  static uint32_t cursor_addr(int page) { return BDA(cursor_pos) + uint32_t(page & 7) * 2; }
+  // ports (vga.cpp): the PIC and the keyboard here, the rest to the VGA
   void port_out(uint16_t port, uint8_t v);
   uint8_t port_in(uint16_t port);
   bool load_fonts();
-  // DOS memory (dos.cpp)
+  // DOS memory (dos.cpp): the MCB at paragraph seg, read and written whole
+  McbHeader mcb_at(uint32_t seg) const;
+  void put_mcb(uint32_t seg, const McbHeader& h);
   uint16_t mcb_alloc(uint16_t paras, uint16_t owner, uint16_t* largest);
   int mcb_free(uint16_t seg);
   int mcb_resize(uint16_t seg, uint16_t paras, uint16_t* largest);
@@ -194,12 +219,11 @@ struct Machine::Impl {
   std::vector<Mcb> walk(uint16_t first, uint32_t end) const;  // MCBs from first up to a 'Z' or end
   std::vector<Mcb> upper_chain() const;
   bool has_umb() const { return cfg.umb_first != 0 && cfg.umb_end > cfg.umb_first; }
-  bool linked() const { return has_umb() && mem8(uint32_t(kUmbLinkMcb) * 16) == 'M'; }
+  bool linked() const { return has_umb() && mcb_at(kUmbLinkMcb).type == McbHeader::kMid; }
   bool in_arena(uint32_t lin) const {
     return lin < 0xA0000 || (has_umb() && lin >= uint32_t(cfg.umb_first) * 16 && lin < uint32_t(cfg.umb_end) * 16);
   }
   void umb_init();
-  void int21_strategy(Ctx& c, const Regs& r);
   // files
   int resolve(const std::string& dosname, std::string* host, bool create);
   uint16_t start_program(const std::string& path, const std::vector<uint8_t>& image, const std::string& tail);

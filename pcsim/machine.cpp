@@ -49,12 +49,12 @@ uint32_t hook_in(uc_engine*, uint32_t port, int size, void* ud) {
 uint64_t mmio_read(uc_engine*, uint64_t off, unsigned size, void* ud) {
   auto* m = static_cast<Machine::Impl*>(ud);
   uint64_t v = 0;
-  for (unsigned i = 0; i < size; i++) v |= uint64_t(m->vga_read(uint32_t(off + i))) << (8 * i);
+  for (unsigned i = 0; i < size; i++) v |= uint64_t(m->vga.peek(uint32_t(off + i))) << (8 * i);
   return v;
 }
 void mmio_write(uc_engine*, uint64_t off, unsigned size, uint64_t value, void* ud) {
   auto* m = static_cast<Machine::Impl*>(ud);
-  for (unsigned i = 0; i < size; i++) m->vga_write(uint32_t(off + i), uint8_t(value >> (8 * i)));
+  for (unsigned i = 0; i < size; i++) m->vga.write(uint32_t(off + i), uint8_t(value >> (8 * i)));
 }
 }  // namespace
 
@@ -81,13 +81,13 @@ void Machine::Impl::put_regs(const Regs& r) {
 uint8_t Machine::Impl::mem8(uint32_t lin) const {
   lin &= 0x1FFFFF;
   if (lin >= 0x100000) lin = (lin < 0x110000) ? lin - 0x100000 : lin;  // HMA wraps onto the first 64 KB
-  if (lin >= 0xA0000 && lin < 0xC0000) return vga_peek(lin - 0xA0000);
+  if (lin >= 0xA0000 && lin < 0xC0000) return vga.peek(lin - 0xA0000);
   return lin < ram.size() ? ram[lin] : 0xFF;
 }
 void Machine::Impl::set_mem8(uint32_t lin, uint8_t v) {
   lin &= 0x1FFFFF;
   if (lin >= 0x100000) lin = (lin < 0x110000) ? lin - 0x100000 : lin;
-  if (lin >= 0xA0000 && lin < 0xC0000) { vga_write(lin - 0xA0000, v); return; }
+  if (lin >= 0xA0000 && lin < 0xC0000) { vga.write(lin - 0xA0000, v); return; }
   if (lin < ram.size()) ram[lin] = v;
 }
 uint32_t Machine::Impl::rom_vec(uint8_t n) const {
@@ -98,7 +98,7 @@ uint32_t Machine::Impl::rom_vec(uint8_t n) const {
     case 0x16: return (uint32_t(kRomSeg) << 16) | tab[2];
     case 0x21: return (uint32_t(kRomSeg) << 16) | tab[3];
     case 0x29: return (uint32_t(kRomSeg) << 16) | tab[4];
-    default: return (uint32_t(kRomSeg) << 16) | uint32_t(n * 8);
+    default: return (uint32_t(kRomSeg) << 16) | uint32_t(ROM_DEFAULT_HANDLERS + n * ROM_DEFAULT_STRIDE);
   }
 }
 
@@ -159,21 +159,39 @@ void Machine::Impl::on_code(uint64_t addr) {
 
 void Machine::Impl::on_rom_trap(uint8_t vec, uint8_t kind) {
   switch (kind) {
-    case 0: {
+    case TRAP_SERVICE: {
       Ctx c{this, uint32_t(reg16(UC_X86_REG_SS)) * 16 + reg16(UC_X86_REG_SP), false};
       service(vec, c);
       break;
     }
-    case 1: {
+    case TRAP_TRACE: {
       Regs r = get_regs();
       keep_newest(calls, kTraceKeep);
       calls.push_back({vec, r});
       if (vec == 0x29) console.push_back(char(r.al()));
       break;
     }
-    case 2: out_next(); break;
-    case 3: out_done(); break;
+    case TRAP_OUT_NEXT: case TRAP_OUT_DONE: {
+      Ctx c{this, 0, true};
+      Regs in = get_regs();
+      ServiceCall call{in};
+      if (kind == TRAP_OUT_NEXT) out_next(call); else out_done(call);
+      write_back(in, call, c);
+      break;
+    }
   }
+}
+
+void Machine::Impl::write_back(const Regs& in, const ServiceCall& call, Ctx& c) {
+  const Regs& r = call.r;
+  struct Reg { uint16_t Regs::*field; int id; };
+  static constexpr Reg kRegs[] = {{&Regs::ax, UC_X86_REG_AX}, {&Regs::bx, UC_X86_REG_BX}, {&Regs::cx, UC_X86_REG_CX},
+                                  {&Regs::dx, UC_X86_REG_DX}, {&Regs::si, UC_X86_REG_SI}, {&Regs::di, UC_X86_REG_DI},
+                                  {&Regs::bp, UC_X86_REG_BP}, {&Regs::ds, UC_X86_REG_DS}, {&Regs::es, UC_X86_REG_ES}};
+  for (const Reg& g : kRegs)
+    if (r.*g.field != in.*g.field) set_reg16(g.id, r.*g.field);  // the 16-bit half only: EAX's top stays
+  for (uint16_t f : {ServiceCall::kCF, ServiceCall::kZF})
+    if (call.flags_set & f) c.set_flag(f, r.flags & f);
 }
 
 // A service's flag result: in FLAGS itself on the fast path, otherwise in
@@ -192,7 +210,7 @@ bool Machine::Impl::fast_path_ok(uint8_t vec) {
   if (tick_every || tick_once) return false;  // the ROM code must run so that ticks can land in it
   if (vec < 8 || vec == 0x08 || vec == 0x29) return false;
   uint8_t ah = uint8_t(reg16(UC_X86_REG_AX) >> 8);
-  if (vec == 0x16) return !((ah == 0x00 || ah == 0x10) && keys.empty());
+  if (vec == 0x16) return !((ah == 0x00 || ah == 0x10) && bios.keys.empty());
   if (vec == 0x21) {
     switch (ah) {
       case 0x01: case 0x02: case 0x06: case 0x09: case 0x0A: case 0x40: return false;
@@ -207,9 +225,9 @@ bool Machine::Impl::fast_path_ok(uint8_t vec) {
 // writes land near SP, variables of the same segment do not.
 void Machine::Impl::note_stack_write(uint32_t a) {
   uint16_t ss = reg16(UC_X86_REG_SS);
-  if (ss == psp || ss == kHostStackSeg || !in_arena(a)) return;
+  if (ss == dos.psp || ss == kHostStackSeg || !in_arena(a)) return;
   uint16_t o = owner[a >> 4];
-  if (o == 0 || o == psp) return;
+  if (o == 0 || o == dos.psp) return;
   uint32_t base = uint32_t(ss) * 16;
   if (a < base || a >= base + 0x10000) return;
   uint16_t rel = uint16_t(a - base), sp = reg16(UC_X86_REG_SP);
@@ -223,9 +241,11 @@ std::string Machine::Impl::block_name(uint32_t lin) const {
   auto all = walk(kFirstMcb, kMemTop);
   for (const Mcb& m : upper_chain()) all.push_back(m);
   std::string name;
-  for (const Mcb& m : all)
-    if ((lin >> 4) > m.seg && (lin >> 4) <= uint32_t(m.seg) + m.size)
-      for (int i = 0; i < 8 && mem8(uint32_t(m.seg) * 16 + 8 + i) > ' '; i++) name += char(mem8(uint32_t(m.seg) * 16 + 8 + i));
+  for (const Mcb& m : all) {
+    if ((lin >> 4) <= m.seg || (lin >> 4) > uint32_t(m.seg) + m.size) continue;
+    const McbHeader h = mcb_at(m.seg);
+    for (size_t i = 0; i < sizeof h.name && uint8_t(h.name[i]) > ' '; i++) name += h.name[i];
+  }
   return name.empty() ? "?" : name;
 }
 
@@ -253,10 +273,10 @@ void Machine::Impl::on_write(uint64_t addr, int size) {
     uint16_t o = owner[la >> 4];
     // the writer's own blocks, and the foreground program's (a resident
     // handler may edit the interrupt frame on its caller's stack)
-    if (o != 0 && (o == owner[pc >> 4] || o == psp)) return;
+    if (o != 0 && (o == owner[pc >> 4] || o == dos.psp)) return;
     // the MCB in front of one of the writer's own blocks (a program may name a block or hand it on)
     uint16_t next = owner[((la >> 4) + 1) & 0xFFFF];
-    if (o == 0 && next != 0 && (next == owner[pc >> 4] || next == psp)) return;
+    if (o == 0 && next != 0 && (next == owner[pc >> 4] || next == dos.psp)) return;
   }
   // pushes and frame edits near the stack pointer, whatever stack that is
   uint16_t ss = reg16(UC_X86_REG_SS), sp = reg16(UC_X86_REG_SP);
@@ -336,7 +356,11 @@ void Machine::Impl::init() {
   bda_init();
   set_mode(cfg.video_mode);
   // DOS arena: one free block from the first MCB to the top of conventional memory
-  set_mem8(kFirstMcb * 16, 'Z'); set_mem16(kFirstMcb * 16 + 1, 0); set_mem16(kFirstMcb * 16 + 3, kMemTop - kFirstMcb - 1);
+  McbHeader arena{};
+  arena.type = McbHeader::kLast;
+  arena.owner = McbHeader::kFree;
+  arena.size = kMemTop - kFirstMcb - 1;
+  put_mcb(kFirstMcb, arena);
   if (has_umb()) umb_init();
   rebuild_owner();
   // start at the prompt
@@ -362,7 +386,8 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     in_emu = false;
     if (e != UC_ERR_OK) {
       if (kDebug)
-        fprintf(stderr, "pcsim: CPU stopped at %04x:%04x: %s\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP), uc_strerror(e));
+        fprintf(stderr, "pcsim: CPU stopped at %04x:%04x: %s\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP),
+                uc_strerror(e));
       fault = true;
       if (rr) rr->crashed = true;
       break;
@@ -372,7 +397,8 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     if (stop == Stop::Limit) { if (rr) rr->runaway = true; break; }
     if (stop == Stop::Tick) {
       if (kDebug)
-        fprintf(stderr, "tick at %04x:%04x ax=%04x cx=%04x last_pc=%05lx\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP), reg16(UC_X86_REG_AX), reg16(UC_X86_REG_CX), (unsigned long)last_pc);
+        fprintf(stderr, "tick at %04x:%04x ax=%04x cx=%04x last_pc=%05lx\n", reg16(UC_X86_REG_CS),
+                reg16(UC_X86_REG_IP), reg16(UC_X86_REG_AX), reg16(UC_X86_REG_CX), (unsigned long)last_pc);
       // Unicorn leaves the linear address of the instruction it stopped before in EIP: resume there.
       uint16_t resume = uint16_t(last_pc - uint32_t(reg16(UC_X86_REG_CS)) * 16);
       set_reg32(UC_X86_REG_EIP, resume);
@@ -385,7 +411,8 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     }
     cs = reg16(UC_X86_REG_CS); ip = reg16(UC_X86_REG_IP);
     if (cs == kRomSeg && ip == kRomIdleResume) break;                                  // back at the prompt
-    if (cs == kRomSeg && ip >= kRomHostInt && ip < kRomHostInt + 0x400 && (ip & 3) == 3) break;  // host INT done
+    if (cs == kRomSeg && ip >= kRomHostInt && ip < kRomHostInt + 256 * ROM_HOST_INT_STRIDE &&
+        (ip - kRomHostInt) % ROM_HOST_INT_STRIDE == 3) break;  // host INT done: at its hlt's end
     // a HLT elsewhere: wait for an interrupt if one can come
     bool intr_on = reg32(UC_X86_REG_EFLAGS) & kIF;
     if (intr_on && (tick_every || tick_once) && !irq0_in_service) {
@@ -396,7 +423,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
       next_tick_at = icount + tick_every;
       continue;
     }
-    if (intr_on && idle_ticks && !irq0_in_service && (ram[kRomBase + kRomWait16] || keys.empty())) {
+    if (intr_on && idle_ticks && !irq0_in_service && (ram[kRomBase + kRomWait16] || bios.keys.empty())) {
       --idle_ticks;
       dispatch(0x08, ip);
       irq0_in_service = true;
@@ -406,7 +433,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     if (rr) {
       // A program that idles with HLT between polls of the keyboard waits for a key as surely as one
       // blocked in INT 16h: with the queue empty and no tick to come, nothing can wake it.
-      if (intr_on && (ram[kRomBase + kRomWait16] || keys.empty())) rr->waiting_for_key = true;
+      if (intr_on && (ram[kRomBase + kRomWait16] || bios.keys.empty())) rr->waiting_for_key = true;
       else rr->runaway = true;
     }
     break;
@@ -418,12 +445,12 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
 
 Machine::Machine(const Config& cfg) : p_(new Impl) {
   p_->cfg = cfg;
-  p_->disk_free = cfg.disk_free;
+  p_->dos.disk_free = cfg.disk_free;
   p_->init();
 }
 Machine::~Machine() {
   p_->write_stack_log();
-  for (auto& f : p_->files) close(f.second.fd);
+  for (auto& f : p_->dos.files) close(f.second.fd);
   if (p_->uc) uc_close(p_->uc);
 }
 const Config& Machine::config() const { return p_->cfg; }
@@ -442,20 +469,20 @@ RunResult Machine::run(const std::string& com_path, const std::string& tail, con
   std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   std::string name = com_path.substr(com_path.find_last_of('/') + 1);
   for (auto& ch : name) ch = char(toupper(uint8_t(ch)));
-  m->stdin_data = stdin_data; m->stdin_pos = 0;
+  m->dos.stdin_data = stdin_data; m->dos.stdin_pos = 0;
   m->console.clear();
-  m->exit_code = -1; m->resident = false; m->resident_paras = 0;
+  m->dos.exit_code = -1; m->dos.resident = false; m->dos.resident_paras = 0;
   m->fault = false;
   uint64_t start = m->icount;
   uint16_t psp = m->start_program("C:\\" + name, image, tail);
   rr.psp = psp;
   if (psp) {
     m->execute(m->cfg.max_instructions, &rr);
-    if (m->exit_code < 0) m->terminate(0xFF, false, 0);  // a program that did not end is removed
-    else rr.exit_code = m->exit_code;
+    if (m->dos.exit_code < 0) m->terminate(0xFF, false, 0);  // a program that did not end is removed
+    else rr.exit_code = m->dos.exit_code;
   }
-  rr.resident = m->resident;
-  rr.resident_paragraphs = m->resident_paras;
+  rr.resident = m->dos.resident;
+  rr.resident_paragraphs = m->dos.resident_paras;
   rr.console = m->console;
   rr.instructions = m->icount - start;
   m->last_instr = rr.instructions;
@@ -503,7 +530,7 @@ Regs Machine::interrupt(uint8_t vec, const Regs& in) {
   uint64_t start = m->icount;
   m->put_regs(in);
   m->set_reg16(UC_X86_REG_SS, kHostStackSeg); m->set_reg32(UC_X86_REG_ESP, kHostStackTop - 0x200);
-  m->set_reg16(UC_X86_REG_CS, kRomSeg); m->set_reg32(UC_X86_REG_EIP, kRomHostInt + vec * 4);
+  m->set_reg16(UC_X86_REG_CS, kRomSeg); m->set_reg32(UC_X86_REG_EIP, kRomHostInt + vec * ROM_HOST_INT_STRIDE);
   m->execute(m->cfg.max_instructions, nullptr);
   Regs out = m->get_regs();
   to_idle(m);
@@ -528,7 +555,10 @@ void Machine::write(uint32_t lin, const std::vector<uint8_t>& bytes) {
 }
 
 uint32_t Machine::vector(uint8_t n) const { return p_->vec_get(n); }
-void Machine::set_vector(uint8_t n, uint32_t v) { p_->set_mem16(n * 4, uint16_t(v)); p_->set_mem16(n * 4 + 2, uint16_t(v >> 16)); }
+void Machine::set_vector(uint8_t n, uint32_t v) {
+  p_->set_mem16(n * 4, uint16_t(v));
+  p_->set_mem16(n * 4 + 2, uint16_t(v >> 16));
+}
 uint32_t Machine::rom_vector(uint8_t n) const { return p_->rom_vec(n); }
 
 const std::vector<Machine::Call>& Machine::trace() const { return p_->calls; }

@@ -87,8 +87,8 @@ void windows(const std::string& text, pcsim::Config* cfg) {
   cfg->win_1600_al = uint8_t(val);
 }
 
-enum Opt { kWord = 1, kDir = 256, kWindows, kStdin, kTicks, kTickEvery, kIdleTicks, kKey, kArg, kScreen, kPng, kGif, kFrames,
-           kQuiet, kHelp };
+enum Opt { kWord = 1, kDir = 256, kWindows, kStdin, kTicks, kTickEvery, kIdleTicks, kKey, kArg, kScreen, kPng, kGif,
+           kFrames, kQuiet, kHelp };
 const option kOptions[] = {
     {"dir", required_argument, nullptr, kDir},        {"windows", required_argument, nullptr, kWindows},
     {"stdin", required_argument, nullptr, kStdin},    {"ticks", required_argument, nullptr, kTicks},
@@ -171,7 +171,8 @@ std::string read_file(const std::string& path) {
 }
 
 [[noreturn]] void write_failed(const std::string& path) {
-  fprintf(stderr, "pcsim: cannot write %s: %s\n", path.c_str(), errno ? strerror(errno) : "the picture was not written");
+  fprintf(stderr, "pcsim: cannot write %s: %s\n", path.c_str(),
+          errno ? strerror(errno) : "the picture was not written");
   exit(kFileError);
 }
 }  // namespace
@@ -230,7 +231,8 @@ int main(int argc, char** argv) {
       if (!s.png.empty()) {
         char suffix[16];
         snprintf(suffix, sizeof suffix, "-%03d.png", f);
-        std::string base = s.png.size() > 4 && s.png.substr(s.png.size() - 4) == ".png" ? s.png.substr(0, s.png.size() - 4) : s.png;
+        const bool dot_png = s.png.size() > 4 && s.png.substr(s.png.size() - 4) == ".png";
+        std::string base = dot_png ? s.png.substr(0, s.png.size() - 4) : s.png;
         errno = 0;
         if (!m.write_png(base + suffix)) write_failed(base + suffix);
       }

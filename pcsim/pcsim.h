@@ -48,7 +48,8 @@ struct RunResult {
 };
 
 struct Config {
-  std::string dir;                // host directory presented as C:\ (file functions are confined to it); empty = no files
+  std::string dir;                // host directory presented as C:\ (file functions are confined to it);
+                                  // empty = no files
   uint8_t dos_major = 6, dos_minor = 22;
   int windows = 0;                // 0: no Windows; otherwise INT 2Fh answers AX=160Ah and AX=1600h as below
   uint16_t win_160a_cx = 0;       // CX answered to AX=160Ah (2 standard, 3 enhanced) when windows != 0
@@ -58,7 +59,8 @@ struct Config {
   bool write_watch = true;
   std::string font_dir = "/usr/share/consolefonts";  // where Uni2-VGA{8,14,16}.psf.gz are looked for
   bool stdin_is_file = false;     // handle 0 reports a file (as with `PROG < FILE`), not the console device
-  int64_t disk_free = -1;         // bytes that writes to files on C: may still add; -1: no limit (short writes once used up)
+  int64_t disk_free = -1;         // bytes that writes to files on C: may still add (short writes once used up);
+                                  // -1: no limit
   // Upper memory as DOS 5 offers it: an arena of upper memory blocks whose first MCB is at segment
   // umb_first and whose last block ends below umb_end (e.g. D000h and F000h). The conventional chain
   // then ends in a system MCB at 9FFFh that spans the adapter area; linking the UMBs (INT 21h

@@ -25,7 +25,7 @@ const uint8_t kPalette[16][3] = {
 // a dark background. The hardware cursor is drawn when its shape is visible.
 Machine::Image Machine::render() const {
   Image img;
-  int h = p_->mem8(0x485);
+  int h = p_->mem8(BDA(line_mode));
   if (h < 1 || h > 32) h = 16;
   int nc = columns(), nr = rows();
   img.width = nc * 9;
@@ -34,13 +34,13 @@ Machine::Image Machine::render() const {
   uint16_t page_off = 0;
   (void)page_off;
   int crow = cursor_row(), ccol = cursor_col();
-  uint8_t cstart = p_->mem8(0x461) & 0x1F, cend = p_->mem8(0x460) & 0x1F;
+  uint8_t cstart = p_->mem8(BDA(cursor_start_line)) & 0x1F, cend = p_->mem8(BDA(cursor_end_line)) & 0x1F;
   bool cursor_on = hw_cursor_visible();
   for (int r = 0; r < nr; r++) {
     for (int c = 0; c < nc; c++) {
       uint8_t ch = cell_char(r, c), at = cell_attr(r, c);
       uint8_t fg = at & 0x0F, bg = (at >> 4) & 0x07;
-      const uint8_t* g = &p_->planes[2][ch * 32];
+      const uint8_t* g = p_->vga.glyph(ch);
       for (int y = 0; y < h; y++) {
         uint8_t bits = g[y];
         bool cur = cursor_on && r == crow && c == ccol && y >= cstart && y <= cend;

@@ -1,62 +1,54 @@
 # ROM BIOS of the simulated PC, segment F000h. Every vector's default handler lives here as real x86 code;
 # service bodies run in the host through "trap" instructions that the host's ROM code hook recognises.
 # A trap is the 5-byte no-op "nopw disp16(%bx,%si)" whose displacement holds the vector and the trap kind.
+#include "rom_layout.h"
         .code16
         .text
         .macro TRAP vec, kind
         .byte 0x0f, 0x1f, 0x80, \vec, \kind
         .endm
 
-        .set KIND_SERVICE, 0        # serve the vector's function (frame at SS:SP)
-        .set KIND_TRACE, 1          # record the call only
-        .set KIND_OUT_NEXT, 2       # DOS console output: AL := next character, OUT_HAVE := 1 if there is one
-        .set KIND_OUT_DONE, 3       # DOS console output finished: set the function's results
-
-        .set WAIT16, 0x0c10         # set by the INT 16h service when it must wait for a key
-        .set OUT_PENDING, 0x0c11    # set by the INT 21h service when it has characters for INT 29h
-        .set OUT_HAVE, 0x0c12
-
-# 0000-07FF: one generic default handler per vector, 8 bytes apart
+# one generic default handler per vector
         .set n, 0
         .rept 256
-        .org n*8
-        TRAP n, KIND_SERVICE
+        .org ROM_DEFAULT_HANDLERS + n*ROM_DEFAULT_STRIDE
+        TRAP n, TRAP_SERVICE
         iret
         .set n, n+1
         .endr
 
-# 0800-0BFF: "int n; hlt" for interrupts issued by the host
+# "int n; hlt" for interrupts issued by the host
         .set n, 0
         .rept 256
-        .org 0x800 + n*4
+        .org ROM_HOST_INT + n*ROM_HOST_INT_STRIDE
         .byte 0xcd, n
         hlt
         nop
         .set n, n+1
         .endr
 
-# 0C00: the idle loop at the prompt
-        .org 0xc00
+# the idle loop at the prompt
+        .org ROM_IDLE
 idle:   sti
 1:      hlt
         jmp 1b
 
-        .org 0xc10
+        .org ROM_WAIT16
         .byte 0, 0, 0
 
-# 0C20: entry points of the handlers that are more than a trap
-        .org 0xc20
+# entry points of the handlers that are more than a trap
+        .org ROM_ENTRY_TABLE
         .word int08, int10, int16, int21, int29
 
-        .org 0xd00
+        .org ROM_HANDLERS
 # IRQ0: advance the BIOS tick count, call the user tick, then end the interrupt at the PIC.
-int08:  TRAP 0x08, KIND_TRACE
+int08:  TRAP 0x08, TRAP_TRACE
         push %ds
         push %ax
-        mov $0x40, %ax
+        mov $BDA_SEG, %ax
         mov %ax, %ds
-        addw $1, 0x6c
-        adcw $0, 0x6e
+        addw $1, BDA_TIMER_COUNTER_OFF
+        adcw $0, BDA_TIMER_COUNTER_OFF+2
         int $0x1c
         mov $0x20, %al
         out %al, $0x20
@@ -67,15 +59,15 @@ int08:  TRAP 0x08, KIND_TRACE
 # Video BIOS: interrupts stay enabled while the service works.
 int10:  sti
         nop
-        TRAP 0x10, KIND_SERVICE
+        TRAP 0x10, TRAP_SERVICE
         nop
         iret
 
 # Keyboard BIOS: waits with HLT (interrupts enabled) until a key is there.
 int16:  sti
         nop
-1:      TRAP 0x16, KIND_SERVICE
-        cmpb $0, %cs:WAIT16
+1:      TRAP 0x16, TRAP_SERVICE
+        cmpb $0, %cs:ROM_WAIT16
         je 2f
         hlt
         jmp 1b
@@ -84,22 +76,22 @@ int16:  sti
 # DOS: console output leaves through INT 29h one character at a time, as the console device does.
 int21:  sti
         nop
-        TRAP 0x21, KIND_SERVICE
-        cmpb $0, %cs:OUT_PENDING
+        TRAP 0x21, TRAP_SERVICE
+        cmpb $0, %cs:ROM_OUT_PENDING
         jne 1f
         iret
 1:      push %ax
-2:      TRAP 0x21, KIND_OUT_NEXT
-        cmpb $0, %cs:OUT_HAVE
+2:      TRAP 0x21, TRAP_OUT_NEXT
+        cmpb $0, %cs:ROM_OUT_HAVE
         je 3f
         int $0x29
         jmp 2b
 3:      pop %ax
-        TRAP 0x21, KIND_OUT_DONE
+        TRAP 0x21, TRAP_OUT_DONE
         iret
 
 # Fast console output: through the video BIOS teletype.
-int29:  TRAP 0x29, KIND_TRACE
+int29:  TRAP 0x29, TRAP_TRACE
         push %ax
         push %bx
         mov $0x0e, %ah
@@ -111,6 +103,6 @@ int29:  TRAP 0x29, KIND_TRACE
 
         .org 0xfff0
         .byte 0xea
-        .word 0xc00, 0xf000
+        .word ROM_IDLE, ROM_SEG
         .ascii "12/22/25"
         .byte 0, 0xfc, 0

@@ -1,5 +1,6 @@
 // VGA adapter of the simulated PC: sequencer, graphics controller and CRTC registers, the routing of CPU
-// accesses at A0000h-BFFFFh to the four planes, the PIC's end-of-interrupt, and the fonts loaded into plane 2.
+// accesses at A0000h-BFFFFh to the four planes; the machine's ports (the PIC's end-of-interrupt, the
+// keyboard); and the video BIOS's fonts read from the host's console fonts.
 #include <zlib.h>
 
 #include <cstring>
@@ -43,7 +44,7 @@ bool gunzip_file(const std::string& path, std::vector<uint8_t>* out) {
 }
 
 // Reads a PSF1/PSF2 console font and fills glyphs[code] (h rows each) in code page 437 order.
-bool load_psf(const std::string& path, int h, uint8_t glyphs[256][32]) {
+bool load_psf(const std::string& path, int h, Vga::Font& glyphs) {
   std::vector<uint8_t> d;
   if (!gunzip_file(path, &d)) return false;
   size_t nglyph, bytes_per, hdr, height;
@@ -105,7 +106,7 @@ bool load_psf(const std::string& path, int h, uint8_t glyphs[256][32]) {
 }
 
 // Without the console fonts: an outlined box for every visible code, so the screen layout still shows.
-void fallback_font(int h, uint8_t glyphs[256][32]) {
+void fallback_font(int h, Vga::Font& glyphs) {
   for (int c = 0; c < 256; c++) {
     memset(glyphs[c], 0, 32);
     if (c == 0 || c == 0x20 || c == 0xFF) continue;
@@ -116,20 +117,20 @@ void fallback_font(int h, uint8_t glyphs[256][32]) {
 
 bool Machine::Impl::load_fonts() {
   std::string d = cfg.font_dir + "/";
-  bool a = load_psf(d + "Uni2-VGA16.psf.gz", 16, font16);
-  bool b = load_psf(d + "Uni2-VGA14.psf.gz", 14, font14);
-  bool c = load_psf(d + "Uni2-VGA8.psf.gz", 8, font8);
-  if (!a) fallback_font(16, font16);
-  if (!b) fallback_font(14, font14);
-  if (!c) fallback_font(8, font8);
-  real_font = a && b && c;
-  return real_font;
+  bool a = load_psf(d + "Uni2-VGA16.psf.gz", 16, bios.font16);
+  bool b = load_psf(d + "Uni2-VGA14.psf.gz", 14, bios.font14);
+  bool c = load_psf(d + "Uni2-VGA8.psf.gz", 8, bios.font8);
+  if (!a) fallback_font(16, bios.font16);
+  if (!b) fallback_font(14, bios.font14);
+  if (!c) fallback_font(8, bios.font8);
+  bios.real_font = a && b && c;
+  return bios.real_font;
 }
 
 // CPU view of the 128 KB window at A0000h, following the graphics controller's memory map select, the
 // sequencer's map mask and odd/even mode, and the read map select.
-static bool window(const uint8_t* gc, uint32_t off, uint32_t* rel) {
-  switch ((gc[6] >> 2) & 3) {
+bool Vga::window(uint32_t off, uint32_t* rel) const {
+  switch ((gc_[6] >> 2) & 3) {
     case 0: *rel = off; return true;
     case 1: *rel = off; return off < 0x10000;
     case 2: *rel = off - 0x10000; return off >= 0x10000 && off < 0x18000;
@@ -137,53 +138,92 @@ static bool window(const uint8_t* gc, uint32_t off, uint32_t* rel) {
   }
 }
 
-uint8_t Machine::Impl::vga_peek(uint32_t off) const {
+uint8_t Vga::peek(uint32_t off) const {
   uint32_t a;
-  if (!window(gc, off, &a)) return 0xFF;
+  if (!window(off, &a)) return 0xFF;
   a &= 0xFFFF;
-  if (gc[5] & 0x10) return planes[(gc[4] & 2) | (a & 1)][a & ~1u];
-  return planes[gc[4] & 3][a];
+  if (gc_[5] & 0x10) return planes_[(gc_[4] & 2) | (a & 1)][a & ~1u];
+  return planes_[gc_[4] & 3][a];
 }
-uint8_t Machine::Impl::vga_read(uint32_t off) { return vga_peek(off); }
 
-void Machine::Impl::vga_write(uint32_t off, uint8_t v) {
+void Vga::write(uint32_t off, uint8_t v) {
   uint32_t a;
-  if (!window(gc, off, &a)) return;  // unmapped: the write is lost
+  if (!window(off, &a)) return;  // unmapped: the write is lost
   a &= 0xFFFF;
-  uint8_t mask = seq[2] & 0x0F;
-  if (!(seq[4] & 0x04)) {  // odd/even: even addresses to planes 0/2, odd to 1/3
+  uint8_t mask = seq_[2] & 0x0F;
+  if (!(seq_[4] & 0x04)) {  // odd/even: even addresses to planes 0/2, odd to 1/3
     mask &= (a & 1) ? 0x0A : 0x05;
     a &= ~1u;
   }
-  for (int p = 0; p < 4; p++) if (mask & (1 << p)) planes[p][a] = v;
+  for (int p = 0; p < 4; p++) if (mask & (1 << p)) planes_[p][a] = v;
+}
+
+bool Vga::port_out(uint16_t port, uint8_t v) {
+  switch (port) {
+    case 0x3C4: seq_idx_ = v & 7; return true;
+    case 0x3C5: seq_[seq_idx_ & 7] = v; return true;
+    case 0x3CE: gc_idx_ = v & 15; return true;
+    case 0x3CF: gc_[gc_idx_ & 15] = v; return true;
+    case 0x3D4: crtc_idx_ = v & 31; return true;
+    case 0x3D5: crtc_[crtc_idx_ & 31] = v; return true;
+    default: return false;
+  }
+}
+
+bool Vga::port_in(uint16_t port, uint8_t* v) {
+  switch (port) {
+    case 0x3C4: *v = seq_idx_; return true;
+    case 0x3C5: *v = seq_[seq_idx_ & 7]; return true;
+    case 0x3CE: *v = gc_idx_; return true;
+    case 0x3CF: *v = gc_[gc_idx_ & 15]; return true;
+    case 0x3D4: *v = crtc_idx_; return true;
+    case 0x3D5: *v = crtc_[crtc_idx_ & 31]; return true;
+    case 0x3DA: attr_flip_ ^= 0x09; *v = attr_flip_; return true;  // retrace bits toggle so polling loops end
+    default: return false;
+  }
+}
+
+void Vga::set_text_registers() {
+  memset(seq_, 0, sizeof seq_); memset(gc_, 0, sizeof gc_);
+  seq_[0] = 0x03; seq_[1] = 0x00; seq_[2] = 0x03; seq_[4] = 0x02;
+  gc_[5] = 0x10; gc_[6] = 0x0E; gc_[7] = 0x00; gc_[8] = 0xFF;
+  crtc_[0x0A] = 0x0D; crtc_[0x0B] = 0x0E; crtc_[0x09] = 0x4F;
+}
+
+void Vga::set_graphics_registers() {
+  memset(seq_, 0, sizeof seq_); memset(gc_, 0, sizeof gc_);
+  seq_[0] = 0x03; seq_[1] = 0x01; seq_[2] = 0x0F; seq_[4] = 0x06;
+  gc_[5] = 0x00; gc_[6] = 0x05; gc_[7] = 0x0F; gc_[8] = 0xFF;
+}
+
+void Vga::load_font(const Font& f) {
+  for (int c = 0; c < 256; c++) memcpy(glyph(uint8_t(c)), f[c], kGlyphBytes);
+}
+
+void Vga::clear_text() {
+  for (int i = 0; i < 0x8000; i += 2) { planes_[0][i] = 0x20; planes_[1][i] = 0x07; }
+}
+
+void Vga::clear_planes() {
+  for (auto& p : planes_) memset(p, 0, sizeof p);
 }
 
 void Machine::Impl::port_out(uint16_t port, uint8_t v) {
   keep_newest(port_log, kPortLogKeep);
   port_log.push_back({port, v});
-  switch (port) {
-    case 0x20: if (v == 0x20) irq0_in_service = false; break;  // non-specific EOI
-    case 0x3C4: seq_idx = v & 7; break;
-    case 0x3C5: seq[seq_idx & 7] = v; break;
-    case 0x3CE: gc_idx = v & 15; break;
-    case 0x3CF: gc[gc_idx & 15] = v; break;
-    case 0x3D4: crtc_idx = v & 31; break;
-    case 0x3D5: crtc[crtc_idx & 31] = v; break;
-    default: break;
+  if (port == 0x20) {
+    if (v == 0x20) irq0_in_service = false;  // non-specific EOI
+    return;
   }
+  vga.port_out(port, v);
 }
 
 uint8_t Machine::Impl::port_in(uint16_t port) {
+  uint8_t v;
+  if (vga.port_in(port, &v)) return v;
   switch (port) {
-    case 0x3C4: return seq_idx;
-    case 0x3C5: return seq[seq_idx & 7];
-    case 0x3CE: return gc_idx;
-    case 0x3CF: return gc[gc_idx & 15];
-    case 0x3D4: return crtc_idx;
-    case 0x3D5: return crtc[crtc_idx & 31];
-    case 0x3DA: attr_flip ^= 0x09; return attr_flip;  // retrace bits toggle so polling loops end
     case 0x21: return 0x00;
-    case 0x60: return keys.empty() ? 0 : uint8_t(keys.front() >> 8);
+    case 0x60: return bios.keys.empty() ? 0 : uint8_t(bios.keys.front() >> 8);
     default: return 0xFF;
   }
 }

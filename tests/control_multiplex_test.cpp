@@ -1,9 +1,10 @@
 // VORTEL's INT 2Fh interface as other programs see it: the FDh requests and
 // what comes back, the Windows broadcasts, switching off and on with their
 // ownership tests, and removal that gives the machine back as it was.
-#include "control_fixture.h"
+#include "support/pc.h"
+#include "support/vortel_texts.h"
 
-namespace ctl {
+namespace vk {
 namespace {
 
 int calls_at_rom(const Machine& m, uint8_t vec, uint16_t ax) {
@@ -32,7 +33,7 @@ class Multiplex : public ::testing::Test {
     in.flags = 0x0203;  // CF set
     return in;
   }
-  Session s;
+  Pc s;
 };
 
 TEST_F(Multiplex, InstallCheckAnswersAndEverythingElseComesBackAsPassed) {
@@ -100,12 +101,12 @@ TEST_F(Multiplex, StatusRequestAnswersTheStateInRegisters) {
     EXPECT_EQ(out.bp, in.bp);
     EXPECT_EQ(out.ds, in.ds);
     EXPECT_EQ(out.es, in.es);
-    EXPECT_EQ(out.flags & 0x0FD5, in.flags & 0x0FD5);
+    EXPECT_EQ(out.flags & (flag::kKept | flag::TF), in.flags & (flag::kKept | flag::TF));
   }
   EXPECT_EQ(calls_at_rom(s.m(), 0x2f, 0xFD07), 0) << "FD07h was passed on";
 
   // A tall shape request turns the frames to their inverted look.
-  Session tall;
+  Pc tall;
   tall.install();
   Regs shape;
   shape.ax = 0x0100, shape.cx = 0x000F;
@@ -183,7 +184,7 @@ TEST(SwitchOffAndOn, TakeOutAndPutBackTheDrawingHooks) {
   const std::pair<int, uint16_t> heights[] = {{16, 0x0F10}, {14, 0x0D0E}, {8, 0x0708}};
   for (const auto& [height, shape] : heights) {
     SCOPED_TRACE(height);
-    Session s;
+    Pc s;
     auto before = s.snapshot();
     s.install();
     s.m().load_font(height);
@@ -216,7 +217,7 @@ TEST(SwitchOffAndOn, TakeOutAndPutBackTheDrawingHooks) {
 TEST(SwitchOffAndOn, LeaveAHookOfAProgramLoadedLaterInPlace) {
   for (const auto& foreign : kHooks) {
     SCOPED_TRACE(std::to_string(foreign.vec));
-    Session s;
+    Pc s;
     s.install();
     char name[3];
     std::snprintf(name, sizeof name, "%02x", foreign.vec);
@@ -246,7 +247,7 @@ TEST(SwitchOffAndOn, LeaveAHookOfAProgramLoadedLaterInPlace) {
 }
 
 TEST(Removal, RefusedRequestComesBackWithTheCallersRegisters) {
-  Session s;
+  Pc s;
   s.install();
   s.run_foreign("2f");
   Regs in;
@@ -260,7 +261,7 @@ TEST(Removal, RefusedRequestComesBackWithTheCallersRegisters) {
 // passed on; the caller still gets every register and its flags back as it
 // passed them.
 TEST(Removal, GrantedRequestEndsInTheReleaseOfTheBlock) {
-  Session s;
+  Pc s;
   auto before = s.snapshot();
   s.install();
   s.m().clear_trace();
@@ -270,7 +271,7 @@ TEST(Removal, GrantedRequestEndsInTheReleaseOfTheBlock) {
   in.flags = 0x0203;  // carry set: it must come back set
   Regs out = s.m().interrupt(0x2f, in);
   EXPECT_TRUE(same_regs(out, in));
-  EXPECT_EQ(out.flags & 0x08d5, in.flags & 0x08d5);
+  EXPECT_EQ(out.flags & flag::kArithmetic, in.flags & flag::kArithmetic);
   EXPECT_EQ(calls_at_rom(s.m(), 0x21, 0x4900), 1);
   EXPECT_EQ(s.snapshot().vectors, before.vectors);
   EXPECT_EQ(s.m().free_paragraphs(), before.free);
@@ -280,7 +281,7 @@ TEST(Removal, GrantedRequestEndsInTheReleaseOfTheBlock) {
 // The remove option switches on first, so that what /OFF took out is ours
 // again and the ownership test passes.
 TEST(Removal, RemoveOptionAfterOffStillRemoves) {
-  Session s;
+  Pc s;
   auto before = s.snapshot();
   s.install();
   s.start("/OFF");
@@ -293,7 +294,7 @@ TEST(Removal, RemoveOptionAfterOffStillRemoves) {
 // Install, a second start with a cursor file, /OFF, /ON, /U: afterwards the
 // machine has the vectors, memory arena and free memory of before the first.
 TEST(Removal, GivesBackExactlyTheVectorsAndMemoryOfBeforeInstallation) {
-  Session s;
+  Pc s;
   s.write_file("THREE.CUR", cursor_file(3, 3));
   auto before = s.snapshot();
   s.install();
@@ -317,4 +318,4 @@ TEST(Removal, GivesBackExactlyTheVectorsAndMemoryOfBeforeInstallation) {
 }
 
 }  // namespace
-}  // namespace ctl
+}  // namespace vk

@@ -1,9 +1,10 @@
 // VORTEL's command line: which word does what (the tests in their order and
 // `compare`'s rules), colour and remap numbers, the usage text, and cursor
 // files read into the tables.
-#include "control_fixture.h"
+#include "support/pc.h"
+#include "support/vortel_texts.h"
 
-namespace ctl {
+namespace vk {
 namespace {
 
 enum class Effect { Usage, Off, On, Remove, NoInvert, Nothing, File };
@@ -34,7 +35,7 @@ TEST(OptionWords, EachWordIsRecognisedAsTheOptionItMatches) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    Session s;
+    Pc s;
     s.install();
     if (c.effect == Effect::On) s.start("/OFF");
     s.set_var8("size", 7);
@@ -59,7 +60,7 @@ TEST(OptionWords, EachWordIsRecognisedAsTheOptionItMatches) {
 }
 
 TEST(OptionWords, WordsAfterAnOptionThatEndsTheRunAreNotRead) {
-  Session s;
+  Pc s;
   s.install();
   s.write_file("A.CUR", cursor_file(1, 1));
   s.m().clear_trace();
@@ -94,7 +95,7 @@ TEST(OptionNumbers, ColourNumbersAreCutToFourBits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    Session s;
+    Pc s;
     s.install(c.word);
     EXPECT_EQ(s.var8("attr"), c.value);
     s.set_var8("attr", 0xEE);
@@ -114,13 +115,13 @@ TEST(OptionNumbers, RemapNumbersSetTheCharacterOfTheCopyThatInstalls) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    Session s;
+    Pc s;
     auto r = s.install(std::string("/65 ") + c.word);
     EXPECT_EQ(s.var8("remap_char"), c.value);
     EXPECT_EQ(r.console, kBanner) << "the banner shows FFh whatever the option";
   }
   // A resident copy keeps its character: no request carries one.
-  Session s;
+  Pc s;
   s.install("/66");
   s.start("/67");
   EXPECT_EQ(s.var8("remap_char"), 66);
@@ -128,7 +129,7 @@ TEST(OptionNumbers, RemapNumbersSetTheCharacterOfTheCopyThatInstalls) {
 }
 
 TEST(Usage, IsPrintedByteForByte) {
-  Session s;
+  Pc s;
   auto r = s.start("/?");
   EXPECT_EQ(r.console, kBanner + kUsage);
   EXPECT_EQ(r.exit_code, 1);
@@ -187,7 +188,7 @@ TEST(CursorFiles, AreReadIntoTheTablesAsFarAsTheyReach) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Session s;
+    Pc s;
     s.write_file("TEST.CUR", c.file);
     auto r = s.install("TEST.CUR");
     EXPECT_EQ(r.exit_code, 0);
@@ -198,7 +199,7 @@ TEST(CursorFiles, AreReadIntoTheTablesAsFarAsTheyReach) {
 }
 
 TEST(CursorFiles, ALaterFileOverridesAnEarlierOneAsFarAsItReaches) {
-  Session s;
+  Pc s;
   Bytes second = cursor_file(2, 2);
   for (size_t i = 1; i < second.size(); i++) second[i] ^= 0x5A;
   s.write_file("FIVE.CUR", cursor_file(5, 5));
@@ -222,4 +223,4 @@ TEST(CursorFiles, ALaterFileOverridesAnEarlierOneAsFarAsItReaches) {
 }
 
 }  // namespace
-}  // namespace ctl
+}  // namespace vk

@@ -2,11 +2,12 @@
 // and the exact lines after the banner, for each situation a user meets
 // (nothing resident, a removal refused, cursor files that are missing or
 // not what their count says, and /S in each state).
-#include "control_fixture.h"
+#include "support/pc.h"
+#include "support/vortel_texts.h"
 
 #include <functional>
 
-namespace ctl {
+namespace vk {
 namespace {
 
 std::string hex4(uint16_t v) {
@@ -16,14 +17,14 @@ std::string hex4(uint16_t v) {
 }
 
 // GUEST.COM hooks the vectors named after VORTEL, as a later TSR would.
-void guest(Session& s, const std::string& vectors) {
+void guest(Pc& s, const std::string& vectors) {
   RunResult g = s.m().run(vk::com_path("GUEST"), " " + vectors);
   ASSERT_TRUE(g.resident);
 }
 
 // A copy that predates the status request: it answers the install check and
 // nothing else (in a memory block of its own, reached through INT 2Fh).
-void older_copy(Session& s) {
+void older_copy(Pc& s) {
   Regs alloc;
   alloc.ax = 0x4800, alloc.bx = 1;
   Regs block = s.m().interrupt(0x21, alloc);
@@ -35,23 +36,23 @@ void older_copy(Session& s) {
   s.m().set_vector(0x2f, uint32_t(block.ax) << 16);
 }
 
-std::string where(const Session& s, const RunResult& installed) {
+std::string where(const Pc& s, const RunResult& installed) {
   return "VORTEL is resident at " + hex4(s.psp()) + "h in conventional memory, " +
          std::to_string(installed.resident_paragraphs * 16) + " bytes.\r\n";
 }
 
 struct Outcome {
   const char* situation;
-  std::function<void(Session&)> setup;   // runs on a fresh machine, VORTEL not yet installed
+  std::function<void(Pc&)> setup;   // runs on a fresh machine, VORTEL not yet installed
   bool install_first;
   std::string words;
   int status;
-  std::function<std::string(const Session&, const RunResult&)> text;  // what follows the banner
+  std::function<std::string(const Pc&, const RunResult&)> text;  // what follows the banner
 };
 
 TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
-  auto none = [](Session&) {};
-  auto files = [](Session& s) {
+  auto none = [](Pc&) {};
+  auto files = [](Pc& s) {
     Bytes short_file = cursor_file(3, 2);
     short_file.resize(1 + 2 * 16);
     s.write_file("SHORT.CUR", short_file);
@@ -63,8 +64,8 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     s.write_file("EMPTY.CUR", Bytes{});
     s.write_file("ONE.CUR", cursor_file(1, 1));
   };
-  using T = std::function<std::string(const Session&, const RunResult&)>;
-  auto text = [](const std::string& t) -> T { return [t](const Session&, const RunResult&) { return t; }; };
+  using T = std::function<std::string(const Pc&, const RunResult&)>;
+  auto text = [](const std::string& t) -> T { return [t](const Pc&, const RunResult&) { return t; }; };
   const std::string on_line = "On, cell colours kept, block cursor inverts, character 255, 6 frames.\r\n";
 
   const Outcome cases[] = {
@@ -77,7 +78,7 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
       {"switched off", none, true, "/OFF", 0, text("")},
       {"switched on", none, true, "/ON", 0, text("")},
       {"removed", none, true, "/U", 0, text("")},
-      {"removal refused with GUEST on INT 10h", [](Session& s) { guest(s, "10"); }, true, "/U", 6,
+      {"removal refused with GUEST on INT 10h", [](Pc& s) { guest(s, "10"); }, true, "/U", 6,
        text(kNotRemoved)},
       {"a missing file, then /OFF", none, true, "NONE.CUR /OFF", 2, text(not_opened("NONE.CUR"))},
       {"a missing file, installing", none, false, "NONE.CUR", 2, text(not_opened("NONE.CUR"))},
@@ -90,9 +91,9 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
       {"an empty file", files, true, "EMPTY.CUR", 0, text("EMPTY.CUR holds no frames: the cursor is unchanged.\r\n")},
       {"a good file says nothing", files, true, "ONE.CUR", 0, text("")},
       {"/S, on", none, true, "/S", 0,
-       [on_line](const Session& s, const RunResult& i) { return where(s, i) + on_line + "All five hooks are on top.\r\n"; }},
-      {"/S, GUEST on 1Ch and 10h", [](Session& s) { guest(s, "1C 10"); }, true, "/S", 0,
-       [on_line](const Session& s, const RunResult& i) {
+       [on_line](const Pc& s, const RunResult& i) { return where(s, i) + on_line + "All five hooks are on top.\r\n"; }},
+      {"/S, GUEST on 1Ch and 10h", [](Pc& s) { guest(s, "1C 10"); }, true, "/S", 0,
+       [on_line](const Pc& s, const RunResult& i) {
          return where(s, i) + on_line + "Hooks not on top: 1Ch 10h (a program loaded later holds them).\r\n";
        }},
       {"/S, an older copy", older_copy, false, "/S", 0,
@@ -100,7 +101,7 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.situation) + ": VORTEL " + c.words);
-    Session s;
+    Pc s;
     RunResult installed;
     if (c.install_first) installed = s.install();
     c.setup(s);
@@ -112,7 +113,7 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
 
   // /S after /OFF, and after settings sent to the resident copy.
   {
-    Session s;
+    Pc s;
     RunResult installed = s.install();
     s.start("/OFF");
     RunResult r = s.start("/S");
@@ -123,7 +124,7 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     s.expect_no_stray_writes();
   }
   {
-    Session s;
+    Pc s;
     files(s);
     RunResult installed = s.install("/33");
     s.start("/C:14 /NOINV ONE.CUR");
@@ -142,4 +143,4 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
 }
 
 }  // namespace
-}  // namespace ctl
+}  // namespace vk

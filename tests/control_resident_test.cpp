@@ -3,9 +3,10 @@
 // cursor character its own glyph back, frames sent while a tall shape has
 // the tables inverted follow the shape, and Windows' end broadcast 1606h
 // ends the pause that 1605h began.
-#include "control_fixture.h"
+#include "support/pc.h"
+#include "support/vortel_texts.h"
 
-namespace ctl {
+namespace vk {
 namespace {
 
 Regs shape(uint16_t cx) {
@@ -13,12 +14,6 @@ Regs shape(uint16_t cx) {
   r.ax = 0x0100;
   r.cx = cx;
   return r;
-}
-
-// The writes a drawing VORTEL makes besides its own block.
-void allow_drawing(Session& s, uint8_t code = 0xFF) {
-  s.m().allow_writes(0xB8000, 0x8000, "text window");
-  s.m().allow_writes(0xA0000 + code * 32u, 32, "glyph slot of the cursor character");
 }
 
 uint16_t shape_read(Machine& m) {
@@ -30,9 +25,9 @@ uint16_t shape_read(Machine& m) {
 // A program that saves the shape (AH=03h) and puts it back (AH=01h with
 // what it read) around a second start must find the cursor still drawn.
 TEST(ResidentState, SecondStartLeavesTheSavedShapeAndTheDrawingAsTheyWere) {
-  Session s;
+  Pc s;
   s.install();
-  allow_drawing(s);
+  s.allow_drawing();
   s.m().set_cursor(6, 6);
   s.m().tick(2);
   s.m().interrupt(0x10, shape(0x0E0F));
@@ -57,9 +52,9 @@ TEST(ResidentState, SecondStartLeavesTheSavedShapeAndTheDrawingAsTheyWere) {
 TEST(ResidentState, OffAndRemovalGiveTheCursorCharacterItsOwnGlyphBack) {
   for (int height : {16, 8}) {
     SCOPED_TRACE(height);
-    Session s;
+    Pc s;
     s.install("/32");
-    allow_drawing(s, 32);
+    s.allow_drawing(32);
     s.m().set_cell(4, 4, 'M', 0x07);
     s.m().set_cursor(4, 4);
     if (height != 16) s.m().load_font(height);
@@ -90,10 +85,10 @@ TEST(ResidentState, OffAndRemovalGiveTheCursorCharacterItsOwnGlyphBack) {
 // Frames sent while a tall shape has the tables inverted come out plain
 // once the shape is short again, as if they had been there from the start.
 TEST(ResidentState, FramesSentDuringTheInversionFollowTheShape) {
-  Session s;
+  Pc s;
   s.write_file("TWO.CUR", cursor_file(2, 2));
   s.install();
-  allow_drawing(s);
+  s.allow_drawing();
   s.m().tick();
   s.m().interrupt(0x10, shape(0x0007));
   ASSERT_EQ(s.var8("inverted"), 1);
@@ -113,9 +108,9 @@ TEST(ResidentState, FramesSentDuringTheInversionFollowTheShape) {
 // Standard-mode Windows, and a Windows whose start a driver refused, end
 // with 1606h alone: the cursor must come back, with the repeat rate set.
 TEST(ResidentState, WindowsEndBroadcast1606hEndsThePause) {
-  Session s;
+  Pc s;
   s.install();
-  allow_drawing(s);
+  s.allow_drawing();
   s.m().set_cursor(8, 8);
   s.m().tick(2);
   s.m().broadcast_2f(0x1605);
@@ -137,4 +132,4 @@ TEST(ResidentState, WindowsEndBroadcast1606hEndsThePause) {
 }
 
 }  // namespace
-}  // namespace ctl
+}  // namespace vk

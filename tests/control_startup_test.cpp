@@ -1,9 +1,10 @@
 // VORTEL's start-up: the first start installs, later starts hand their
 // frames to the resident copy, Windows is refused, and the resident block
 // holds only the resident part whatever the command line.
-#include "control_fixture.h"
+#include "support/pc.h"
+#include "support/vortel_texts.h"
 
-namespace ctl {
+namespace vk {
 namespace {
 
 uint16_t resident_paragraph_bound() {
@@ -12,7 +13,7 @@ uint16_t resident_paragraph_bound() {
 }
 
 TEST(FirstStart, InstallsWithTheBuiltInStateAndHidesTheCursor) {
-  Session s;
+  Pc s;
   auto before = s.snapshot();
   auto r = s.install();
   EXPECT_EQ(r.exit_code, 0);
@@ -41,7 +42,7 @@ TEST(FirstStart, InstallsWithTheBuiltInStateAndHidesTheCursor) {
 // Each vector is read right before it is replaced, in the order 2F, 1C, 29,
 // 16, 10; then the environment goes and the program stays resident.
 TEST(FirstStart, HooksInOrderReleasesTheEnvironmentAndKeepsTheResidentPart) {
-  Session s;
+  Pc s;
   s.m().clear_trace();
   auto r = s.install();
   std::vector<uint16_t> dos;
@@ -69,7 +70,7 @@ TEST(FirstStart, ResidentSizeDoesNotDependOnTheCommandLine) {
   const std::string longest = "/C:3 " + std::string(120, 'x');  // with the blank before it, 126
   for (const std::string& words : {std::string(), longest}) {
     SCOPED_TRACE(words.size());
-    Session s;
+    Pc s;
     auto r = s.install(words);
     EXPECT_EQ(r.resident_paragraphs, resident_paragraph_bound());
     std::printf("[ figures  ] resident block with a %zu-character command line: %u bytes\n",
@@ -79,7 +80,7 @@ TEST(FirstStart, ResidentSizeDoesNotDependOnTheCommandLine) {
 }
 
 TEST(SecondStart, HandsItsFramesToTheResidentCopyAndKeepsItsSettings) {
-  Session s;
+  Pc s;
   s.install("/C:4 /NOINV /65");
   s.write_file("THREE.CUR", cursor_file(3, 3));
   const uint16_t free_after_install = s.m().free_paragraphs();
@@ -113,7 +114,7 @@ TEST(SecondStart, HandsItsFramesToTheResidentCopyAndKeepsItsSettings) {
 
 // The upload is one request a byte: 160 + 80 rows and the last-frame index.
 TEST(SecondStart, UploadsIn241Requests) {
-  Session s;
+  Pc s;
   s.install();
   s.run_foreign("2f");
   s.start();
@@ -148,7 +149,7 @@ TEST(Windows, RefusesToRunUnderWindowsAndGoesOnOtherwise) {
     cfg.windows = 1;
     cfg.win_160a_cx = c.cx_160a;
     cfg.win_1600_al = c.al_1600;
-    Session s(cfg);
+    Pc s(cfg);
     // The options must not be read on a refusal: no usage text.
     auto r = s.start("/?");
     if (c.refused) {
@@ -166,4 +167,4 @@ TEST(Windows, RefusesToRunUnderWindowsAndGoesOnOtherwise) {
 }
 
 }  // namespace
-}  // namespace ctl
+}  // namespace vk

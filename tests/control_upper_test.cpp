@@ -2,18 +2,13 @@
 // upper memory block of its own when DOS offers one that fits, and stays
 // where DOS loaded it otherwise, with /LOW, or when DOS already loaded it
 // high; removal gives back whichever block it lives in.
-#include "control_fixture.h"
+#include "support/pc.h"
+#include "support/vortel_texts.h"
 
-namespace ctl {
+namespace vk {
 namespace {
 
 constexpr uint16_t kUpperFirst = 0xD000, kUpperEnd = 0xF000;
-
-// The tick's drawing: the text window and the glyph of the remap character.
-void allow_drawing(Machine& m) {
-  m.allow_writes(0xB8000, 0x8000, "colour text window");
-  m.allow_writes(0xA0000 + 0xFF * 32, 32, "remap_char glyph slot");
-}
 
 pcsim::Config with_upper_memory(uint16_t end = kUpperEnd) {
   pcsim::Config c;
@@ -50,8 +45,8 @@ uint16_t upper_paragraphs(const vk::Symbols& sym) {
 }
 
 TEST(UpperMemory, ResidentPartMovesIntoAnUpperBlockOfItsOwn) {
-  Session s(with_upper_memory());
-  allow_drawing(s.m());
+  Pc s(with_upper_memory());
+  s.allow_drawing();
   dos(s.m(), 0x5801, 0x01);  // the user's own strategy, which must come back
   auto before = s.snapshot();
   auto r = s.install();
@@ -82,6 +77,9 @@ TEST(UpperMemory, ResidentPartMovesIntoAnUpperBlockOfItsOwn) {
   s.write_file("THREE.CUR", cursor_file(3, 3));
   EXPECT_EQ(s.start("THREE.CUR").exit_code, 0);
   EXPECT_EQ(s.var8("size"), 2);
+  auto status = s.start("/S");
+  std::string where = "in upper memory, " + std::to_string(upper_paragraphs(s.sym()) * 16) + " bytes.\r\n";
+  EXPECT_NE(status.console.find(where), std::string::npos) << status.console;
   EXPECT_EQ(s.start("/OFF").exit_code, 0);
   EXPECT_EQ(s.start("/ON").exit_code, 0);
   s.m().tick(2);
@@ -117,7 +115,7 @@ TEST(UpperMemory, StaysInConventionalMemoryWhenNoUpperBlockFits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Session s(c.cfg);
+    Pc s(c.cfg);
     if (c.fill) fill_upper_memory(s.m());
     auto before = s.snapshot();
     auto r = s.install(c.words);
@@ -138,8 +136,8 @@ TEST(UpperMemory, StaysInConventionalMemoryWhenNoUpperBlockFits) {
 // DOS loaded the program into upper memory itself (upper blocks linked and
 // an upper-only strategy at the prompt, as LOADHIGH sets them): it stays resident where it is.
 TEST(UpperMemory, ProgramLoadedHighByDosStaysWhereItIs) {
-  Session s(with_upper_memory());
-  allow_drawing(s.m());
+  Pc s(with_upper_memory());
+  s.allow_drawing();
   dos(s.m(), 0x5803, 1);
   dos(s.m(), 0x5801, 0x40);
   auto before = s.snapshot();
@@ -160,4 +158,4 @@ TEST(UpperMemory, ProgramLoadedHighByDosStaysWhereItIs) {
 }
 
 }  // namespace
-}  // namespace ctl
+}  // namespace vk

@@ -19,7 +19,7 @@
 #include "kin.h"
 #include "pcsim/pcsim.h"
 #include "preview.h"
-#include "support/dosprog.h"
+#include "support/pc.h"
 
 namespace {
 
@@ -170,10 +170,9 @@ Design kestlan_design(int n, std::mt19937& rng) {
 pcsim::RunResult run_kestlan(const Folder& f, const std::string& answers) {
   pcsim::Config cfg;
   cfg.dir = f.dir();
-  pcsim::Machine m(cfg);
-  m.allow_writes(0xA0000 + 255 * 32, 32, "glyph of character 255");
-  pcsim::RunResult r = m.run(vk::com_path("KESTLAN"), "", answers);
-  EXPECT_TRUE(m.violations().empty());
+  vk::Pc pc(vk::Watch::kKestlan, cfg);
+  pcsim::RunResult r = pc.m().run(vk::com_path("KESTLAN"), "", answers);
+  pc.expect_no_stray_writes("KESTLAN");
   return r;
 }
 
@@ -317,18 +316,14 @@ TEST(CursorPreview, WritesTheStripAndGifsThatPlayAtTheTickRate) {
 // ---- the presets ----
 
 TEST(Presets, TheBuiltInAnimationFileHoldsVortelsOwnFrames) {
-  Folder f;
-  pcsim::Config cfg;
-  cfg.dir = f.dir();
-  pcsim::Machine m(cfg);
-  pcsim::RunResult r = m.run(vk::com_path("VORTEL"));
+  vk::Pc pc;
+  pcsim::RunResult r = pc.start();
   ASSERT_TRUE(r.resident);
-  const vk::Symbols sym("VORTEL");
   const Design d = from_cursor_file(preset("BUILTIN.CUR"), "BUILTIN.CUR");
-  ASSERT_EQ(d.frames.size(), size_t(m.rd8(vk::linear(r.psp, sym["size"])) + 1));
+  ASSERT_EQ(d.frames.size(), size_t(pc.var8("size") + 1));
   for (size_t fr = 0; fr < d.frames.size(); fr++) {
-    Bytes c16 = m.read(vk::linear(r.psp, sym["cursor1"]) + uint32_t(fr * 16), 16);
-    Bytes c8 = m.read(vk::linear(r.psp, sym["cursor2"]) + uint32_t(fr * 8), 8);
+    Bytes c16 = pc.frame(int(fr), true);
+    Bytes c8 = pc.frame(int(fr), false);
     EXPECT_EQ(Bytes(d.frames[fr].rows16.begin(), d.frames[fr].rows16.end()), c16) << "frame " << fr;
     EXPECT_EQ(Bytes(d.frames[fr].rows8.begin(), d.frames[fr].rows8.end()), c8) << "frame " << fr;
   }

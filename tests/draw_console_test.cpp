@@ -1,59 +1,59 @@
 // The console output hook (INT 29h) and the keyboard hook (INT 16h): the
 // road of one typed character, the carriage return restore, the colour
 // restore, and registers passed through exactly.
-#include "draw_fixture.h"
+#include "support/pc.h"
 
-namespace draw {
+namespace vk {
 namespace {
 
 TEST(ConsoleHook, TypedCharacterIsWrittenAndTheCursorFollowsOnTheNextTick) {
-  Vortel v;
+  Pc v(Watch::kDrawing);
   v.install();
-  v.m.interrupt(0x29, Regs{});  // nothing special about a first character
+  v.m().interrupt(0x29, Regs{});  // nothing special about a first character
   for (char c : std::string("C:\\>")) {
     Regs r;
     r.ax = uint8_t(c);
-    v.m.interrupt(0x29, r);
+    v.m().interrupt(0x29, r);
   }
-  int row = v.m.cursor_row();
-  ASSERT_EQ(v.m.cursor_col(), 5);
-  v.m.tick(2);
-  ASSERT_EQ(v.m.cell_char(row, 5), 0xFF);
+  int row = v.m().cursor_row();
+  ASSERT_EQ(v.m().cursor_col(), 5);
+  v.m().tick(2);
+  ASSERT_EQ(v.m().cell_char(row, 5), 0xFF);
 
-  v.m.clear_trace();
+  v.m().clear_trace();
   Regs d;
   d.ax = 'd';
-  v.m.interrupt(0x29, d);
+  v.m().interrupt(0x29, d);
   bool teletype = false;
-  for (const auto& call : v.m.trace())
+  for (const auto& call : v.m().trace())
     if (call.vec == 0x10 && call.in.ax == 0x0E64) teletype = true;
   EXPECT_TRUE(teletype) << "written through INT 10h AH=0Eh";
-  EXPECT_EQ(v.m.cell_char(row, 5), 'd');
-  EXPECT_EQ(v.m.cursor_col(), 6);
-  EXPECT_EQ(v.var("dos_flag"), 0);
+  EXPECT_EQ(v.m().cell_char(row, 5), 'd');
+  EXPECT_EQ(v.m().cursor_col(), 6);
+  EXPECT_EQ(v.var8("dos_flag"), 0);
 
-  v.m.tick();
-  EXPECT_EQ(v.m.cell_char(row, 5), 'd');
-  EXPECT_EQ(v.m.cell_char(row, 6), 0xFF);
-  EXPECT_EQ(v.var("character"), ' ');
-  expect_no_violations(v.m);
+  v.m().tick();
+  EXPECT_EQ(v.m().cell_char(row, 5), 'd');
+  EXPECT_EQ(v.m().cell_char(row, 6), 0xFF);
+  EXPECT_EQ(v.var8("character"), ' ');
+  v.expect_no_stray_writes();
 }
 
 TEST(ConsoleHook, CarriageReturnPutsTheCoveredCharacterBackBeforeTheCursorLeaves) {
-  Vortel v;
-  v.m.set_cell(4, 6, 'x', 0x07);
+  Pc v(Watch::kDrawing);
+  v.m().set_cell(4, 6, 'x', 0x07);
   v.install();
   v.draw_at(4, 6);
-  ASSERT_EQ(v.m.cell_char(4, 6), 0xFF);
+  ASSERT_EQ(v.m().cell_char(4, 6), 0xFF);
   Regs cr;
   cr.ax = 0x0D;
-  v.m.interrupt(0x29, cr);
-  EXPECT_EQ(v.m.cell_char(4, 6), 'x');
-  EXPECT_EQ(v.m.cursor_col(), 0);
-  v.m.tick();
-  EXPECT_EQ(v.m.cell_char(4, 0), 0xFF);
-  EXPECT_EQ(v.m.cell_char(4, 6), 'x');
-  expect_no_violations(v.m);
+  v.m().interrupt(0x29, cr);
+  EXPECT_EQ(v.m().cell_char(4, 6), 'x');
+  EXPECT_EQ(v.m().cursor_col(), 0);
+  v.m().tick();
+  EXPECT_EQ(v.m().cell_char(4, 0), 0xFF);
+  EXPECT_EQ(v.m().cell_char(4, 6), 'x');
+  v.expect_no_stray_writes();
 }
 
 // The tracked cell is away from the BIOS cursor here, so that what the
@@ -71,33 +71,33 @@ TEST(ConsoleHook, ColourComesBackWhileTheForegroundShowsTheCursorColour) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "attr " << int(c.attr) << " cell " << int(c.cell_char) << "/"
                                     << int(c.cell_attr) << " AL " << int(c.al));
-    Vortel v;
+    Pc v(Watch::kDrawing);
     v.install();
-    v.m.set_cursor(20, 0);
-    v.m.tick();
-    v.set("attr", c.attr);
-    v.set("old_attr", 0x07);
-    v.set("character", 'k');
-    v.set("cursor_row", 3);
-    v.set("cursor_col", 30);
-    v.set("tracking", 1);
-    v.m.set_cell(3, 30, c.cell_char, c.cell_attr);
+    v.m().set_cursor(20, 0);
+    v.m().tick();
+    v.set_var8("attr", c.attr);
+    v.set_var8("old_attr", 0x07);
+    v.set_var8("character", 'k');
+    v.set_var8("cursor_row", 3);
+    v.set_var8("cursor_col", 30);
+    v.set_var8("tracking", 1);
+    v.m().set_cell(3, 30, c.cell_char, c.cell_attr);
     Regs r;
     r.ax = c.al;
-    v.m.interrupt(0x29, r);
-    EXPECT_EQ(v.m.cell_char(3, 30), c.want_char);
-    EXPECT_EQ(v.m.cell_attr(3, 30), c.want_attr);
-    expect_no_violations(v.m);
+    v.m().interrupt(0x29, r);
+    EXPECT_EQ(v.m().cell_char(3, 30), c.want_char);
+    EXPECT_EQ(v.m().cell_attr(3, 30), c.want_attr);
+    v.expect_no_stray_writes();
   }
 }
 
 TEST(ConsoleHook, ReturnsEveryRegisterAndFlagAsItCame) {
-  Vortel v;
+  Pc v(Watch::kDrawing);
   v.install();
   v.draw_at(2, 2);
   for (uint16_t ax : {uint16_t(0x1241), uint16_t(0x000D)}) {
     Regs in = sample_regs(ax);
-    Regs out = v.m.interrupt(0x29, in);
+    Regs out = v.m().interrupt(0x29, in);
     expect_same_regs(out, in);
   }
 }
@@ -114,24 +114,24 @@ TEST(KeyboardHook, EveryFunctionGivesWhatTheBiosGives) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Machine plain;
-    Vortel v;
+    Pc v(Watch::kDrawing);
     v.install();
-    ASSERT_EQ(v.m.vector(0x16), v.own("entry_16"));
+    ASSERT_EQ(v.m().vector(0x16), v.own("entry_16"));
     if (c.key) {
       plain.push_key(0x1E61);
-      v.m.push_key(0x1E61);
+      v.m().push_key(0x1E61);
     }
     Regs in = sample_regs(c.ax);
     in.bx = c.bx;
-    Regs want = plain.interrupt(0x16, in), got = v.m.interrupt(0x16, in);
+    Regs want = plain.interrupt(0x16, in), got = v.m().interrupt(0x16, in);
     expect_same_regs(got, want);
     if (c.ax == 0x0305) {
-      EXPECT_EQ(v.m.typematic().delay, plain.typematic().delay);
-      EXPECT_EQ(v.m.typematic().rate, plain.typematic().rate);
+      EXPECT_EQ(v.m().typematic().delay, plain.typematic().delay);
+      EXPECT_EQ(v.m().typematic().rate, plain.typematic().rate);
     }
-    EXPECT_EQ(v.m.keys_pending(), plain.keys_pending());
+    EXPECT_EQ(v.m().keys_pending(), plain.keys_pending());
   }
 }
 
 }  // namespace
-}  // namespace draw
+}  // namespace vk

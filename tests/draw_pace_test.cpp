@@ -1,8 +1,8 @@
 // The animation's pace: held at frame 0 while keys are typed (/I), one
 // frame every n ticks (/R), set at installation and on a resident copy.
-#include "draw_fixture.h"
+#include "support/pc.h"
 
-namespace draw {
+namespace vk {
 namespace {
 
 constexpr uint32_t kKbdTail = 0x41C;
@@ -20,17 +20,17 @@ class PaceTest : public ::testing::TestWithParam<PaceCase> {};
 
 TEST_P(PaceTest, ShowsTheExpectedFrameAtEachTick) {
   const PaceCase& c = GetParam();
-  Vortel v;
+  Pc v(Watch::kDrawing);
   v.install(c.options);
   v.draw_at(5, 10);
   std::vector<int> shown;
   for (const char* t = c.ticks; *t; t++) {
-    if (*t == 'k') v.m.wr16(kKbdTail, uint16_t(v.m.rd16(kKbdTail) + 2));
-    v.m.tick();
-    shown.push_back(v.var("cur_char_num"));
+    if (*t == 'k') v.m().wr16(kKbdTail, uint16_t(v.m().rd16(kKbdTail) + 2));
+    v.m().tick();
+    shown.push_back(v.var8("cur_char_num"));
   }
   EXPECT_EQ(shown, c.frames) << c.options << " " << c.ticks;
-  expect_no_violations(v.m);
+  v.expect_no_stray_writes();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,29 +51,29 @@ INSTANTIATE_TEST_SUITE_P(
 // the installation), which the table's first row of "rate3" relies on;
 // keys typed before installing hold nothing.
 TEST(Pace, KeysTypedBeforeInstallingHoldNothing) {
-  Vortel v;
-  v.m.wr16(kKbdTail, uint16_t(v.m.rd16(kKbdTail) + 6));
+  Pc v(Watch::kDrawing);
+  v.m().wr16(kKbdTail, uint16_t(v.m().rd16(kKbdTail) + 6));
   v.install("/I:4");
   v.draw_at(5, 10);
-  EXPECT_EQ(v.var("cur_char_num"), 1);
+  EXPECT_EQ(v.var8("cur_char_num"), 1);
 }
 
 // A held frame is still composed over the character under the cursor, so
 // a character typed under a still cursor shows at once.
 TEST(Pace, HeldFrameIsComposedOverTheNewCharacter) {
-  Vortel v;
+  Pc v(Watch::kDrawing);
   v.install("/I:5");
   v.draw_at(0, 0);
-  uint8_t rc = v.var("remap_char");
+  uint8_t rc = v.var8("remap_char");
   Glyph covered_a, slot;
-  auto glyph = [&](uint8_t code) { return v.m.glyph(code); };
-  v.m.wr8(kText, 'A');                      // a program writes under the cursor
-  v.m.wr16(kKbdTail, uint16_t(v.m.rd16(kKbdTail) + 2));
+  auto glyph = [&](uint8_t code) { return v.m().glyph(code); };
+  v.m().wr8(kText, 'A');                      // a program writes under the cursor
+  v.m().wr16(kKbdTail, uint16_t(v.m().rd16(kKbdTail) + 2));
   Glyph before = glyph(rc);
-  v.m.tick();
+  v.m().tick();
   covered_a = glyph('A');
   slot = glyph(rc);
-  EXPECT_EQ(v.var("cur_char_num"), 0);
+  EXPECT_EQ(v.var8("cur_char_num"), 0);
   EXPECT_EQ(slot, composed(before, covered_a, v.frame(0, true), 16));
 }
 
@@ -89,13 +89,13 @@ class PaceSettingTest : public ::testing::TestWithParam<SettingCase> {};
 // numbers are cut to the range.
 TEST_P(PaceSettingTest, SecondStartSetsTheResidentCopy) {
   const SettingCase& c = GetParam();
-  Vortel v;
+  Pc v(Watch::kDrawing);
   v.install();
-  auto r = v.m.run(vk::com_path("VORTEL"), c.second_start);
+  auto r = v.m().run(vk::com_path("VORTEL"), c.second_start);
   EXPECT_FALSE(r.resident);
-  EXPECT_EQ(v.var("idle_wait"), c.idle) << c.second_start;
-  EXPECT_EQ(v.var("frame_hold") + 1, c.rate) << c.second_start;
-  expect_no_violations(v.m);
+  EXPECT_EQ(v.var8("idle_wait"), c.idle) << c.second_start;
+  EXPECT_EQ(v.var8("frame_hold") + 1, c.rate) << c.second_start;
+  v.expect_no_stray_writes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PaceSettingTest,
@@ -109,17 +109,17 @@ INSTANTIATE_TEST_SUITE_P(Table, PaceSettingTest,
 
 // The resident copy paces as told from then on.
 TEST(Pace, ResidentCopyFollowsANewRate) {
-  Vortel v;
+  Pc v(Watch::kDrawing);
   v.install();
   v.draw_at(5, 10);
-  v.m.run(vk::com_path("VORTEL"), "/R:2");
+  v.m().run(vk::com_path("VORTEL"), "/R:2");
   std::vector<int> shown;
   for (int i = 0; i < 4; i++) {
-    v.m.tick();
-    shown.push_back(v.var("cur_char_num"));
+    v.m().tick();
+    shown.push_back(v.var8("cur_char_num"));
   }
   EXPECT_EQ(shown, (std::vector<int>{1, 2, 2, 3}));
 }
 
 }  // namespace
-}  // namespace draw
+}  // namespace vk

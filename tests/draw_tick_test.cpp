@@ -1,39 +1,39 @@
 // The tick handler: the first tick's pause, the frame sequence, following
 // the cursor, the clean-up above and below, the colour rule, the glyph for
 // every kind of character height, and the paths that draw nothing.
-#include "draw_fixture.h"
+#include "support/pc.h"
 
-namespace draw {
+namespace vk {
 namespace {
 
 TEST(Tick, FirstTickPausesWithAHiddenShapeThenDrawsFrameOne) {
-  Vortel v;
-  v.m.set_cell(5, 10, 'A', 0x1E);
+  Pc v(Watch::kDrawing);
+  v.m().set_cell(5, 10, 'A', 0x1E);
   v.install();
-  v.m.set_cursor(5, 10);
-  Glyph slot = v.m.glyph(0xFF), a = v.m.glyph('A');
-  int requests = v.m.shape_requests();
+  v.m().set_cursor(5, 10);
+  Glyph slot = v.m().glyph(0xFF), a = v.m().glyph('A');
+  int requests = v.m().shape_requests();
 
-  v.m.tick();
-  EXPECT_EQ(v.m.cell_char(5, 10), 'A');
-  EXPECT_EQ(v.m.glyph(0xFF), slot);
-  EXPECT_EQ(v.m.shape_requests(), requests + 1);
-  EXPECT_EQ(v.m.last_shape_request(), 0x2000);
-  EXPECT_FALSE(v.m.hw_cursor_visible());
-  EXPECT_EQ(v.var("old_mode"), 16);
-  EXPECT_EQ(v.var("old_cur_top"), 0x08);
-  EXPECT_EQ(v.var("old_cur_bottom"), 0x09);
-  EXPECT_EQ(v.var("dos_flag"), 0);
+  v.m().tick();
+  EXPECT_EQ(v.m().cell_char(5, 10), 'A');
+  EXPECT_EQ(v.m().glyph(0xFF), slot);
+  EXPECT_EQ(v.m().shape_requests(), requests + 1);
+  EXPECT_EQ(v.m().last_shape_request(), 0x2000);
+  EXPECT_FALSE(v.m().hw_cursor_visible());
+  EXPECT_EQ(v.var8("old_mode"), 16);
+  EXPECT_EQ(v.var8("old_cur_top"), 0x08);
+  EXPECT_EQ(v.var8("old_cur_bottom"), 0x09);
+  EXPECT_EQ(v.var8("dos_flag"), 0);
 
-  v.m.tick();
-  EXPECT_EQ(v.m.cell_char(5, 10), 0xFF);
-  EXPECT_EQ(v.m.cell_attr(5, 10), 0x1E);
-  EXPECT_EQ(v.var("character"), 'A');
-  EXPECT_EQ(v.var("old_attr"), 0x0E);
-  EXPECT_EQ(v.var("cur_char_num"), 1);
-  EXPECT_EQ(v.m.glyph(0xFF), composed(slot, a, v.frame(1, true), 16));
-  EXPECT_EQ(v.m.shape_requests(), requests + 1) << "no request once the height is known";
-  expect_no_violations(v.m);
+  v.m().tick();
+  EXPECT_EQ(v.m().cell_char(5, 10), 0xFF);
+  EXPECT_EQ(v.m().cell_attr(5, 10), 0x1E);
+  EXPECT_EQ(v.var8("character"), 'A');
+  EXPECT_EQ(v.var8("old_attr"), 0x0E);
+  EXPECT_EQ(v.var8("cur_char_num"), 1);
+  EXPECT_EQ(v.m().glyph(0xFF), composed(slot, a, v.frame(1, true), 16));
+  EXPECT_EQ(v.m().shape_requests(), requests + 1) << "no request once the height is known";
+  v.expect_no_stray_writes();
 }
 
 TEST(Tick, FramesRunFromZeroToSizeOnePerTick) {
@@ -46,54 +46,54 @@ TEST(Tick, FramesRunFromZeroToSizeOnePerTick) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.size));
-    Vortel v;
-    v.m.set_cell(3, 3, 'H', 0x07);
+    Pc v(Watch::kDrawing);
+    v.m().set_cell(3, 3, 'H', 0x07);
     v.install();
-    v.set("size", c.size);
-    v.m.set_cursor(3, 3);
-    v.m.tick();
-    Glyph h = v.m.glyph('H');
+    v.set_var8("size", c.size);
+    v.m().set_cursor(3, 3);
+    v.m().tick();
+    Glyph h = v.m().glyph('H');
     for (int f : c.frames) {
-      Glyph before = v.m.glyph(0xFF);
-      v.m.tick();
-      ASSERT_EQ(v.var("cur_char_num"), f);
-      EXPECT_EQ(v.m.glyph(0xFF), composed(before, h, v.frame(f, true), 16));
-      EXPECT_EQ(v.m.cell_char(3, 3), 0xFF);
+      Glyph before = v.m().glyph(0xFF);
+      v.m().tick();
+      ASSERT_EQ(v.var8("cur_char_num"), f);
+      EXPECT_EQ(v.m().glyph(0xFF), composed(before, h, v.frame(f, true), 16));
+      EXPECT_EQ(v.m().cell_char(3, 3), 0xFF);
     }
-    expect_no_violations(v.m);
+    v.expect_no_stray_writes();
   }
 }
 
 TEST(Tick, CursorMoveGivesTheOldCellBackAndDrawsTheNewInTheSameTick) {
-  Vortel v;
-  v.m.set_cell(5, 10, 'A', 0x1F);
-  v.m.set_cell(5, 11, 'B', 0x2E);
-  v.m.set_cell(5, 12, 0xFF, 0x07);   // a program's own FFh where the cursor lands
+  Pc v(Watch::kDrawing);
+  v.m().set_cell(5, 10, 'A', 0x1F);
+  v.m().set_cell(5, 11, 'B', 0x2E);
+  v.m().set_cell(5, 12, 0xFF, 0x07);   // a program's own FFh where the cursor lands
   v.install();
-  v.set("attr", 4);
+  v.set_var8("attr", 4);
   v.draw_at(5, 10);
-  EXPECT_EQ(v.m.cell_attr(5, 10), 0x14);
+  EXPECT_EQ(v.m().cell_attr(5, 10), 0x14);
 
-  v.m.set_cursor(5, 11);
-  v.m.tick();
-  EXPECT_EQ(v.m.cell_char(5, 10), 'A');
-  EXPECT_EQ(v.m.cell_attr(5, 10), 0x1F);
-  EXPECT_EQ(v.m.cell_char(5, 11), 0xFF);
-  EXPECT_EQ(v.m.cell_attr(5, 11), 0x24);
-  EXPECT_EQ(v.var("character"), 'B');
+  v.m().set_cursor(5, 11);
+  v.m().tick();
+  EXPECT_EQ(v.m().cell_char(5, 10), 'A');
+  EXPECT_EQ(v.m().cell_attr(5, 10), 0x1F);
+  EXPECT_EQ(v.m().cell_char(5, 11), 0xFF);
+  EXPECT_EQ(v.m().cell_attr(5, 11), 0x24);
+  EXPECT_EQ(v.var8("character"), 'B');
 
   // Landing on a cell that already holds FFh captures nothing: the glyph
   // keeps showing the last covered character, which the cell gets on leaving.
-  v.m.set_cursor(5, 12);
-  Glyph before = v.m.glyph(0xFF), b = v.m.glyph('B');
-  v.m.tick();
-  EXPECT_EQ(v.m.cell_char(5, 11), 'B');
-  EXPECT_EQ(v.var("character"), 'B');
-  EXPECT_EQ(v.m.glyph(0xFF), composed(before, b, v.frame(v.var("cur_char_num"), true), 16));
-  v.m.set_cursor(5, 13);
-  v.m.tick();
-  EXPECT_EQ(v.m.cell_char(5, 12), 'B');
-  expect_no_violations(v.m);
+  v.m().set_cursor(5, 12);
+  Glyph before = v.m().glyph(0xFF), b = v.m().glyph('B');
+  v.m().tick();
+  EXPECT_EQ(v.m().cell_char(5, 11), 'B');
+  EXPECT_EQ(v.var8("character"), 'B');
+  EXPECT_EQ(v.m().glyph(0xFF), composed(before, b, v.frame(v.var8("cur_char_num"), true), 16));
+  v.m().set_cursor(5, 13);
+  v.m().tick();
+  EXPECT_EQ(v.m().cell_char(5, 12), 'B');
+  v.expect_no_stray_writes();
 }
 
 TEST(Tick, CursorCharactersAboveAndBelowAreCleanedUp) {
@@ -102,22 +102,22 @@ TEST(Tick, CursorCharactersAboveAndBelowAreCleanedUp) {
   // row 24's cell below lies past the page but inside the display window.
   for (const Case c : {Case{"middle", 5}, Case{"top row", 0}, Case{"bottom row", 24}}) {
     SCOPED_TRACE(c.name);
-    Vortel v;
-    v.m.set_cell(c.row, 10, 'Q', 0x1A);
+    Pc v(Watch::kDrawing);
+    v.m().set_cell(c.row, 10, 'Q', 0x1A);
     v.install();
-    v.set("attr", 0x0C);
+    v.set_var8("attr", 0x0C);
     v.draw_at(c.row, 10);
     // A scroll or a program leaves cursor characters next to the cursor.
     // Above row 0 the offset wraps to B800:FF74h, past the window: bait
     // that a missing bound would take for a cursor character.
     uint32_t above = kText + uint16_t(((c.row - 1) * 80 + 10) * 2);
-    v.m.wr16(above, 0x3CFF);
-    v.m.wr16(kText + ((c.row + 1) * 80 + 10) * 2, 0x4CFF);
-    v.m.tick();
-    EXPECT_EQ(v.m.rd16(above), c.row > 0 ? 0x3A00 | 'Q' : 0x3CFF);
-    EXPECT_EQ(v.m.rd16(kText + ((c.row + 1) * 80 + 10) * 2), 0x4A00 | 'Q');
-    EXPECT_EQ(v.m.cell_char(c.row, 10), 0xFF) << "the cursor itself stays";
-    expect_no_violations(v.m);
+    v.m().wr16(above, 0x3CFF);
+    v.m().wr16(kText + ((c.row + 1) * 80 + 10) * 2, 0x4CFF);
+    v.m().tick();
+    EXPECT_EQ(v.m().rd16(above), c.row > 0 ? 0x3A00 | 'Q' : 0x3CFF);
+    EXPECT_EQ(v.m().rd16(kText + ((c.row + 1) * 80 + 10) * 2), 0x4A00 | 'Q');
+    EXPECT_EQ(v.m().cell_char(c.row, 10), 0xFF) << "the cursor itself stays";
+    v.expect_no_stray_writes();
   }
 }
 
@@ -129,17 +129,17 @@ TEST(Tick, ColourRuleByBackground) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "attr " << int(c.attr) << " cell " << std::hex << int(c.before));
-    Vortel v;
-    v.m.set_cell(2, 2, 'z', c.before);
-    v.m.set_cell(2, 3, 'y', 0x00);
+    Pc v(Watch::kDrawing);
+    v.m().set_cell(2, 2, 'z', c.before);
+    v.m().set_cell(2, 3, 'y', 0x00);
     v.install();
-    v.set("attr", c.attr);
+    v.set_var8("attr", c.attr);
     v.draw_at(2, 2);
-    EXPECT_EQ(v.m.cell_attr(2, 2), c.after);
-    EXPECT_EQ(v.var("old_attr"), c.before & 0x0F);
-    v.m.set_cursor(2, 3);
-    v.m.tick();
-    EXPECT_EQ(v.m.cell_attr(2, 2), c.before) << "the restore gives the colour back";
+    EXPECT_EQ(v.m().cell_attr(2, 2), c.after);
+    EXPECT_EQ(v.var8("old_attr"), c.before & 0x0F);
+    v.m().set_cursor(2, 3);
+    v.m().tick();
+    EXPECT_EQ(v.m().cell_attr(2, 2), c.before) << "the restore gives the colour back";
   }
 }
 
@@ -148,104 +148,104 @@ TEST(Tick, GlyphCompositionForEveryKindOfHeight) {
   // bottom rows; heights above 32 are composed as 32.
   for (int h : {16, 14, 8, 9, 19, 6, 32, 40}) {
     SCOPED_TRACE(h);
-    Vortel v;
-    v.m.set_cell(7, 7, 'g', 0x07);
-    v.install(" /254");
+    Pc v(Watch::kDrawing);
+    v.m().set_cell(7, 7, 'g', 0x07);
+    v.install("/254");
     v.allow_glyph(254);
     v.draw_at(7, 7);
-    v.m.wr8(0x485, uint8_t(h));
-    v.m.tick();  // the pause for the new height
-    Glyph before = v.m.glyph(254), covered = v.m.glyph('g'), next = v.m.glyph(255);
-    v.m.tick();
-    int f = v.var("cur_char_num");
-    EXPECT_EQ(v.m.glyph(254), composed(before, covered, v.frame(f, h == 16), h));
-    EXPECT_EQ(v.m.glyph(255), next) << "nothing past the slot";
-    expect_no_violations(v.m);
+    v.m().wr8(0x485, uint8_t(h));
+    v.m().tick();  // the pause for the new height
+    Glyph before = v.m().glyph(254), covered = v.m().glyph('g'), next = v.m().glyph(255);
+    v.m().tick();
+    int f = v.var8("cur_char_num");
+    EXPECT_EQ(v.m().glyph(254), composed(before, covered, v.frame(f, h == 16), h));
+    EXPECT_EQ(v.m().glyph(255), next) << "nothing past the slot";
+    v.expect_no_stray_writes();
   }
 }
 
 TEST(Tick, HeightChangePausesOneTickThenUsesTheOtherTable) {
-  Vortel v;
-  v.m.set_cell(1, 1, 'k', 0x07);
+  Pc v(Watch::kDrawing);
+  v.m().set_cell(1, 1, 'k', 0x07);
   v.install();
   v.draw_at(1, 1);
-  v.set("dos_flag", 2);   // switched off by a program: the new height switches it on
-  int requests = v.m.shape_requests();
-  v.m.load_font(8);
-  v.m.set_cursor(1, 1);
-  v.m.tick();
-  EXPECT_EQ(v.m.shape_requests(), requests + 1);
-  EXPECT_EQ(v.m.last_shape_request(), 0x2000);
-  EXPECT_EQ(v.var("dos_flag"), 0);
-  EXPECT_EQ(v.var("old_mode"), 8);
-  Glyph before = v.m.glyph(0xFF);
-  v.m.tick();
-  Glyph covered = v.m.glyph(v.var("character"));  // the font load may have cleared the screen
-  EXPECT_EQ(v.m.glyph(0xFF), composed(before, covered, v.frame(v.var("cur_char_num"), false), 8));
-  expect_no_violations(v.m);
+  v.set_var8("dos_flag", 2);   // switched off by a program: the new height switches it on
+  int requests = v.m().shape_requests();
+  v.m().load_font(8);
+  v.m().set_cursor(1, 1);
+  v.m().tick();
+  EXPECT_EQ(v.m().shape_requests(), requests + 1);
+  EXPECT_EQ(v.m().last_shape_request(), 0x2000);
+  EXPECT_EQ(v.var8("dos_flag"), 0);
+  EXPECT_EQ(v.var8("old_mode"), 8);
+  Glyph before = v.m().glyph(0xFF);
+  v.m().tick();
+  Glyph covered = v.m().glyph(v.var8("character"));  // the font load may have cleared the screen
+  EXPECT_EQ(v.m().glyph(0xFF), composed(before, covered, v.frame(v.var8("cur_char_num"), false), 8));
+  v.expect_no_stray_writes();
 }
 
 TEST(Tick, RaisedDosFlagOnlyTracks) {
-  Vortel v;
-  v.m.set_cell(5, 10, 'A', 0x07);
-  v.m.set_cell(5, 11, 'B', 0x07);
+  Pc v(Watch::kDrawing);
+  v.m().set_cell(5, 10, 'A', 0x07);
+  v.m().set_cell(5, 11, 'B', 0x07);
   v.install();
   v.draw_at(5, 10);
-  v.set("dos_flag", 1);
-  uint8_t frame = v.var("cur_char_num");
-  Glyph g = v.m.glyph(0xFF);
-  v.m.set_cursor(5, 11);
-  v.m.tick();
-  EXPECT_EQ(v.m.cell_char(5, 10), 'A');
-  EXPECT_EQ(v.var("cursor_col"), 11);
-  EXPECT_EQ(v.m.cell_char(5, 11), 'B');
-  EXPECT_EQ(v.var("cur_char_num"), frame);
-  EXPECT_EQ(v.m.glyph(0xFF), g);
-  v.set("dos_flag", 0);
-  v.m.tick();
-  EXPECT_EQ(v.m.cell_char(5, 11), 0xFF);
-  expect_no_violations(v.m);
+  v.set_var8("dos_flag", 1);
+  uint8_t frame = v.var8("cur_char_num");
+  Glyph g = v.m().glyph(0xFF);
+  v.m().set_cursor(5, 11);
+  v.m().tick();
+  EXPECT_EQ(v.m().cell_char(5, 10), 'A');
+  EXPECT_EQ(v.var8("cursor_col"), 11);
+  EXPECT_EQ(v.m().cell_char(5, 11), 'B');
+  EXPECT_EQ(v.var8("cur_char_num"), frame);
+  EXPECT_EQ(v.m().glyph(0xFF), g);
+  v.set_var8("dos_flag", 0);
+  v.m().tick();
+  EXPECT_EQ(v.m().cell_char(5, 11), 0xFF);
+  v.expect_no_stray_writes();
 }
 
 TEST(Tick, GraphicsModeAndWindowsDrawNothing) {
   {
     SCOPED_TRACE("mode 12h");
-    Vortel v;
+    Pc v(Watch::kDrawing);
     v.install();
-    v.m.set_video_mode(0x12);
-    v.m.tick(2);
-    Glyph g = v.m.glyph(0xFF);
-    auto screen = v.m.read(kText, 4000);
-    v.m.wr8(0x485, 14);  // the height still counts: the request passes unchanged
-    v.set("dos_flag", 1);
-    v.m.tick(2);
-    EXPECT_EQ(v.m.last_shape_request(), 0x0809);
-    EXPECT_EQ(v.var("dos_flag"), 0);
-    EXPECT_EQ(v.var("old_mode"), 14);
-    EXPECT_EQ(v.m.glyph(0xFF), g);
-    EXPECT_EQ(v.m.read(kText, 4000), screen);
-    expect_no_violations(v.m);
+    v.m().set_video_mode(0x12);
+    v.m().tick(2);
+    Glyph g = v.m().glyph(0xFF);
+    auto screen = v.m().read(kText, 4000);
+    v.m().wr8(0x485, 14);  // the height still counts: the request passes unchanged
+    v.set_var8("dos_flag", 1);
+    v.m().tick(2);
+    EXPECT_EQ(v.m().last_shape_request(), 0x0809);
+    EXPECT_EQ(v.var8("dos_flag"), 0);
+    EXPECT_EQ(v.var8("old_mode"), 14);
+    EXPECT_EQ(v.m().glyph(0xFF), g);
+    EXPECT_EQ(v.m().read(kText, 4000), screen);
+    v.expect_no_stray_writes();
   }
   {
     SCOPED_TRACE("Windows");
-    Vortel v;
-    v.m.set_cell(5, 10, 'A', 0x07);
+    Pc v(Watch::kDrawing);
+    v.m().set_cell(5, 10, 'A', 0x07);
     v.install();
     v.draw_at(5, 10);
-    v.set("win", 1);
-    v.m.load_font(8);
-    v.m.set_cell(5, 10, 'A', 0x07);
-    v.m.set_cursor(6, 0);
-    auto vars = v.m.read(v.addr("cursor_row"), 2);
-    uint8_t frame = v.var("cur_char_num");
-    Glyph g = v.m.glyph(0xFF);
-    v.m.tick(3);
-    EXPECT_EQ(v.m.read(v.addr("cursor_row"), 2), vars);
-    EXPECT_EQ(v.var("old_mode"), 16);
-    EXPECT_EQ(v.var("cur_char_num"), frame);
-    EXPECT_EQ(v.m.glyph(0xFF), g);
-    EXPECT_EQ(v.m.cell_char(5, 10), 'A');
-    EXPECT_EQ(v.m.cell_char(6, 0), ' ');
+    v.set_var8("win", 1);
+    v.m().load_font(8);
+    v.m().set_cell(5, 10, 'A', 0x07);
+    v.m().set_cursor(6, 0);
+    auto vars = v.m().read(v.addr("cursor_row"), 2);
+    uint8_t frame = v.var8("cur_char_num");
+    Glyph g = v.m().glyph(0xFF);
+    v.m().tick(3);
+    EXPECT_EQ(v.m().read(v.addr("cursor_row"), 2), vars);
+    EXPECT_EQ(v.var8("old_mode"), 16);
+    EXPECT_EQ(v.var8("cur_char_num"), frame);
+    EXPECT_EQ(v.m().glyph(0xFF), g);
+    EXPECT_EQ(v.m().cell_char(5, 10), 'A');
+    EXPECT_EQ(v.m().cell_char(6, 0), ' ');
   }
 }
 
@@ -253,46 +253,46 @@ TEST(Tick, GraphicsModeAndWindowsDrawNothing) {
 // columns its cells (B800:5160h, 51AEh, 51FCh) lie inside the window, in
 // memory of another page: nothing may read them as the cursor's.
 TEST(Tick, UntrackedPositionNamesNoCell) {
-  Vortel v;
+  Pc v(Watch::kDrawing);
   v.install();
-  v.m.set_video_mode(1);
-  ASSERT_EQ(v.m.columns(), 40);
-  for (uint32_t off : {0x5160u, 0x51AEu, 0x51FCu}) v.m.wr16(kText + off, 0x1EFF);
-  v.m.allow_writes(kText, 0x8000, "the whole window: only the bytes are checked");
+  v.m().set_video_mode(1);
+  ASSERT_EQ(v.m().columns(), 40);
+  for (uint32_t off : {0x5160u, 0x51AEu, 0x51FCu}) v.m().wr16(kText + off, 0x1EFF);
+  v.allow_text_window();  // the whole window: only the bytes are checked
   Regs off;
   off.ax = 0x0100;
   off.cx = 0x2000;
-  v.m.interrupt(0x10, off);
+  v.m().interrupt(0x10, off);
   Regs cr;
   cr.ax = 0x0D;
-  v.m.interrupt(0x29, cr);
-  v.m.set_cursor(0, 0);
-  v.m.tick(2);
-  for (uint32_t off : {0x5160u, 0x51AEu, 0x51FCu}) EXPECT_EQ(v.m.rd16(kText + off), 0x1EFF) << std::hex << off;
-  EXPECT_EQ(v.m.cell_char(0, 0), 0xFF);
+  v.m().interrupt(0x29, cr);
+  v.m().set_cursor(0, 0);
+  v.m().tick(2);
+  for (uint32_t off : {0x5160u, 0x51AEu, 0x51FCu}) EXPECT_EQ(v.m().rd16(kText + off), 0x1EFF) << std::hex << off;
+  EXPECT_EQ(v.m().cell_char(0, 0), 0xFF);
 }
 
 // Installation hooks INT 1Ch before INT 10h. A tick that comes in between
 // must not hand its shape request to the BIOS, which would show a cursor.
 TEST(Tick, TickWaitsUntilTheVideoHookIsInPlace) {
-  Vortel v;
-  v.m.set_cell(5, 10, 'A', 0x07);
+  Pc v(Watch::kDrawing);
+  v.m().set_cell(5, 10, 'A', 0x07);
   v.install();
-  uint32_t ours = v.m.vector(0x10);
-  v.m.set_vector(0x10, v.m.rom_vector(0x10));
-  v.set("hooks_ready", 0);
-  int requests = v.m.shape_requests();
-  v.m.set_cursor(5, 10);
-  v.m.tick(3);
-  EXPECT_EQ(v.m.shape_requests(), requests);
-  EXPECT_EQ(v.var("old_mode"), 0);
-  EXPECT_EQ(v.m.cell_char(5, 10), 'A');
-  v.m.set_vector(0x10, ours);
-  v.m.tick(2);
-  EXPECT_EQ(v.m.last_shape_request(), 0x2000);
-  EXPECT_EQ(v.m.cell_char(5, 10), 0xFF);
-  EXPECT_EQ(v.var("hooks_ready"), 1);
+  uint32_t ours = v.m().vector(0x10);
+  v.m().set_vector(0x10, v.m().rom_vector(0x10));
+  v.set_var8("hooks_ready", 0);
+  int requests = v.m().shape_requests();
+  v.m().set_cursor(5, 10);
+  v.m().tick(3);
+  EXPECT_EQ(v.m().shape_requests(), requests);
+  EXPECT_EQ(v.var8("old_mode"), 0);
+  EXPECT_EQ(v.m().cell_char(5, 10), 'A');
+  v.m().set_vector(0x10, ours);
+  v.m().tick(2);
+  EXPECT_EQ(v.m().last_shape_request(), 0x2000);
+  EXPECT_EQ(v.m().cell_char(5, 10), 0xFF);
+  EXPECT_EQ(v.var8("hooks_ready"), 1);
 }
 
 }  // namespace
-}  // namespace draw
+}  // namespace vk

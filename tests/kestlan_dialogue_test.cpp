@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "pcsim/pcsim.h"
-#include "support/dosprog.h"
+#include "support/pc.h"
 
 namespace {
 
@@ -28,9 +28,6 @@ using Lines = std::vector<std::string>;
 
 // Exit statuses of KESTLAN.
 constexpr int kWritten = 0, kUsage = 1, kNoFrameCount = 2, kNotSaved = 3;
-
-// VGA plane 2 as the CPU sees it at A000h: glyph 255 is what KESTLAN may write.
-constexpr uint32_t kGlyph255 = 0xA0000 + 255 * 32;
 
 // One animation as typed: 16-row frames and 8-row frames.
 struct Design {
@@ -107,53 +104,35 @@ Lines operator+(Lines a, const Lines& b) {
 // with its input redirected from a file, or typed at the console.
 enum class Input { kFile, kConsole };
 
-class Pc {
+class Pc : public vk::Pc {
  public:
-  explicit Pc(Input input = Input::kFile, int64_t disk_free = -1) {
-    char tmpl[] = "/tmp/kestlan-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    pcsim::Config cfg;
-    cfg.dir = dir_;
-    cfg.stdin_is_file = input == Input::kFile;
-    cfg.disk_free = disk_free;
-    m_ = std::make_unique<Machine>(cfg);
-    m_->allow_writes(kGlyph255, 32, "glyph of character 255");
-    for (int c = 0; c < 256; c++) font_before_[c] = m_->glyph(uint8_t(c));
+  explicit Pc(Input input = Input::kFile, int64_t disk_free = -1)
+      : vk::Pc(vk::Watch::kKestlan, config(input, disk_free)) {
+    for (int c = 0; c < 256; c++) font_before_[c] = m().glyph(uint8_t(c));
   }
-  ~Pc() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   RunResult run(const std::string& input, const std::string& tail = "") {
-    RunResult r = m_->run(vk::com_path("KESTLAN"), tail, input);
+    RunResult r = m().run(vk::com_path("KESTLAN"), tail, input);
     EXPECT_FALSE(r.crashed);
     EXPECT_FALSE(r.runaway);
-    for (const auto& v : m_->violations())
-      ADD_FAILURE() << std::hex << "write outside owned memory at " << v.addr << " from " << v.cs << ":" << v.ip;
+    expect_no_stray_writes("KESTLAN");
     return r;
   }
   RunResult run(const Lines& answers) { return run(join(answers)); }
 
-  bool exists(const std::string& name) const { return std::ifstream(dir_ + "/" + name).good(); }
-  Bytes file(const std::string& name) const {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name << " was not written";
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-  void put_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-  }
-
   // Every glyph except 255 is as it was before the run.
   void expect_font_untouched_but_255() const {
-    for (int c = 0; c < 255; c++) EXPECT_EQ(m_->glyph(uint8_t(c)), font_before_[c]) << "glyph " << c;
+    for (int c = 0; c < 255; c++) EXPECT_EQ(m().glyph(uint8_t(c)), font_before_[c]) << "glyph " << c;
   }
-
-  Machine& m() { return *m_; }
   const std::array<uint8_t, 32>& glyph_before(int c) const { return font_before_[c]; }
-  const std::string& dir() const { return dir_; }
 
  private:
-  std::string dir_;
-  std::unique_ptr<Machine> m_;
+  static pcsim::Config config(Input input, int64_t disk_free) {
+    pcsim::Config cfg;
+    cfg.stdin_is_file = input == Input::kFile;
+    cfg.disk_free = disk_free;
+    return cfg;
+  }
   std::array<std::array<uint8_t, 32>, 256> font_before_;
 };
 
@@ -174,7 +153,7 @@ TEST(Kestlan, WritesTheDesignedFramesAfterTheDialogue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Pc t;
-    t.put_file("OUT.CUR", std::string(600, 'x'));  // an older, longer file is replaced
+    t.write_file("OUT.CUR", std::string(600, 'x'));  // an older, longer file is replaced
     RunResult r = t.run(Lines{"OUT.CUR", c.count} + value_lines(c.design));
     EXPECT_EQ(r.exit_code, kWritten);
     EXPECT_EQ(r.console, dialogue(int(c.design.rows16.size())));
@@ -328,7 +307,7 @@ const std::string kAskAgain = "Enter another file name, or nothing to give up />
 // status 3; what the input holds after the last value is not read.
 TEST(Kestlan, AFileThatCannotBeCreatedIsReportedAndEndsWithStatus3) {
   Pc pc;
-  pc.put_file("KEEP.CUR", "old");
+  pc.write_file("KEEP.CUR", "old");
   std::system(("mkdir '" + pc.dir() + "/SUBDIR'").c_str());
   for (std::string name : {"NODIR\\X.CUR", "", "SUBDIR"}) {
     SCOPED_TRACE("name '" + name + "'");
@@ -447,8 +426,8 @@ TEST(Kestlan, AFullDiskEndsWithStatus3) {
       setrlimit(RLIMIT_FSIZE, &rl);
       pcsim::Config cfg;
       cfg.dir = pc.dir();
-      Machine m(cfg);
-      m.allow_writes(kGlyph255, 32, "glyph of character 255");
+      vk::Pc child(vk::Watch::kKestlan, cfg);
+      Machine& m = child.m();
       RunResult r = m.run(vk::com_path("KESTLAN"), "", input);
       const std::string said = "\r\nCannot write all of FULL.CUR (disk full?); the file was deleted.\r\n";
       // At the console KESTLAN asks for another name; the input has ended, so it gives up.
@@ -481,17 +460,15 @@ TEST(Kestlan, AFileItWroteIsWhatVortelLoadedAndShows) {
   ASSERT_EQ(pc.run(Lines{"MY.CUR", "2"} + value_lines(d)).exit_code, kWritten);
 
   const uint8_t covered = m.cell_char(m.cursor_row(), m.cursor_col());
-  m.allow_writes(0xB8000, 0x8000, "VORTEL's text cells");
-  RunResult v = m.run(vk::com_path("VORTEL"), " MY.CUR");
+  pc.allow_text_window();
+  RunResult v = pc.start("MY.CUR");
   ASSERT_TRUE(v.resident);
 
   // The resident tables start with the file's frames, and the last frame
   // index is the file's count less one.
-  const vk::Symbols sym("VORTEL");
-  auto at = [&](const char* var) { return vk::linear(v.psp, sym[var]); };
-  EXPECT_EQ(m.rd8(at("size")), 1);
+  EXPECT_EQ(pc.var8("size"), 1);
   for (int f = 0; f < 2; f++) {
-    auto c16 = m.read(at("cursor1") + f * 16, 16), c8 = m.read(at("cursor2") + f * 8, 8);
+    auto c16 = pc.frame(f, true), c8 = pc.frame(f, false);
     EXPECT_TRUE(std::equal(c16.begin(), c16.end(), d.rows16[f].begin())) << "16-row frame " << f;
     EXPECT_TRUE(std::equal(c8.begin(), c8.end(), d.rows8[f].begin())) << "8-row frame " << f;
   }
@@ -510,7 +487,7 @@ TEST(Kestlan, AFileItWroteIsWhatVortelLoadedAndShows) {
   m.tick(1);
   const std::array<uint8_t, 32> second = m.glyph(255);
   EXPECT_TRUE((first == shown(0) && second == shown(1)) || (first == shown(1) && second == shown(0)));
-  EXPECT_TRUE(m.violations().empty());
+  pc.expect_no_stray_writes("VORTEL");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // screen, the glyphs and a resident VORTEL's tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "pcsim/pcsim.h"
-#include "support/dosprog.h"
+#include "support/pc.h"
 
 namespace {
 
@@ -65,14 +66,12 @@ std::string as_string(const Bytes& b) { return std::string(b.begin(), b.end()); 
 
 // VORTEL's built-in animation, where a new file starts.
 Design builtin() {
-  const uint8_t rows8[6][8] = {
-      {0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00}, {0x30, 0x58, 0x08, 0x18, 0x18, 0x10, 0x1A, 0x0C},
-      {0x18, 0x08, 0x08, 0x18, 0x18, 0x10, 0x10, 0x18}, {0x04, 0x02, 0x06, 0x1C, 0x38, 0x60, 0x40, 0x20},
-      {0x00, 0x02, 0x01, 0x7B, 0xDE, 0x80, 0x40, 0x00}, {0x00, 0x00, 0x00, 0xF9, 0x9F, 0x00, 0x00, 0x00},
-  };
-  Design d(6);
-  for (int f = 0; f < 6; f++)
-    for (int r = 0; r < 8; r++) d[f].r8[r] = d[f].r16[4 + r] = rows8[f][r];
+  const vk::Tables t = vk::builtin_tables();
+  Design d(BUILTIN_FRAME_COUNT);
+  for (int f = 0; f < BUILTIN_FRAME_COUNT; f++) {
+    std::copy_n(t.c16.begin() + f * 16, 16, d[f].r16.begin());
+    std::copy_n(t.c8.begin() + f * 8, 8, d[f].r8.begin());
+  }
   return d;
 }
 
@@ -88,32 +87,23 @@ Design distinct(int n) {
 
 // A fresh machine with C:\ in a temporary folder; the editor may write the
 // text page and its glyph slots, nothing else.
-class Editor {
+class Editor : public vk::Pc {
  public:
   explicit Editor(int font_height = 16, int reserved_slot = -1) {
-    char tmpl[] = "/tmp/kestlan-editor-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    pcsim::Config cfg;
-    cfg.dir = dir_;
-    m_ = std::make_unique<Machine>(cfg);
-    if (font_height != 16) m_->load_font(font_height);
-    m_->allow_writes(0xB8000, uint32_t(m_->rows() * 160), "the editor's screen");
+    if (font_height != 16) m().load_font(font_height);
+    allow_text_rows(m().rows());
     for (int i = 0, code = kFirstSlot; i < kSlots; i++, code++) {
       if (code == reserved_slot) code++;
-      m_->allow_writes(0xA0000 + code * 32, 32, "a borrowed glyph slot");
+      allow_glyph(uint8_t(code));
     }
   }
-  ~Editor() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   RunResult run(const std::string& name, const Keys& keys, const std::string& stdin_data = "") {
-    for (uint16_t k : keys) m_->push_key(k);
-    RunResult r = m_->run(vk::com_path("KESTLAN"), name, stdin_data);
+    for (uint16_t k : keys) m().push_key(k);
+    RunResult r = m().run(vk::com_path("KESTLAN"), name, stdin_data);
     EXPECT_FALSE(r.crashed);
     EXPECT_FALSE(r.runaway);
-    for (const auto& v : m_->violations())
-      ADD_FAILURE() << std::hex << "write outside what the editor owns at " << v.addr << " from " << v.cs << ":"
-                    << v.ip;
-    m_->clear_violations();
+    expect_no_stray_writes("KESTLAN " + name);
     return r;
   }
   // Keys ending with F2 and Esc: the editor saves, leaves, and this gives the file.
@@ -123,25 +113,11 @@ class Editor {
     return file(name);
   }
 
-  bool exists(const std::string& name) const { return std::ifstream(dir_ + "/" + name).good(); }
-  Bytes file(const std::string& name) const {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name << " was not written";
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-  void put_file(const std::string& name, const Bytes& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << as_string(bytes);
-  }
   std::string row_text(int row) const {
     std::string s;
-    for (int c = 0; c < 80; c++) s.push_back(char(m_->cell_char(row, c)));
+    for (int c = 0; c < 80; c++) s.push_back(char(m().cell_char(row, c)));
     return s;
   }
-  Machine& m() { return *m_; }
-
- private:
-  std::string dir_;
-  std::unique_ptr<Machine> m_;
 };
 
 // What VORTEL (and the editor's preview) draws for a frame over a glyph:
@@ -197,7 +173,7 @@ TEST(KestlanEditor, AFileItLoadsIsSavedBackByteForByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Editor e;
-    e.put_file("X.CUR", c.on_disk);
+    e.write_file("X.CUR", c.on_disk);
     e.run("X.CUR", {});  // waits for the first key: the message is on the screen
     EXPECT_EQ(e.row_text(kMessageRow).substr(1, c.message.size()), c.message);
     EXPECT_EQ(e.edit_and_save("X.CUR", {}), c.saved);
@@ -264,7 +240,7 @@ TEST(KestlanEditor, EachEditCommandChangesTheFrameAsItSays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Editor e;
-    e.put_file("F.CUR", cursor_file({start}));
+    e.write_file("F.CUR", cursor_file({start}));
     EXPECT_EQ(e.edit_and_save("F.CUR", c.keys), cursor_file({c.want}));
   }
 }
@@ -296,7 +272,7 @@ TEST(KestlanEditor, FrameCommandsAddRemoveCopyAndChangeFrames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Editor e;
-    e.put_file("F.CUR", cursor_file(c.start));
+    e.write_file("F.CUR", cursor_file(c.start));
     EXPECT_EQ(e.edit_and_save("F.CUR", c.keys), cursor_file(c.want));
   }
 }
@@ -307,25 +283,25 @@ TEST(KestlanEditor, UndoGoesBackTwentyFourSteps) {
   const Keys edits = times(24, {kDown, kSpace});
   auto after_edits = [&](int n) {
     Editor e;
-    e.put_file("U.CUR", cursor_file(one_blank));
+    e.write_file("U.CUR", cursor_file(one_blank));
     return e.edit_and_save("U.CUR", times(n, {kDown, kSpace}));
   };
   {
     SCOPED_TRACE("20 of 24 edits undone: the state after 4");
     Editor e;
-    e.put_file("U.CUR", cursor_file(one_blank));
+    e.write_file("U.CUR", cursor_file(one_blank));
     EXPECT_EQ(e.edit_and_save("U.CUR", edits + times(20, {ch('u')})), after_edits(4));
   }
   {
     SCOPED_TRACE("all 24 undone, and more U change nothing");
     Editor e;
-    e.put_file("U.CUR", cursor_file(one_blank));
+    e.write_file("U.CUR", cursor_file(one_blank));
     EXPECT_EQ(e.edit_and_save("U.CUR", edits + times(30, {ch('U')})), cursor_file(one_blank));
   }
   {
     SCOPED_TRACE("undo brings a removed frame back and returns to it");
     Editor e;
-    e.put_file("U.CUR", cursor_file(distinct(3)));
+    e.write_file("U.CUR", cursor_file(distinct(3)));
     Design want = distinct(3);
     want[1].r16[0] ^= 0x80;
     EXPECT_EQ(e.edit_and_save("U.CUR", {kPgDn, kDel, kPgUp, ch('u'), kSpace}), cursor_file(want));
@@ -352,7 +328,7 @@ TEST(KestlanEditor, EscAsksWhenThereAreUnsavedChanges) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Editor e;
-    e.put_file("Q.CUR", cursor_file(d));
+    e.write_file("Q.CUR", cursor_file(d));
     RunResult r = e.run("Q.CUR", c.keys);
     EXPECT_EQ(r.exit_code == 0, c.left);
     EXPECT_EQ(r.waiting_for_key, !c.left);
@@ -499,7 +475,7 @@ TEST(KestlanEditor, RHandsTheFramesToAResidentVortel) {
   m.clear_violations();  // VORTEL's own installation is not what this test watches
   vk::Symbols sym("VORTEL");
   Design d = distinct(12);
-  e.put_file("R.CUR", cursor_file(d));
+  e.write_file("R.CUR", cursor_file(d));
   RunResult r = e.run("R.CUR", {ch('r'), kEsc});
   EXPECT_EQ(r.exit_code, 0);
   Bytes c1 = m.read(vk::linear(v.psp, sym["cursor1"]), 160), c2 = m.read(vk::linear(v.psp, sym["cursor2"]), 80);
@@ -525,6 +501,18 @@ TEST(KestlanEditor, AResidentVortelDrawsNothingIntoTheEditorsScreen) {
   EXPECT_EQ(m.last_shape_request() & 0x2000, 0x2000) << "hardware cursor hidden";
 }
 
+// With a resident copy whose cursor character is 128, the editor borrows
+// no glyph slot of 128 (its strip starts at 129) and says which it is.
+void expect_cursor_character_128_left_alone(Editor& e) {
+  Machine& m = e.m();
+  Glyph slot80 = m.glyph(0x80);
+  RunResult r = e.run("NEW.CUR", {});
+  ASSERT_TRUE(r.waiting_for_key);
+  EXPECT_EQ(m.glyph(0x80), slot80);
+  EXPECT_EQ(m.cell_char(kStripRow, kStripLeft), 0x81);
+  EXPECT_NE(e.row_text(kPreviewRow + 5).find("its cursor character: 128"), std::string::npos);
+}
+
 // The real VORTEL with cursor character 80h tells it through FD07h.
 TEST(KestlanEditor, AsksTheResidentVortelForItsCursorCharacter) {
   Editor e(16, 0x80);
@@ -532,12 +520,7 @@ TEST(KestlanEditor, AsksTheResidentVortelForItsCursorCharacter) {
   ASSERT_TRUE(m.run(vk::com_path("VORTEL"), "/128").resident);
   m.tick(2);
   m.clear_violations();
-  Glyph slot80 = m.glyph(0x80);
-  RunResult r = e.run("NEW.CUR", {});
-  ASSERT_TRUE(r.waiting_for_key);
-  EXPECT_EQ(m.glyph(0x80), slot80);
-  EXPECT_EQ(m.cell_char(kStripRow, kStripLeft), 0x81);
-  EXPECT_NE(e.row_text(kPreviewRow + 5).find("its cursor character: 128"), std::string::npos);
+  expect_cursor_character_128_left_alone(e);
 }
 
 // A stand-in mouse driver on INT 33h whose buttons stay held with the
@@ -577,7 +560,7 @@ TEST(KestlanEditor, TheMouseSetsClearsAndPicksFrames) {
     SCOPED_TRACE(c.what);
     Editor e;
     install_mouse(e.m(), c.buttons, c.row, c.col);
-    e.put_file("M.CUR", cursor_file(abc));
+    e.write_file("M.CUR", cursor_file(abc));
     EXPECT_EQ(e.edit_and_save("M.CUR", c.keys), cursor_file(c.want));
   }
 }
@@ -595,12 +578,7 @@ TEST(KestlanEditor, NeverBorrowsTheResidentCursorCharacter) {
       0xCF, 0xCF};
   m.write(0x500, stub);
   m.set_vector(0x2F, 0x00500000);
-  Glyph slot80 = m.glyph(0x80);
-  RunResult r = e.run("NEW.CUR", {});
-  ASSERT_TRUE(r.waiting_for_key);
-  EXPECT_EQ(m.glyph(0x80), slot80);
-  EXPECT_EQ(m.cell_char(kStripRow, kStripLeft), 0x81);
-  EXPECT_NE(e.row_text(kPreviewRow + 5).find("its cursor character: 128"), std::string::npos);
+  expect_cursor_character_128_left_alone(e);
 }
 
 }  // namespace

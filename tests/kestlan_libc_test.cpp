@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pcsim/pcsim.h"
-#include "support/dosprog.h"
+#include "support/pc.h"
 
 namespace {
 
@@ -49,23 +49,16 @@ TEST(Libc, FgetsSplitsLongLinesAndKeepsTheBufferAtTheEnd) {
 }
 
 TEST(Libc, FilesAreWrittenInTextOrBinaryModeAndFailuresAreReported) {
-  char tmpl[] = "/tmp/libc-test-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  pcsim::Config cfg;
-  cfg.dir = dir;
-  {
-    Machine m(cfg);
-    RunResult r = probe(m, "FILES");
-    EXPECT_EQ(r.exit_code, 0) << "bit 1: a bad open succeeded, 2: fputc, 4: fwrite, 8: fclose";
-  }
+  vk::Pc pc;
+  RunResult r = probe(pc.m(), "FILES");
+  EXPECT_EQ(r.exit_code, 0) << "bit 1: a bad open succeeded, 2: fputc, 4: fwrite, 8: fclose";
   auto slurp = [&](const std::string& name) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    vk::Bytes b = pc.file(name);
+    return std::string(b.begin(), b.end());
   };
   EXPECT_EQ(slurp("TEXT.OUT"), "A\r\nB");
   EXPECT_EQ(slurp("BIN.OUT"), std::string("\n\r\x1A\0\xFF\x80", 6) + std::string(300, 'x'));
-  EXPECT_FALSE(std::ifstream(dir + "/NODIR").good());
-  std::system(("rm -rf '" + dir + "'").c_str());
+  EXPECT_FALSE(pc.exists("NODIR"));
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 // guest has left, "/U" must remove VORTEL and give everything back.
 #include <algorithm>
 
-#include "robust_fixture.h"
+#include "support/generated.h"
+#include "support/pc.h"
 
-namespace robust {
+namespace vk {
 namespace {
 
 const vk::Symbols& guest_sym() {
@@ -22,18 +23,18 @@ struct GuestCase {
 class Foreign : public ::testing::TestWithParam<GuestCase> {
  protected:
   void SetUp() override {
-    before = snapshot(pc.m());
-    ASSERT_TRUE(pc.vortel("").resident);
+    before = pc.snapshot();
+    ASSERT_TRUE(pc.run_tail("").resident);
     pc.m().set_cursor(3, 7);
     pc.m().tick(2);
     ASSERT_EQ(pc.m().cell_char(3, 7), 0xFF) << "the cursor is not drawn";
-    with_vortel = snapshot(pc.m());
+    with_vortel = pc.snapshot();
     RunResult g = pc.m().run(vk::com_path("GUEST"), std::string(" ") + GetParam().words);
     ASSERT_TRUE(g.resident);
     guest = g.psp;
-    with_guest = snapshot(pc.m());
+    with_guest = pc.snapshot();
   }
-  void TearDown() override { expect_no_violations(pc.m(), GetParam().words); }
+  void TearDown() override { pc.expect_no_stray_writes(GetParam().words); }
 
   uint16_t calls(const char* counter) { return pc.m().rd16(vk::linear(guest, guest_sym()[counter])); }
   bool guest_holds(uint8_t vec) { return (pc.m().vector(vec) >> 16) == guest; }
@@ -64,26 +65,26 @@ class Foreign : public ::testing::TestWithParam<GuestCase> {
     if (hooked(0x2f)) { pc.answers(); EXPECT_GT(calls("calls_2f"), c2f); }
   }
 
-  Pc pc;
+  Pc pc{Watch::kVortel};
   Snapshot before, with_vortel, with_guest;
   uint16_t guest = 0;
 };
 
 TEST_P(Foreign, RemoveRefusedOffOnKeepTheGuestAndAfterItLeavesRemoveWorks) {
-  pc.vortel(" /U");
+  pc.run_tail(" /U");
   EXPECT_RESTORED(pc, with_guest);
   expect_working(true);
 
-  pc.vortel(" /OFF");
+  pc.run_tail(" /OFF");
   for (uint8_t v : GetParam().vectors) EXPECT_TRUE(guest_holds(v)) << "/OFF took out the guest's INT " << std::hex << int(v);
   expect_working(false);
-  pc.vortel(" /ON");
+  pc.run_tail(" /ON");
   EXPECT_RESTORED(pc, with_guest);
   expect_working(true);
 
   // A second refused removal after /OFF, then the guest leaves.
-  pc.vortel(" /OFF");
-  pc.vortel(" /U");
+  pc.run_tail(" /OFF");
+  pc.run_tail(" /U");
   EXPECT_TRUE(pc.answers());
   RunResult leave = pc.m().run(vk::com_path("GUEST"), " /LEAVE " + [&] {
     char b[8];
@@ -95,7 +96,7 @@ TEST_P(Foreign, RemoveRefusedOffOnKeepTheGuestAndAfterItLeavesRemoveWorks) {
   pc.m().tick(2);
   EXPECT_FALSE(pc.m().hw_cursor_visible());
 
-  pc.vortel(" /U");
+  pc.run_tail(" /U");
   EXPECT_FALSE(pc.answers());
   EXPECT_RESTORED(pc, before);
 }
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Guests, Foreign,
 // the chain again, otherwise the hardware cursor and exit status 7.
 class GuestOnTop : public ::testing::TestWithParam<GuestCase> {
  protected:
-  void TearDown() override { expect_no_violations(pc.m(), GetParam().words); }
+  void TearDown() override { pc.expect_no_stray_writes(GetParam().words); }
   uint16_t guest_run() {
     RunResult g = pc.m().run(vk::com_path("GUEST"), std::string(" ") + GetParam().words);
     EXPECT_TRUE(g.resident);
@@ -145,28 +146,28 @@ class GuestOnTop : public ::testing::TestWithParam<GuestCase> {
     if (drawn) EXPECT_EQ(pc.m().cell_char(9, 9), 0xFF);
   }
   void start() {
-    ASSERT_TRUE(pc.vortel("").resident);
+    ASSERT_TRUE(pc.run_tail("").resident);
     expect_one_cursor(true);
   }
-  Pc pc;
+  Pc pc{Watch::kVortel};
 };
 
 TEST_P(GuestOnTop, OffShowsTheHardwareCursorAndOnSaysWhenAHookCannotComeBack) {
   start();
   uint16_t guest = guest_run();
-  EXPECT_EQ(pc.vortel(" /OFF").exit_code, 0);
+  EXPECT_EQ(pc.run_tail(" /OFF").exit_code, 0);
   expect_one_cursor(false);
-  EXPECT_EQ(pc.vortel(" /ON").exit_code, 0) << "our hooks under the guest never left the chain";
+  EXPECT_EQ(pc.run_tail(" /ON").exit_code, 0) << "our hooks under the guest never left the chain";
   expect_one_cursor(true);
   guest_leaves(guest);
 
   // Hooked while VORTEL is off: /ON cannot put its hook back.
-  pc.vortel(" /OFF");
+  pc.run_tail(" /OFF");
   guest = guest_run();
-  EXPECT_EQ(pc.vortel(" /ON").exit_code, 7);
+  EXPECT_EQ(pc.run_tail(" /ON").exit_code, 7);
   expect_one_cursor(false);
   guest_leaves(guest);
-  EXPECT_EQ(pc.vortel(" /ON").exit_code, 0);
+  EXPECT_EQ(pc.run_tail(" /ON").exit_code, 0);
   expect_one_cursor(true);
 }
 
@@ -180,4 +181,4 @@ INSTANTIATE_TEST_SUITE_P(Guests, GuestOnTop,
                          });
 
 }  // namespace
-}  // namespace robust
+}  // namespace vk

@@ -5,9 +5,10 @@
 // its install check, and a final "/U" gives the machine back as it was.
 #include <algorithm>
 
-#include "robust_fixture.h"
+#include "support/generated.h"
+#include "support/pc.h"
 
-namespace robust {
+namespace vk {
 namespace {
 
 // ---- generators ------------------------------------------------------------
@@ -89,28 +90,9 @@ Bytes cursor_file(Rng& r) {
   return b;
 }
 
-// The built-in frames: six 8-row frames, the 16-row ones the same bytes in
-// rows 4 to 11.
-Bytes builtin_tables() {
-  static const uint8_t rows8[6][8] = {
-      {0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00}, {0x30, 0x58, 0x08, 0x18, 0x18, 0x10, 0x1A, 0x0C},
-      {0x18, 0x08, 0x08, 0x18, 0x18, 0x10, 0x10, 0x18}, {0x04, 0x02, 0x06, 0x1C, 0x38, 0x60, 0x40, 0x20},
-      {0x00, 0x02, 0x01, 0x7B, 0xDE, 0x80, 0x40, 0x00}, {0x00, 0x00, 0x00, 0xF9, 0x9F, 0x00, 0x00, 0x00}};
-  Bytes t(240, 0);
-  for (int f = 0; f < 6; f++)
-    for (int r = 0; r < 8; r++) t[160 + f * 8 + r] = t[f * 16 + 4 + r] = rows8[f][r];
-  return t;
-}
-
-Bytes resident_tables(Pc& pc) {
-  Bytes a = pc.m().read(pc.addr("cursor1"), 160), b = pc.m().read(pc.addr("cursor2"), 80);
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 void write_cursor_files(Pc& pc, Rng& r) {
   for (const char* name : {"A.CUR", "B.CUR", "C.CUR"}) pc.write_file(name, cursor_file(r));
-  pc.write_file("EMPTY.CUR", {});
+  pc.write_file("EMPTY.CUR", Bytes{});
 }
 
 // ---- VORTEL command lines ----------------------------------------------------
@@ -124,31 +106,31 @@ TEST(RobustInput, GeneratedCommandLines) {
   const int n = cases(30);
   int installed_first = 0, removed_by_second = 0;
   // One machine for every case: each one must leave it as it found it.
-  Pc pc;
-  const Snapshot before = snapshot(pc.m());
+  Pc pc(Watch::kVortel);
+  const Snapshot before = pc.snapshot();
   for (int i = 0; i < n; i++) {
     std::string t1 = tail(r), t2 = tail(r);
     std::string context = "case " + std::to_string(i) + ": VORTEL" + shown(t1) + " then VORTEL" + shown(t2);
     SCOPED_TRACE(context);
     write_cursor_files(pc, r);
 
-    RunResult first = pc.vortel(t1);
-    expect_no_violations(pc.m(), "first start");
+    RunResult first = pc.run_tail(t1);
+    pc.expect_no_stray_writes("first start");
     if (first.resident) {
       installed_first++;
     } else {
       EXPECT_RESTORED(pc, before);
-      ASSERT_TRUE(pc.vortel("").resident);
+      ASSERT_TRUE(pc.run_tail("").resident);
     }
     pc.expect_sane("after the first start");
     pc.m().set_cursor(int(r.below(25)), int(r.below(80)));
     pc.m().tick(3);
     pc.expect_sane("after ticks");
-    expect_no_violations(pc.m(), "ticks after the first start");
+    pc.expect_no_stray_writes("ticks after the first start");
     const Bytes fixed = pc.fixed_image();
 
-    RunResult second = pc.vortel(t2);
-    expect_no_violations(pc.m(), "second start");
+    RunResult second = pc.run_tail(t2);
+    pc.expect_no_stray_writes("second start");
     EXPECT_FALSE(second.resident) << "a second copy went resident";
     if (!pc.answers()) {
       removed_by_second++;
@@ -157,12 +139,12 @@ TEST(RobustInput, GeneratedCommandLines) {
       EXPECT_EQ(pc.fixed_image(), fixed) << "the resident code or its saved vectors changed";
       pc.m().tick(3);
       pc.expect_sane("after the second start");
-      pc.vortel(" /U");
+      pc.run_tail(" /U");
       EXPECT_FALSE(pc.answers()) << "/U did not remove the resident copy";
       EXPECT_RESTORED(pc, before);
     }
     EXPECT_FALSE(pc.m().hw_cursor_visible() && pc.answers());
-    expect_no_violations(pc.m(), context);
+    pc.expect_no_stray_writes(context);
     if (HasFailure()) return;
   }
   std::printf("[ figures  ] %d generated command-line pairs (%d installed on the first start, %d removed by the "
@@ -180,12 +162,12 @@ TEST(RobustInput, GeneratedCursorFiles) {
   const int n = cases(40);
   Bytes reference;
   {
-    Pc pc;
-    ASSERT_TRUE(pc.vortel("").resident);
+    Pc pc(Watch::kVortel);
+    ASSERT_TRUE(pc.run_tail("").resident);
     reference = pc.fixed_image();
   }
-  Pc pc;
-  const Snapshot before = snapshot(pc.m());
+  Pc pc(Watch::kVortel);
+  const Snapshot before = pc.snapshot();
   for (int i = 0; i < n; i++) {
     Bytes file = cursor_file(r);
     std::string context = "case " + std::to_string(i) + ": " + std::to_string(file.size()) + " bytes, count " +
@@ -193,32 +175,32 @@ TEST(RobustInput, GeneratedCursorFiles) {
     SCOPED_TRACE(context);
     pc.write_file("T.CUR", file);
 
-    ASSERT_TRUE(pc.vortel(" T.CUR").resident);
+    ASSERT_TRUE(pc.run_tail(" T.CUR").resident);
     EXPECT_EQ(pc.fixed_image(), reference) << "loading the file changed more than the tables and size";
     uint8_t count = file.empty() ? 0 : file[0];
-    Bytes want = builtin_tables();
+    Bytes want = builtin_tables().bytes();
     if (count >= 1 && count <= 10) {
       for (size_t k = 0; k < 16u * count && 1 + k < file.size(); k++) want[k] = file[1 + k];
       for (size_t k = 0; k < 8u * count && 1 + 16u * count + k < file.size(); k++)
         want[160 + k] = file[1 + 16 * count + k];
-      EXPECT_EQ(resident_tables(pc), want);
+      EXPECT_EQ(pc.resident_tables().bytes(), want);
       EXPECT_EQ(pc.var8("size"), count - 1);
     }
     pc.expect_sane("installed with the file");
-    Bytes installed = resident_tables(pc);
+    Bytes installed = pc.resident_tables().bytes();
     pc.m().tick(4);
     pc.expect_sane("after ticks");
 
     // The same file from a second start reaches the resident copy whole.
     pc.write_file("U.CUR", file);
-    pc.vortel(" U.CUR");
-    EXPECT_EQ(resident_tables(pc), installed);
+    pc.run_tail(" U.CUR");
+    EXPECT_EQ(pc.resident_tables().bytes(), installed);
     pc.m().tick(2);
     pc.expect_sane("after the upload");
 
-    pc.vortel(" /U");
+    pc.run_tail(" /U");
     EXPECT_RESTORED(pc, before);
-    expect_no_violations(pc.m(), context);
+    pc.expect_no_stray_writes(context);
     if (HasFailure()) return;
   }
   std::printf("[ figures  ] %d generated cursor files\n", n);
@@ -234,12 +216,12 @@ TEST(RobustInput, GeneratedCursorFiles) {
 TEST(RobustInput, GeneratedMultiplexRequests) {
   Rng r(seed(3));
   const int n = cases(3000);
-  Pc pc;
-  const Snapshot before = snapshot(pc.m());
-  ASSERT_TRUE(pc.vortel("").resident);
+  Pc pc(Watch::kVortel);
+  const Snapshot before = pc.snapshot();
+  ASSERT_TRUE(pc.run_tail("").resident);
   pc.m().set_cursor(12, 40);
   pc.m().tick(2);
-  Bytes model = builtin_tables();
+  Bytes model = builtin_tables().bytes();
   int removals = 0;
   for (int i = 0; i < n; i++) {
     Regs in;
@@ -250,7 +232,7 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     in.cx = r.chance(60) ? uint16_t((r.below(12) << 8) | r.below(18)) : r.word();
     in.dx = r.word();
     in.si = r.word(), in.di = r.word(), in.bp = r.word(), in.ds = r.word(), in.es = r.word();
-    in.flags = uint16_t(0x0202 | (r.word() & 0x08d5));
+    in.flags = uint16_t(flag::IF | 0x0002 | (r.word() & flag::kArithmetic));
     std::ostringstream c;
     c << std::hex << "request " << std::dec << i << std::hex << ": AX=" << in.ax << " BX=" << in.bx
       << " CX=" << in.cx << " DX=" << in.dx;
@@ -269,27 +251,18 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
       want.dx = uint16_t(flags << 8 | pc.var8("remap_char"));
       want.si = uint16_t((pc.var8("frame_hold") + 1) << 8 | pc.var8("idle_wait"));
     }
-    EXPECT_EQ(out.ax, want.ax);
-    EXPECT_EQ(out.bx, want.bx);
-    EXPECT_EQ(out.cx, want.cx);
-    EXPECT_EQ(out.dx, want.dx);
-    EXPECT_EQ(out.si, want.si);
-    EXPECT_EQ(out.di, want.di);
-    EXPECT_EQ(out.bp, want.bp);
-    EXPECT_EQ(out.ds, want.ds);
-    EXPECT_EQ(out.es, want.es);
-    EXPECT_EQ(out.flags & 0x08d5, want.flags & 0x08d5);
+    expect_same_regs(out, want, true, flag::kArithmetic);
 
     if (removed) {
       EXPECT_EQ(in.ax, 0xFD01) << "the copy went away on another request";
       EXPECT_RESTORED(pc, before);
       removals++;
-      ASSERT_TRUE(pc.vortel("").resident);
-      model = builtin_tables();
+      ASSERT_TRUE(pc.run_tail("").resident);
+      model = builtin_tables().bytes();
     } else {
       if (in.ax == 0xFD02 && in.bx == 0 && in.ch() < 10 && in.cl() < 16) model[in.ch() * 16 + in.cl()] = in.dl();
       if (in.ax == 0xFD02 && in.bx == 1 && in.ch() < 10 && in.cl() < 8) model[160 + in.ch() * 8 + in.cl()] = in.dl();
-      EXPECT_EQ(resident_tables(pc), model);
+      EXPECT_EQ(pc.resident_tables().bytes(), model);
       pc.expect_sane("");
     }
     if (r.chance(20)) {
@@ -297,10 +270,10 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
       pc.m().tick(1 + int(r.below(2)));
       pc.expect_sane("after a tick");
     }
-    expect_no_violations(pc.m(), c.str());
+    pc.expect_no_stray_writes(c.str());
     if (HasFailure()) return;
   }
-  pc.vortel(" /U");
+  pc.run_tail(" /U");
   EXPECT_RESTORED(pc, before);
   std::printf("[ figures  ] %d generated INT 2Fh requests (%d removals along the way)\n", n, removals);
 }
@@ -402,7 +375,7 @@ TEST(RobustInput, GeneratedKestlanDialogues) {
   Rng r(seed(4));
   const int n = cases(25);
   int written = 0, ended_early = 0;
-  Pc pc(Pc::kKestlan);
+  Pc pc(Watch::kKestlan);
   for (int i = 0; i < n; i++) {
     std::string name = "K" + std::to_string(i % 1000) + ".CUR";
     std::string name_line = r.chance(15) ? name + std::string(1, '\0') + controls(r, 3) : name;
@@ -431,7 +404,7 @@ TEST(RobustInput, GeneratedKestlanDialogues) {
       ended_early++;
       EXPECT_FALSE(pc.read_file(name, got)) << "a file was written although the input ended early";
     }
-    expect_no_violations(pc.m(), context);
+    pc.expect_no_stray_writes(context);
     if (HasFailure()) return;
   }
   std::printf("[ figures  ] %d generated KESTLAN dialogues (%d files written, %d ended before the frame count)\n",
@@ -439,4 +412,4 @@ TEST(RobustInput, GeneratedKestlanDialogues) {
 }
 
 }  // namespace
-}  // namespace robust
+}  // namespace vk

@@ -7,9 +7,10 @@
 // hidden wherever VORTEL stays on.
 #include <functional>
 
-#include "robust_fixture.h"
+#include "support/generated.h"
+#include "support/pc.h"
 
-namespace robust {
+namespace vk {
 namespace {
 
 // Every cell of the text window, character and attribute.
@@ -37,7 +38,7 @@ void ready(Pc& pc) {
   for (int r = 10; r < 15; r++)
     for (int c = 30; c < 50; c++) pc.m().set_cell(r, c, uint8_t('a' + (r * 7 + c) % 26), uint8_t(0x17 + r));
   pc.m().set_cursor(12, 40);
-  ASSERT_TRUE(pc.vortel(" /C:12").resident);
+  ASSERT_TRUE(pc.run_tail(" /C:12").resident);
   // The banner's two FFh characters would be taken for stray cursor
   // characters next to the cursor, and restored with whatever the cursor
   // last covered, which depends on when the tick came: they go.
@@ -109,7 +110,7 @@ Outcome after_two_ticks(Pc& pc) {
 // A run of one path with a tick due after k instructions.  False when the
 // tick did not land inside the call (k is past its last boundary).
 bool run_with_tick(const Path& p, uint64_t k, Outcome& out, pcsim::Machine::TickLanding& landing) {
-  Pc pc;
+  Pc pc(Watch::kVortel);
   ready(pc);
   if (p.before) p.before(pc);
   pc.m().tick_once_after(k);
@@ -117,7 +118,7 @@ bool run_with_tick(const Path& p, uint64_t k, Outcome& out, pcsim::Machine::Tick
   landing = pc.m().tick_once_landing();
   if (!landing.landed) return false;
   out = after_two_ticks(pc);
-  expect_no_violations(pc.m(), std::string(p.name) + ", tick after " + std::to_string(landing.after));
+  pc.expect_no_stray_writes(std::string(p.name) + ", tick after " + std::to_string(landing.after));
   return true;
 }
 
@@ -128,12 +129,12 @@ TEST(RobustInterleave, TickAtEveryBoundaryOfEveryHandledPath) {
     SCOPED_TRACE(p.name);
     Outcome base;
     {
-      Pc pc;
+      Pc pc(Watch::kVortel);
       ready(pc);
       if (p.before) p.before(pc);
       pc.m().interrupt(p.vec, p.in);
       base = after_two_ticks(pc);
-      expect_no_violations(pc.m(), std::string(p.name) + " without a tick");
+      pc.expect_no_stray_writes(std::string(p.name) + " without a tick");
     }
     if (p.hides) EXPECT_FALSE(base.hw_cursor) << "hardware cursor shown without an extra tick";
     int boundaries = 0;
@@ -173,13 +174,13 @@ void interleave_installation(const pcsim::Config& cfg, bool high) {
   auto start = [&](Pc& pc) {
     pc.m().set_cursor(12, 40);
     pc.m().clear_trace();
-    RunResult r = pc.vortel("");
+    RunResult r = pc.run_tail("");
     EXPECT_EQ(r.resident, !high);
     EXPECT_EQ(pc.runs_high(), high);
   };
   Outcome base;
   {
-    Pc pc(Pc::kVortel, cfg);
+    Pc pc(Watch::kVortel, cfg);
     start(pc);
     base = after_two_ticks(pc);
   }
@@ -188,7 +189,7 @@ void interleave_installation(const pcsim::Config& cfg, bool high) {
   // Whether a tick due after k instructions comes after VORTEL has read
   // INT 2Fh (its first vector); the first such k is found by halving.
   auto after_first_read = [&](uint64_t k) {
-    Pc pc(Pc::kVortel, cfg);
+    Pc pc(Watch::kVortel, cfg);
     pc.m().tick_once_after(k);
     start(pc);
     if (!pc.m().tick_once_landing().landed) return true;
@@ -204,7 +205,7 @@ void interleave_installation(const pcsim::Config& cfg, bool high) {
 
   int boundaries = 0;
   for (uint64_t k = from;;) {
-    Pc pc(Pc::kVortel, cfg);
+    Pc pc(Watch::kVortel, cfg);
     pc.m().tick_once_after(k);
     start(pc);
     auto at = pc.m().tick_once_landing();
@@ -215,7 +216,7 @@ void interleave_installation(const pcsim::Config& cfg, bool high) {
     EXPECT_EQ(first_difference(base.screen, o.screen), "") << where.str();
     EXPECT_FALSE(o.hw_cursor) << where.str();
     EXPECT_TRUE(pc.answers()) << where.str();
-    expect_no_violations(pc.m(), where.str());
+    pc.expect_no_stray_writes(where.str());
     if (::testing::Test::HasFailure()) return;
     boundaries++;
     k = at.after + 1;
@@ -237,4 +238,4 @@ TEST(RobustInterleave, TickAtEveryBoundaryWhileMovingIntoUpperMemory) {
 }
 
 }  // namespace
-}  // namespace robust
+}  // namespace vk

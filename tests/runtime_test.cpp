@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pcsim/pcsim.h"
-#include "support/dosprog.h"
+#include "support/pc.h"
 
 namespace {
 
@@ -89,20 +89,15 @@ void leave_block_of(Machine& m, const std::string& program, uint16_t paragraphs)
 // goes resident gives back all but its resident part, and one that runs
 // gives its whole block back at the end.
 TEST(StartUp, RunsFromABlockOfWhatItUsesAndRefusesBelowIt) {
-  char tmpl[] = "/tmp/vk-rt-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
   for (const char* program : {"VORTEL", "KESTLAN"}) {
     const uint16_t needs = vk::Symbols(program)["__stack_paragraphs"];
     for (uint16_t block : {uint16_t(0x400), needs, uint16_t(needs - 1)}) {
       SCOPED_TRACE(std::string(program) + " in a block of " + std::to_string(block * 16) + " bytes");
-      pcsim::Config cfg;
-      cfg.dir = dir;
-      Machine m(cfg);
-      m.allow_writes(0xB8000, 0x8000, "the cursor cell in the colour text window");
-      m.allow_writes(0xA0000 + 255 * 32, 32, "the glyph of character 255");
+      vk::Pc pc;
+      Machine& m = pc.m();
+      pc.allow_drawing(255);  // VORTEL's cursor cell and glyph, KESTLAN's preview
       leave_block_of(m, program, block);
       const uint16_t free_before = m.free_paragraphs();
-      std::remove((dir + "/ONE.CUR").c_str());
       auto r = m.run(vk::com_path(program), "", "ONE.CUR\n1\n255\n");
       EXPECT_FALSE(r.crashed);
       EXPECT_FALSE(r.runaway);
@@ -119,15 +114,12 @@ TEST(StartUp, RunsFromABlockOfWhatItUsesAndRefusesBelowIt) {
         EXPECT_EQ(m.cell_char(m.cursor_row(), m.cursor_col()), 0xFF) << "no cursor drawn";
       } else {
         EXPECT_EQ(r.exit_code, 0);
-        std::ifstream f(dir + "/ONE.CUR", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(bytes.size(), 25u);
+        EXPECT_EQ(pc.file("ONE.CUR").size(), 25u);
         EXPECT_EQ(m.free_paragraphs(), free_before);
       }
       EXPECT_TRUE(m.mcb_chain_ok());
     }
   }
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // ---- interrupt entry ------------------------------------------------------
@@ -142,13 +134,8 @@ class IrqEntry : public ::testing::Test {
   uint32_t var(const char* name) const { return vk::linear(psp, syms[name]); }
   uint32_t rd32(uint32_t lin) const { return m.rd16(lin) | (uint32_t(m.rd16(lin + 2)) << 16); }
 
-  static Regs sample() {
-    Regs in;
-    in.ax = 0x1234; in.bx = 0x2345; in.cx = 0x3456; in.dx = 0x4567;
-    in.si = 0x5678; in.di = 0x6789; in.bp = 0x789A; in.ds = 0x1111; in.es = 0x2222;
-    in.flags = 0x0ed7;  // OF DF IF SF ZF AF PF CF: the entry must clear DF for itself
-    return in;
-  }
+  // All of flag::kKept set: the entry must clear DF for itself.
+  static Regs sample() { return vk::sample_regs(0x1234); }
 
   Machine m;
   vk::Symbols syms{"IRQTEST"};
@@ -171,8 +158,8 @@ TEST_F(IrqEntry, ChainedCallReachesThePreviousHandlerWithEveryRegisterAsAtEntry)
   // The recorder runs on the caller's stack, right under the caller's
   // interrupt frame, with the flags an INT leaves (IF and TF clear).
   uint16_t flags_seen = m.rd16(rec + 44);
-  EXPECT_EQ(flags_seen & 0x0fd5, in.flags & 0x0cd5 & ~0x0200);
-  EXPECT_EQ(flags_seen & 0x0200, 0);
+  EXPECT_EQ(flags_seen & (vk::flag::kKept | vk::flag::TF), in.flags & (vk::flag::kArithmetic | vk::flag::DF));
+  EXPECT_EQ(flags_seen & vk::flag::IF, 0);
   // ... and answers the caller directly.
   EXPECT_EQ(out.ax, 0x6161);
   EXPECT_EQ(out.bx, 0xbbbb);
@@ -203,17 +190,12 @@ TEST_F(IrqEntry, ReturnGivesBackTheFramesRegistersAndFlags) {
   EXPECT_EQ(m.rd16(rec + 32), in.ds);
   EXPECT_EQ(m.rd16(rec + 34), in.es);
   // ... and what it gave back reached the body, which passed AX, BX and CF on.
-  EXPECT_EQ(out.ax, 0x6161);
-  EXPECT_EQ(out.bx, 0xbbbb);
+  Regs want = in;
+  want.ax = 0x6161;
+  want.bx = 0xbbbb;
   EXPECT_TRUE(out.cf());
-  EXPECT_EQ(out.cx, in.cx);
-  EXPECT_EQ(out.dx, in.dx);
-  EXPECT_EQ(out.si, in.si);
-  EXPECT_EQ(out.di, in.di);
-  EXPECT_EQ(out.bp, in.bp);
-  EXPECT_EQ(out.ds, in.ds);
-  EXPECT_EQ(out.es, in.es);
-  EXPECT_EQ(out.flags & 0x0cd4, in.flags & 0x0cd4);
+  constexpr uint16_t kBesidesCarry = (vk::flag::kArithmetic | vk::flag::DF) & ~vk::flag::CF;
+  vk::expect_same_regs(out, want, true, kBesidesCarry);
 }
 
 TEST_F(IrqEntry, NestedEntryKeepsTheOuterFrame) {

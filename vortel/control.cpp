@@ -81,16 +81,29 @@ static void print_vector_number(uint8_t vec)
     print(text, sizeof text);
 }
 
-// The resident block is a .COM's: the PSP is the handlers' segment, and
-// the memory control block in the paragraph below it says how big it is.
+// The memory control block of the resident block: in conventional memory
+// the handlers' segment is the PSP, with the block's MCB right below it; in
+// an upper block the handlers run 6 paragraphs below the block (the image
+// is linked at 60h), so its MCB is 5 paragraphs above their segment.  Both
+// blocks own themselves.
+static uint16_t resident_mcb(uint16_t seg)
+{
+    const uint16_t candidates[2] = {(uint16_t)(seg - 1), (uint16_t)(seg + 5)};
+    for (uint16_t mcb : candidates) {
+        uint8_t kind = peek8(mcb, 0);
+        if ((kind == 'M' || kind == 'Z') && peek16(mcb, 1) == (uint16_t)(mcb + 1))
+            return mcb;
+    }
+    return 0;
+}
+
 static void print_where(uint16_t seg)
 {
     print_text("VORTEL is resident at ");
     print_hex4(seg);
     print_text(seg >= 0xa000 ? "h in upper memory" : "h in conventional memory");
-    uint16_t mcb = (uint16_t)(seg - 1);
-    uint8_t kind = peek8(mcb, 0);
-    if ((kind == 'M' || kind == 'Z') && peek16(mcb, 1) == seg) {
+    uint16_t mcb = resident_mcb(seg);
+    if (mcb) {
         print_text(", ");
         print_decimal((uint32_t)peek16(mcb, 3) * 16);
         print_text(" bytes");

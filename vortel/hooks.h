@@ -23,9 +23,3 @@ void timer(void);
 void put_back_own_glyph(void);
 farptr_t int2f(struct biosregs *frame);
 }
-
-// The far address of one of our entry points, as it stands in a vector.
-static inline farptr_t own_handler(void (*entry)(void))
-{
-    return make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry);
-}

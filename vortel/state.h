@@ -53,7 +53,7 @@ extern uint8_t unhooked;      // drawing hooks that FD03h took out (UNHOOKED_* b
 extern uint8_t tracking;      // 1 once a tick has adopted a position (cursor_row/col name a cell)
 extern uint8_t drawn;         // non-zero while the tracked cell may hold the cursor character the tick put there
                               // (2 for the moment between drawing it and noting its surroundings)
-extern uint16_t drawn_left, drawn_right, drawn_above;  // the cells around it when it was drawn
+extern uint16_t drawn_left, drawn_above;  // the cells left of it and above it when it was drawn
 extern uint8_t own_glyph[32]; // the cursor character's glyph as the font had it before composing
 extern uint8_t composed;      // 1 once the tick has composed over own_glyph (it is to be put back)
 extern uint8_t hooks_ready;   // 1 once INT 10h holds our hook: until then the tick only chains

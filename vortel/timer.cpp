@@ -76,10 +76,12 @@ extern "C" void restore_cell(void)
 
 // A cursor character that a scroll of two rows or more carried away from
 // the tracked cell, through the BIOS or around it (a DOS shell writing the
-// screen itself), is found again in its column by the cells it was drawn
-// between (noted by note_surroundings): a scroll moves a row whole.  A
-// cursor character that a program wrote itself has other neighbours and
-// stays.  restore_carried runs only on a tick that finds the tracked cell
+// screen itself), is found again in its column by the cells to its left
+// and above when it was drawn (noted by note_surroundings): a scroll moves
+// rows whole.  The cell to its right is no part of that: the cursor is
+// often drawn in the middle of a line that is still being written, whose
+// rest then lands to its right.  A cursor character that a program wrote
+// itself has other neighbours and stays.  restore_carried runs only on a tick that finds the tracked cell
 // without the cursor character, over the rows of the screen.  Both take
 // the bytes per row in AX and need FS at the text segment; cells outside
 // the text window read as 0.  In assembly: 16-bit registers keep these
@@ -108,9 +110,6 @@ note_surroundings:
         leaw    -2(%bx), %si
         callw   .Lcell_word
         movw    %ax, drawn_left
-        leaw    2(%bx), %si
-        callw   .Lcell_word
-        movw    %ax, drawn_right
         movw    %bx, %si
         subw    %dx, %si
         callw   .Lcell_word
@@ -140,10 +139,6 @@ restore_carried:
         leaw    -2(%bx), %si
         callw   .Lcell_word
         cmpw    drawn_left, %ax
-        jne     2f
-        leaw    2(%bx), %si
-        callw   .Lcell_word
-        cmpw    drawn_right, %ax
         jne     2f
         movw    %bx, %si
         subw    %dx, %si

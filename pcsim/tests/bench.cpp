@@ -29,6 +29,16 @@ int main(int argc, char** argv) {
   double us = std::chrono::duration<double>(clk::now() - t0).count() * 1e6 / n;
   printf("tick at the prompt (ROM handlers only): %.2f us, %llu instructions\n", us,
          (unsigned long long)m.last_instructions() / n);
+  // the service path: a host-issued interrupt that the ROM hands to a service in the host
+  for (uint16_t ax : {0x3000, 0x0300}) {
+    const uint8_t vec = ax == 0x3000 ? 0x21 : 0x10;
+    pcsim::Regs in;
+    in.ax = ax;
+    t0 = clk::now();
+    for (int i = 0; i < n; i++) m.interrupt(vec, in);
+    us = std::chrono::duration<double>(clk::now() - t0).count() * 1e6 / n;
+    printf("INT %02Xh AH=%02Xh issued by the host: %.2f us\n", vec, ax >> 8, us);
+  }
   auto r = m.run(dir + "/TSR.COM");
   t0 = clk::now();
   m.tick(n);

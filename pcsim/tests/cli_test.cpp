@@ -81,9 +81,11 @@ TEST_F(Cli, BadInvocationsSayWhatIsWrongAndFail) {
       {{"--dir", "plain.txt", "run", hello}, "pcsim: --dir plain.txt: not a directory", 2},
       {{"run", "NOPE.COM"}, "pcsim: cannot read program NOPE.COM: No such file or directory", 3},
       {{"run", hello, "--", "run", "NOPE.COM"}, "pcsim: cannot read program NOPE.COM: No such file or directory", 3},
-      {{"run", hello, "--stdin", "nope.txt"}, "pcsim: cannot read standard input nope.txt: No such file or directory", 3},
+      {{"run", hello, "--stdin", "nope.txt"},
+       "pcsim: cannot read standard input nope.txt: No such file or directory", 3},
       {{"run", hello, "--png", "nodir/x.png"}, "pcsim: cannot write nodir/x.png: No such file or directory", 3},
-      {{"run", hello, "--gif", "nodir/x.gif", "--frames", "1"}, "pcsim: cannot write nodir/x.gif: No such file or directory", 3},
+      {{"run", hello, "--gif", "nodir/x.gif", "--frames", "1"},
+       "pcsim: cannot write nodir/x.gif: No such file or directory", 3},
   };
   for (const auto& c : cases) {
     std::string shown;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "bda.h"
 #include "pcsim.h"
 
 using pcsim::Machine;
@@ -124,10 +125,10 @@ TEST(Ticks, ResidentTimerHandlerRunsOnEveryTick) {
   uint16_t paras = r.resident_paragraphs;
   EXPECT_EQ(m.mcb_chain()[1].size, paras);  // the block after the environment is the program's
   EXPECT_EQ(m.rd8(lin(r.psp, uint16_t(paras * 16 + 16))), 0xCC);  // released tail is poisoned
-  uint32_t ticks0 = m.rd16(0x46C);
+  uint32_t ticks0 = m.rd16(BDA(timer_counter));
   m.tick(5);
   EXPECT_EQ(m.rd16(lin(r.psp, 0x102)), 5);
-  EXPECT_EQ(m.rd16(0x46C), ticks0 + 5);
+  EXPECT_EQ(m.rd16(BDA(timer_counter)), ticks0 + 5);
   m.count_range(lin(r.psp, 0), lin(r.psp, uint16_t(paras * 16)));
   m.tick(1);
   EXPECT_EQ(m.counted(), 2u);  // incw; ljmp
@@ -171,7 +172,7 @@ TEST(Vga, ModeSetLoadsARealFont) {
   uint8_t bar = m.glyph(0xB3)[8];  // the vertical line of U+2502 in its middle row
   EXPECT_NE(bar, 0);
   m.load_font(8);
-  EXPECT_EQ(m.rd8(0x485), 8);
+  EXPECT_EQ(m.rd8(BDA(line_mode)), 8);
   EXPECT_EQ(m.rows(), 50);
 }
 
@@ -284,7 +285,11 @@ TEST(Render, PngOfTheTextScreen) {
 // DOS 5 upper memory: the link puts the upper arena behind the system MCB at 9FFFh; the strategy picks
 // the arena and the fit; blocks freed in either arena join their free neighbours again.
 TEST(UpperMemory, LinkStrategyAndAllocationInBothArenas) {
-  auto dos = [](Machine& m, uint16_t ax, uint16_t bx = 0) { Regs r; r.ax = ax; r.bx = bx; return m.interrupt(0x21, r); };
+  auto dos = [](Machine& m, uint16_t ax, uint16_t bx = 0) {
+    Regs r;
+    r.ax = ax; r.bx = bx;
+    return m.interrupt(0x21, r);
+  };
   {
     Machine plain;
     EXPECT_TRUE(dos(plain, 0x5803, 1).cf());

@@ -11,17 +11,15 @@
 #include <set>
 #include <thread>
 
+#include "common/builtin_frames.h"
 #include "tests/dosbox/display_session.h"
 
 namespace vk::dosbox {
 namespace {
 
-// The built-in animation's 16-line frames: rows 4 to 11, blank around.
-constexpr uint8_t kFrames[6][8] = {
-    {0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00}, {0x30, 0x58, 0x08, 0x18, 0x18, 0x10, 0x1A, 0x0C},
-    {0x18, 0x08, 0x08, 0x18, 0x18, 0x10, 0x10, 0x18}, {0x04, 0x02, 0x06, 0x1C, 0x38, 0x60, 0x40, 0x20},
-    {0x00, 0x02, 0x01, 0x7B, 0xDE, 0x80, 0x40, 0x00}, {0x00, 0x00, 0x00, 0xF9, 0x9F, 0x00, 0x00, 0x00},
-};
+// The built-in animation's 8-line frames; with 16-line characters they
+// stand in the rows from BUILTIN_FRAME16_TOP on, blank around.
+constexpr uint8_t kFrames[BUILTIN_FRAME_COUNT][8] = {BUILTIN_FRAMES(BUILTIN_ROWS8_BRACED)};
 
 bool lit(const Screenshot& s, int x, int y) {
   const uint8_t* p = s.at(x, y);
@@ -34,10 +32,11 @@ std::set<int> frames_on_screen(const Screenshot& s) {
   const int w = s.width / 80;  // 8 or 9 pixels a cell, as the machine draws text
   for (int cy = 0; cy + 16 <= s.height; cy += 16)
     for (int cx = 0; cx + w <= s.width; cx += w)
-      for (int f = 0; f < 6; f++) {
+      for (int f = 0; f < BUILTIN_FRAME_COUNT; f++) {
         bool same = true;
         for (int y = 0; y < 16 && same; y++) {
-          uint8_t row = y >= 4 && y < 12 ? kFrames[f][y - 4] : 0;
+          const int r = y - BUILTIN_FRAME16_TOP;
+          uint8_t row = r >= 0 && r < 8 ? kFrames[f][r] : 0;
           for (int x = 0; x < w && same; x++)
             same = lit(s, cx + x, cy + y) == (x < 8 && (row & (0x80 >> x)));
         }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/builtin_frames.h"
 #include "tests/dosbox/dosbox_session.h"
 #include "tests/dosbox/probe_dump.h"
 
@@ -29,40 +30,18 @@ constexpr Backend BACKEND = Backend::dosbox_x;
 constexpr Backend BACKEND = Backend::dosbox;
 #endif
 
-using Frame16 = std::array<uint8_t, 16>;
-
 // The built-in animation as it shows with 16-line characters (DOSBox's VGA
-// text mode): the 8-row frames in rows 4 to 11.
+// text mode): the 8-row frames from row BUILTIN_FRAME16_TOP on.
 std::vector<Frame16> builtin_frames16()
 {
-    const uint8_t rows8[6][8] = {
-        {0x00, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0x00},
-        {0x30, 0x58, 0x08, 0x18, 0x18, 0x10, 0x1A, 0x0C},
-        {0x18, 0x08, 0x08, 0x18, 0x18, 0x10, 0x10, 0x18},
-        {0x04, 0x02, 0x06, 0x1C, 0x38, 0x60, 0x40, 0x20},
-        {0x00, 0x02, 0x01, 0x7B, 0xDE, 0x80, 0x40, 0x00},
-        {0x00, 0x00, 0x00, 0xF9, 0x9F, 0x00, 0x00, 0x00},
-    };
-    std::vector<Frame16> frames(6);
-    for (int f = 0; f < 6; f++) {
+    const uint8_t rows8[BUILTIN_FRAME_COUNT][8] = {BUILTIN_FRAMES(BUILTIN_ROWS8_BRACED)};
+    std::vector<Frame16> frames(BUILTIN_FRAME_COUNT);
+    for (int f = 0; f < BUILTIN_FRAME_COUNT; f++) {
         frames[f].fill(0);
         for (int r = 0; r < 8; r++)
-            frames[f][4 + r] = rows8[f][r];
+            frames[f][BUILTIN_FRAME16_TOP + r] = rows8[f][r];
     }
     return frames;
-}
-
-// Which of `frames` the remap glyph shows laid over `covered`, or -1.
-int frame_shown(const Glyph& remap, const Glyph& covered, const std::vector<Frame16>& frames)
-{
-    for (size_t f = 0; f < frames.size(); f++) {
-        bool match = true;
-        for (int r = 0; r < 16 && match; r++)
-            match = remap[r] == uint8_t(frames[f][r] | covered[r]);
-        if (match)
-            return int(f);
-    }
-    return -1;
 }
 
 // Whether the program's symbol list (NAME.sym, written by the build) has

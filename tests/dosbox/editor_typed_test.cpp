@@ -5,6 +5,7 @@
 // and, through PROBE.COM, the cursor VORTEL draws after the editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "common/builtin_frames.h"
 #include "tests/dosbox/display_session.h"
 #include "tests/dosbox/dosbox_session.h"
 #include "tests/dosbox/probe_dump.h"
@@ -22,16 +24,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The one frame left after the edit: VORTEL's built-in frame 1 with the two
-// leftmost pixels of its top row lit, shifted down one row, and its 8-line
-// form derived from that (pairs of rows OR-ed, as row 1 is not blank).
+// The one frame left after the edit: VORTEL's first built-in frame with the
+// two leftmost pixels of its top row switched, rolled down one row, and its
+// 8-line form derived from that (pairs of rows OR-ed, as row 1 is not blank).
 std::array<uint8_t, 16> edited_frame16() {
-  return {0, 0xC0, 0, 0, 0, 0, 0x60, 0xB0, 0x18, 0x18, 0x0D, 0x06, 0, 0, 0, 0};
+  const uint8_t builtin16[BUILTIN_FRAME_COUNT][16] = {BUILTIN_FRAMES(BUILTIN_ROWS16_BRACED)};
+  std::array<uint8_t, 16> lit, rolled;
+  std::copy_n(builtin16[0], 16, lit.begin());
+  lit[0] ^= 0xC0;
+  for (int r = 0; r < 16; r++) rolled[r] = lit[(r + 15) % 16];
+  return rolled;
 }
 std::string edited_file() {
+  const auto rows16 = edited_frame16();
   std::string f(1, char(1));
-  for (uint8_t b : edited_frame16()) f += char(b);
-  for (uint8_t b : {0xC0, 0x00, 0x00, 0xF0, 0x18, 0x0F, 0x00, 0x00}) f += char(b);
+  for (uint8_t b : rows16) f += char(b);
+  for (int r = 0; r < 8; r++) f += char(rows16[2 * r] | rows16[2 * r + 1]);
   return f;
 }
 

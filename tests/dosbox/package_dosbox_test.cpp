@@ -16,8 +16,6 @@
 namespace vk::dosbox {
 namespace {
 
-using Frame16 = std::array<uint8_t, 16>;
-
 std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -32,19 +30,6 @@ std::vector<Frame16> frames16_of(const std::string& cur)
         for (size_t r = 0; r < 16; r++)
             frames[f][r] = uint8_t(cur.at(1 + f * 16 + r));
     return frames;
-}
-
-// Which frame the cursor glyph shows over a blank, or -1.
-int frame_shown(const Glyph& remap, const Glyph& covered, const std::vector<Frame16>& frames)
-{
-    for (size_t f = 0; f < frames.size(); f++) {
-        bool match = true;
-        for (int r = 0; r < 16 && match; r++)
-            match = remap[r] == uint8_t(frames[f][r] | covered[r]);
-        if (match)
-            return int(f);
-    }
-    return -1;
 }
 
 TEST(DosboxPackage, UnpackedIntoAnEmptyDriveTheReadmeCommandsInstallAndLoadTwoPresets)

@@ -122,4 +122,16 @@ ProbeDump parse_probe_dump(const std::string& text)
     return dump;
 }
 
+int frame_shown(const Glyph& remap, const Glyph& covered, const std::vector<Frame16>& frames)
+{
+    for (size_t f = 0; f < frames.size(); f++) {
+        bool match = true;
+        for (int r = 0; r < 16 && match; r++)
+            match = remap[r] == uint8_t(frames[f][r] | covered[r]);
+        if (match)
+            return int(f);
+    }
+    return -1;
+}
+
 }  // namespace vk::dosbox

@@ -10,6 +10,7 @@
 namespace vk::dosbox {
 
 using Glyph = std::array<uint8_t, 32>;
+using Frame16 = std::array<uint8_t, 16>;
 
 struct Snapshot {
   std::string label;              // LIVE (the probe's own moment), K1, K2 ... (the typist's)
@@ -61,5 +62,8 @@ struct ProbeDump {
 
 // Parses the probe's text; throws std::runtime_error on anything malformed.
 ProbeDump parse_probe_dump(const std::string& text);
+
+// Which of `frames` the cursor glyph `remap` shows laid over `covered`, or -1.
+int frame_shown(const Glyph& remap, const Glyph& covered, const std::vector<Frame16>& frames);
 
 }  // namespace vk::dosbox

@@ -38,12 +38,6 @@ IRQ_STUB(hook_1c, pass_1c);
 IRQ_STUB(hook_29, pass_29);
 IRQ_STUB(hook_2f, pass_2f);
 
-static void hook(uint8_t vec, farptr_t *prev, void (*entry)(void))
-{
-    *prev = dos_get_vector(vec);
-    dos_set_vector(vec, make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry));
-}
-
 static bool same(const char *a, const char *b)
 {
     for (; *a || *b; a++, b++)
@@ -56,11 +50,11 @@ int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; i++) {
         const char *w = argv[i];
-        if (same(w, "10")) hook(0x10, &prev_10, hook_10);
-        else if (same(w, "16")) hook(0x16, &prev_16, hook_16);
-        else if (same(w, "1c")) hook(0x1c, &prev_1c, hook_1c);
-        else if (same(w, "29")) hook(0x29, &prev_29, hook_29);
-        else if (same(w, "2f")) hook(0x2f, &prev_2f, hook_2f);
+        if (same(w, "10")) hook_vector(0x10, hook_10, &prev_10);
+        else if (same(w, "16")) hook_vector(0x16, hook_16, &prev_16);
+        else if (same(w, "1c")) hook_vector(0x1c, hook_1c, &prev_1c);
+        else if (same(w, "29")) hook_vector(0x29, hook_29, &prev_29);
+        else if (same(w, "2f")) hook_vector(0x2f, hook_2f, &prev_2f);
         else return 1;
     }
     dos_keep((uint16_t)(((uint32_t)_resident_end + 15) >> 4), 0);

@@ -66,7 +66,7 @@ static int leave(uint16_t seg)
     uint8_t mask = peek8(seg, (uint16_t)(uint32_t)&hooked);
     for (const hook_t &h : hooks)
         if ((mask & h.bit) &&
-            dos_get_vector(h.vec) != make_farptr(seg, (uint16_t)(uint32_t)h.entry))
+            dos_get_vector(h.vec) != handler_at(seg, h.entry))
             return 1;
     for (const hook_t &h : hooks)
         if (mask & h.bit)
@@ -87,8 +87,7 @@ int main(int argc, char **argv)
                         : same(argv[i], "2f") ? &hooks[2] : NULL;
         if (!h)
             return 2;
-        *h->prev = dos_get_vector(h->vec);
-        dos_set_vector(h->vec, make_farptr(dos_self_seg, (uint16_t)(uint32_t)h->entry));
+        hook_vector(h->vec, h->entry, h->prev);
         hooked |= h->bit;
     }
     dos_free(psp_env_segment());

@@ -31,7 +31,7 @@ uint16_t inner_calls;
 uint16_t frame_ok;
 struct biosregs out65;
 
-farptr_t body_60(struct biosregs *) { return make_farptr(dos_self_seg, (uint16_t)(uint32_t)recorder); }
+farptr_t body_60(struct biosregs *) { return own_handler(recorder); }
 
 farptr_t body_64(struct biosregs *f)
 {
@@ -61,7 +61,7 @@ farptr_t body_62(struct biosregs *f)
 
 farptr_t body_65(struct biosregs *f)
 {
-    irq_call_prev(f, &out65, make_farptr(dos_self_seg, (uint16_t)(uint32_t)recorder));
+    irq_call_prev(f, &out65, own_handler(recorder));
     f->ax = out65.ax;
     f->bx = out65.bx;
     f->flags = (f->flags & ~X86_CF) | (out65.flags & X86_CF);
@@ -71,7 +71,7 @@ farptr_t body_65(struct biosregs *f)
 farptr_t body_66(struct biosregs *f)
 {
     struct biosregs copy = *f;
-    irq_call_prev(f, NULL, make_farptr(dos_self_seg, (uint16_t)(uint32_t)foreign_int64));
+    irq_call_prev(f, NULL, own_handler(foreign_int64));
     frame_ok = same(&copy, f);
     f->ax = frame_ok ? 1 : 0;
     return IRQ_RETURN;
@@ -132,11 +132,11 @@ asm(".code16\n"
 
 int main(int, char **)
 {
-    dos_set_vector(0x60, make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry_60));
-    dos_set_vector(0x61, make_farptr(dos_self_seg, (uint16_t)(uint32_t)recorder));
-    dos_set_vector(0x62, make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry_62));
-    dos_set_vector(0x64, make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry_64));
-    dos_set_vector(0x65, make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry_65));
-    dos_set_vector(0x66, make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry_66));
+    hook_vector(0x60, entry_60, NULL);
+    dos_set_vector(0x61, own_handler(recorder));
+    hook_vector(0x62, entry_62, NULL);
+    hook_vector(0x64, entry_64, NULL);
+    hook_vector(0x65, entry_65, NULL);
+    hook_vector(0x66, entry_66, NULL);
     dos_keep(0x1000, 0);
 }

@@ -2,17 +2,9 @@
 # with status 0; on a failed open exits with the DOS error code as status.
         .code16
         .text
-        mov $0x81, %si
-1:      cmpb $' ', (%si)
-        jne 2f
-        inc %si
-        jmp 1b
-2:      mov %si, %di
-3:      cmpb $0x0d, (%di)
-        je 4f
-        inc %di
-        jmp 3b
-4:      movb $0, (%di)
+        .include "tail.inc"
+        SKIP_BLANKS
+        NAME_FROM_TAIL
         mov %si, %dx
         mov $0x3d00, %ax
         int $0x21

@@ -3,19 +3,11 @@
 # AX the write returned; on a carry 80h + the error code; when the file could not be had C0h + the error.
         .code16
         .text
-        mov $0x81, %si
-1:      cmpb $' ', (%si)
-        jne 2f
-        inc %si
-        jmp 1b
-2:      mov (%si), %bl
+        .include "tail.inc"
+        SKIP_BLANKS
+        mov (%si), %bl
         add $2, %si
-        mov %si, %di
-3:      cmpb $0x0d, (%di)
-        je 4f
-        inc %di
-        jmp 3b
-4:      movb $0, (%di)
+        NAME_FROM_TAIL
         mov %si, %dx
         mov $0x3c00, %ax
         xor %cx, %cx

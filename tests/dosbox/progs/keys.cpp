@@ -119,10 +119,8 @@ int main(int argc, char **argv)
                 script[script_len++] = *w;
         }
     }
-    old_2f = dos_get_vector(0x2f);
-    dos_set_vector(0x2f, make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry_2f));
-    old_1c = dos_get_vector(0x1c);
-    dos_set_vector(0x1c, make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry_1c));
+    hook_vector(0x2f, entry_2f, &old_2f);
+    hook_vector(0x1c, entry_1c, &old_1c);
     // Everything stays: code, script and snapshots (the .bss up to _end).
     dos_keep((uint16_t)(((uint32_t)_end + 15) >> 4), 0);
 }

@@ -30,7 +30,6 @@ IRQ_STUB(entry_2f, body_2f);
 
 int main(int, char **)
 {
-    old_2f = dos_get_vector(0x2f);
-    dos_set_vector(0x2f, make_farptr(dos_self_seg, (uint16_t)(uint32_t)entry_2f));
+    hook_vector(0x2f, entry_2f, &old_2f);
     dos_keep((uint16_t)(((uint32_t)_end + 15) >> 4), 0);
 }
