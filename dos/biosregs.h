@@ -4,6 +4,7 @@
 // (lowest address first), followed by the flags, so that an interrupt
 // entry frame and an intcall() block are the same structure.
 #pragma once
+#include "dos/irq_layout.h"
 #include "dos/types.h"
 
 struct biosregs {
@@ -31,6 +32,24 @@ struct biosregs {
         };
     };
 };
+
+// The assembly addresses the block by the offsets in irq_layout.h.
+#define BIOSREGS_AT(field, off) \
+    static_assert(__builtin_offsetof(struct biosregs, field) == (off), "biosregs." #field " at " #off)
+BIOSREGS_AT(edi, REGS_EDI);
+BIOSREGS_AT(esi, REGS_ESI);
+BIOSREGS_AT(ebp, REGS_EBP);
+BIOSREGS_AT(ebx, REGS_EBX);
+BIOSREGS_AT(edx, REGS_EDX);
+BIOSREGS_AT(ecx, REGS_ECX);
+BIOSREGS_AT(eax, REGS_EAX);
+BIOSREGS_AT(fs, REGS_FS);
+BIOSREGS_AT(gs, REGS_GS);
+BIOSREGS_AT(ds, REGS_DS);
+BIOSREGS_AT(es, REGS_ES);
+BIOSREGS_AT(flags, REGS_FLAGS);
+#undef BIOSREGS_AT
+static_assert(sizeof(struct biosregs) == REGS_SIZE, "biosregs is REGS_SIZE bytes");
 
 enum {
     X86_CF = 0x0001,

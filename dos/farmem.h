@@ -66,6 +66,21 @@ static inline void wrfs32(uint16_t off, uint32_t v)
     asm volatile("movl %0, %%fs:(%w1)" : : "ri"(v), "bSD"(off) : "memory");
 }
 
+// Stores at a constant displacement from an offset in a register: a run of
+// them around one base costs no address arithmetic between the stores.
+static inline void wrfs8_at(uint16_t base, int8_t disp, uint8_t v)
+{
+    asm volatile("movb %0, %%fs:%c2(%w1)" : : "qi"(v), "bSD"(base), "i"(disp) : "memory");
+}
+static inline void wrfs16_at(uint16_t base, int8_t disp, uint16_t v)
+{
+    asm volatile("movw %0, %%fs:%c2(%w1)" : : "ri"(v), "bSD"(base), "i"(disp) : "memory");
+}
+static inline void wrfs32_at(uint16_t base, int8_t disp, uint32_t v)
+{
+    asm volatile("movl %0, %%fs:%c2(%w1)" : : "ri"(v), "bSD"(base), "i"(disp) : "memory");
+}
+
 static inline uint8_t peek8(uint16_t seg, uint16_t off)   { set_fs(seg); return rdfs8(off); }
 static inline uint16_t peek16(uint16_t seg, uint16_t off) { set_fs(seg); return rdfs16(off); }
 static inline uint32_t peek32(uint16_t seg, uint16_t off) { set_fs(seg); return rdfs32(off); }

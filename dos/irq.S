@@ -21,7 +21,8 @@
  * at irq_stack_ptr, which every frame and every call-out moves below what is
  * in use (less a reserve for what a callee pushes before switching stacks).
  *
- * Frame on the private stack, lowest address first:
+ * Frame on the private stack, lowest address first (offsets in
+ * irq_layout.h, checked against the structures):
  *      struct biosregs (EDI..EAX, FS, GS, DS, ES, FLAGS+pad)   44 bytes
  *      saved irq_stack_ptr                                       2
  *      interrupted ESP (32 bits), SS                             6
@@ -30,25 +31,16 @@
         .code16
         .section .resident.text, "ax", @progbits
 
-        FRAME_FLAGS = 40
-        FRAME_ESP   = 46
-        FRAME_SS    = 50
+        FRAME_FLAGS = REGS_FLAGS
         CALLEE_RESERVE = IRQ_CALLEE_RESERVE
 
         .globl  irq_entry
 irq_entry:                              /* IF=0; %cs:irq_body holds the body */
         movw    %ax, %cs:irq_tmp_ax
         movl    %esp, %cs:irq_tmp_esp
-        movw    %ss, %ax
-        movw    %ax, %cs:irq_tmp_ss
-        cmpw    %ax, %cs:dos_self_seg
-        je      1f                      /* nested on our own stack */
-        movw    %cs:dos_self_seg, %ax
-        movw    %ax, %ss
-        movzwl  %cs:irq_stack_ptr, %esp
-        jmp     2f
-1:      movzwl  %sp, %esp
-2:      pushw   %cs:irq_tmp_ss
+        movw    %ss, %cs:irq_tmp_ss
+        IRQ_SWITCH_STACK
+        pushw   %cs:irq_tmp_ss
         pushl   %cs:irq_tmp_esp
         pushw   %cs:irq_stack_ptr
         movw    %cs:irq_tmp_ax, %ax     /* EAX is the caller's again */
@@ -127,17 +119,17 @@ irq_call_prev:
         pushw   %cs
         pushw   $.Lback
         pushl   %ecx                    /* handler: offset, then segment, for LRETW */
-        pushl   28(%eax)                /* the block's EAX */
-        movl    (%eax), %edi
-        movl    4(%eax), %esi
-        movl    8(%eax), %ebp
-        movl    16(%eax), %ebx
-        movl    20(%eax), %edx
-        movl    24(%eax), %ecx
-        movw    32(%eax), %fs
-        movw    34(%eax), %gs
-        movw    38(%eax), %es
-        movw    36(%eax), %ds
+        pushl   REGS_EAX(%eax)          /* the block's EAX */
+        movl    REGS_EDI(%eax), %edi
+        movl    REGS_ESI(%eax), %esi
+        movl    REGS_EBP(%eax), %ebp
+        movl    REGS_EBX(%eax), %ebx
+        movl    REGS_EDX(%eax), %edx
+        movl    REGS_ECX(%eax), %ecx
+        movw    REGS_FS(%eax), %fs
+        movw    REGS_GS(%eax), %gs
+        movw    REGS_ES(%eax), %es
+        movw    REGS_DS(%eax), %ds
         popl    %eax
         lretw
 .Lback:
@@ -150,21 +142,21 @@ irq_call_prev:
         movl    10(%esp), %eax          /* out */
         testl   %eax, %eax
         jz      1f
-        movl    %edi, (%eax)
-        movl    %esi, 4(%eax)
-        movl    %ebp, 8(%eax)
-        movl    %ebx, 16(%eax)
-        movl    %edx, 20(%eax)
-        movl    %ecx, 24(%eax)
-        movw    %fs, 32(%eax)
-        movw    %gs, 34(%eax)
-        movw    %es, 38(%eax)
+        movl    %edi, REGS_EDI(%eax)
+        movl    %esi, REGS_ESI(%eax)
+        movl    %ebp, REGS_EBP(%eax)
+        movl    %ebx, REGS_EBX(%eax)
+        movl    %edx, REGS_EDX(%eax)
+        movl    %ecx, REGS_ECX(%eax)
+        movw    %fs, REGS_FS(%eax)
+        movw    %gs, REGS_GS(%eax)
+        movw    %es, REGS_ES(%eax)
         movl    (%esp), %ecx
-        movl    %ecx, 28(%eax)
+        movl    %ecx, REGS_EAX(%eax)
         movw    4(%esp), %cx
-        movw    %cx, 36(%eax)
+        movw    %cx, REGS_DS(%eax)
         movw    6(%esp), %cx
-        movw    %cx, 40(%eax)
+        movw    %cx, REGS_FLAGS(%eax)
 1:      movw    %ds, %ax
         movw    %ax, %es
         cld

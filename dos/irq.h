@@ -33,6 +33,11 @@ struct irq_frame_tail {
     uint16_t ss;
 } __attribute__((packed));
 
+static_assert(REGS_SIZE + __builtin_offsetof(irq_frame_tail, saved_stack_ptr) == FRAME_SAVED_STACK_PTR &&
+              REGS_SIZE + __builtin_offsetof(irq_frame_tail, esp) == FRAME_ESP &&
+              REGS_SIZE + __builtin_offsetof(irq_frame_tail, ss) == FRAME_SS,
+              "the entry frame's tail as irq.S builds it");
+
 static inline struct irq_frame_tail *irq_tail(struct biosregs *frame)
 {
     return (struct irq_frame_tail *)(frame + 1);

@@ -1,7 +1,9 @@
-/* Sizes shared by the generic interrupt entry (irq.S) and the lean entries
- * written in C++ files' assembly: how far below a frame in use an entry
- * from a foreign stack starts, and the private stack's size.  Plain
- * #defines, so that assembly and C++ can both include this file. */
+/* What the generic interrupt entry (irq.S) and the lean entries written in
+ * C++ files' assembly share: the stack switch, how far below a frame in use
+ * an entry from a foreign stack starts, the private stack's size, and the
+ * offsets of the register block and the entry frame.  Plain #defines, so
+ * that assembly and C++ can both include this file; the offsets are checked
+ * against the structures in biosregs.h and irq.h. */
 #pragma once
 
 #define IRQ_CALLEE_RESERVE 96
@@ -16,6 +18,50 @@
 #define IRQ_STACK_SIZE 320
 #endif
 
-/* For use inside assembly strings: "leal -" IRQ_STR(IRQ_CALLEE_RESERVE) ... */
-#define IRQ_STR_(x) #x
-#define IRQ_STR(x) IRQ_STR_(x)
+/* struct biosregs: what PUSHAL and four segment pushes leave on the stack
+ * (lowest address first), then the flags. */
+#define REGS_EDI        0
+#define REGS_ESI        4
+#define REGS_EBP        8
+#define REGS_EBX        16
+#define REGS_EDX        20
+#define REGS_ECX        24
+#define REGS_EAX        28
+#define REGS_FS         32
+#define REGS_GS         34
+#define REGS_DS         36
+#define REGS_ES         38
+#define REGS_FLAGS      40
+#define REGS_SIZE       44
+/* The generic entry's frame: the register block, then struct irq_frame_tail. */
+#define FRAME_SAVED_STACK_PTR   (REGS_SIZE + 0)
+#define FRAME_ESP               (REGS_SIZE + 2)
+#define FRAME_SS                (REGS_SIZE + 6)
+
+/* The stack switch of every entry: AX := our segment, and unless SS holds
+ * it already (an entry nested on our own stack builds below what is in
+ * use) SS:SP := our segment:irq_stack_ptr; then the top of ESP is cleared
+ * for the C++ code.  Only AX and the flags change.  The caller keeps the
+ * interrupted SS:SP beforehand. */
+#define IRQ_SWITCH_STACK                                                \
+        movw    %ss, %ax ;                                              \
+        cmpw    %ax, %cs:dos_self_seg ;                                 \
+        je      1f ;                                                    \
+        movw    %cs:dos_self_seg, %ax ;                                 \
+        movw    %ax, %ss ;                                              \
+        movw    %cs:irq_stack_ptr, %sp ;                                \
+1:      movzwl  %sp, %esp
+
+/* A lean entry's claim on the private stack: the previous irq_stack_ptr
+ * on the stack (popped back on the way out), and irq_stack_ptr moved below
+ * what this entry uses, less a reserve for what a callee pushes before it
+ * switches stacks.  reg32/reg16 is a scratch register. */
+#define IRQ_CLAIM_STACK(reg32, reg16)                                   \
+        pushw   %cs:irq_stack_ptr ;                                     \
+        leal    -IRQ_CALLEE_RESERVE(%esp), reg32 ;                      \
+        movw    reg16, %cs:irq_stack_ptr
+
+/* For use inside assembly strings: IRQ_STR(IRQ_CALLEE_RESERVE), or
+ * IRQ_STR(IRQ_SWITCH_STACK) for a whole sequence. */
+#define IRQ_STR_(...) #__VA_ARGS__
+#define IRQ_STR(...) IRQ_STR_(__VA_ARGS__)

@@ -6,9 +6,11 @@
 #include "dos/types.h"
 
 // ---- video BIOS, INT 10h ----------------------------------------------
+// (AX is loaded in the template: a 16-bit load, half the bytes of the
+// compiler's 32-bit one.)
 static inline void bios_set_cursor_shape(uint16_t cx)
 {
-    asm volatile("int $0x10" : : "a"(0x0100), "c"(cx) : "memory", "cc");
+    asm volatile("movw $0x0100, %%ax\n\tint $0x10" : : "c"(cx) : "ax", "memory", "cc");
 }
 
 struct cursor_info { uint16_t shape, pos; };
@@ -32,7 +34,7 @@ static inline void dos_fast_putc(uint8_t ch)                     // INT 29h
     asm volatile("int $0x29" : : "a"((uint16_t)ch) : "memory", "cc");
 }
 
-static inline farptr_t dos_get_vector(uint8_t n)                  // AH=35h
+__attribute__((always_inline)) static inline farptr_t dos_get_vector(uint8_t n)                // AH=35h
 {
     uint16_t seg, off;
     asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"

@@ -14,12 +14,12 @@ typedef unsigned int       size_t;
 // the layout of an interrupt vector and of the operand of a far jump or call.
 typedef uint32_t farptr_t;
 
-static inline farptr_t make_farptr(uint16_t seg, uint16_t off)
+constexpr farptr_t make_farptr(uint16_t seg, uint16_t off)
 {
     return ((uint32_t)seg << 16) | off;
 }
-static inline uint16_t farptr_seg(farptr_t p) { return (uint16_t)(p >> 16); }
-static inline uint16_t farptr_off(farptr_t p) { return (uint16_t)p; }
+constexpr uint16_t farptr_seg(farptr_t p) { return (uint16_t)(p >> 16); }
+constexpr uint16_t farptr_off(farptr_t p) { return (uint16_t)p; }
 
 #ifndef NULL
 #define NULL 0

@@ -2,11 +2,11 @@
 // enhanced keyboard is there, so that Ctrl+Up and Ctrl+Down arrive; the
 // original ones (00h, 01h) otherwise.
 #include "kestlan/keys.h"
+#include "dos/bda.h"
 #include "dos/farmem.h"
 
 namespace {
 
-enum : uint16_t { BDA = 0x40, BDA_KEYBOARD_FLAGS3 = 0x96 };
 enum : uint8_t { ENHANCED_KEYBOARD = 0x10 };
 
 uint16_t service_base;            // 0000h or 1000h
@@ -15,7 +15,7 @@ uint16_t service_base;            // 0000h or 1000h
 
 void keys_open(void)
 {
-    service_base = (peek8(BDA, BDA_KEYBOARD_FLAGS3) & ENHANCED_KEYBOARD) ? 0x1000 : 0x0000;
+    service_base = (peek8(BDA_SEGMENT, BDA_KBD_FLAGS3) & ENHANCED_KEYBOARD) ? 0x1000 : 0x0000;
 }
 
 bool key_ready(void)
@@ -37,5 +37,5 @@ uint16_t read_key(void)
 
 uint16_t bios_ticks(void)
 {
-    return peek16(BDA, 0x6c);
+    return peek16(BDA_SEGMENT, BDA_TICKS);
 }

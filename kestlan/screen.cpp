@@ -2,14 +2,13 @@
 // start); the BIOS is used only for the cursor, which the editor hides.
 #include "kestlan/screen.h"
 #include "common/fontplane.h"
+#include "dos/bda.h"
 #include "dos/farmem.h"
 #include "dos/services.h"
 
 namespace {
 
 enum : uint16_t {
-    BDA = 0x40, BDA_MODE = 0x49, BDA_COLUMNS = 0x4a, BDA_PAGE_START = 0x4e,
-    BDA_PAGE = 0x62, BDA_LAST_ROW = 0x84, BDA_CHAR_HEIGHT = 0x85,
     TEXT_SEGMENT = 0xb800,
     HIDDEN_CURSOR = 0x2000,
 };
@@ -33,28 +32,28 @@ void set_cursor_position(uint8_t page, uint16_t pos)
 
 bool screen_usable(void)
 {
-    uint8_t mode = peek8(BDA, BDA_MODE);
-    return (mode == 2 || mode == 3) && peek8(BDA, BDA_COLUMNS) == SCREEN_COLS;
+    uint8_t mode = peek8(BDA_SEGMENT, BDA_VIDEO_MODE);
+    return (mode == 2 || mode == 3) && peek8(BDA_SEGMENT, BDA_COLUMNS) == SCREEN_COLS;
 }
 
 void screen_open(text_screen *s)
 {
-    uint8_t page = peek8(BDA, BDA_PAGE);
+    uint8_t page = peek8(BDA_SEGMENT, BDA_ACTIVE_PAGE);
     // Read before hiding: a resident VORTEL answers with the shape last asked for.
     saved_cursor = bios_get_cursor(page);
     // Hidden first, so that a resident VORTEL takes its drawn cursor off the
     // screen before the cells are saved.
     bios_set_cursor_shape(HIDDEN_CURSOR);
-    uint8_t last = peek8(BDA, BDA_LAST_ROW);
+    uint8_t last = peek8(BDA_SEGMENT, BDA_LAST_ROW);
     screen_rows = last >= 24 ? uint8_t(last + 1) : 25;
     if (screen_rows > SCREEN_MAX_ROWS)
         screen_rows = SCREEN_MAX_ROWS;
-    page_start = peek16(BDA, BDA_PAGE_START);
+    page_start = peek16(BDA_SEGMENT, BDA_PAGE_START);
     set_fs(TEXT_SEGMENT);
     for (int i = 0; i < screen_rows * SCREEN_COLS; i++)
         saved_cells[i] = rdfs16(uint16_t(page_start + i * 2));
     s->rows = screen_rows;
-    s->char_height = peek8(BDA, BDA_CHAR_HEIGHT);
+    s->char_height = peek8(BDA_SEGMENT, BDA_LINE_MODE);
 }
 
 void screen_hide_cursor_again(void)
@@ -67,7 +66,7 @@ void screen_close(void)
     set_fs(TEXT_SEGMENT);
     for (int i = 0; i < screen_rows * SCREEN_COLS; i++)
         wrfs16(uint16_t(page_start + i * 2), saved_cells[i]);
-    uint8_t page = peek8(BDA, BDA_PAGE);
+    uint8_t page = peek8(BDA_SEGMENT, BDA_ACTIVE_PAGE);
     set_cursor_position(page, saved_cursor.pos);
     bios_set_cursor_shape(saved_cursor.shape);
 }

@@ -3,24 +3,13 @@
 // inside the colour text window B800:0000-7FFF.
 #pragma once
 #include "vortel/state.h"
+#include "dos/bda.h"
+#include "dos/irq_layout.h"
 #include "dos/farmem.h"
 
 enum {
     // The largest height whose rows fit a glyph slot.
     GLYPH_ROWS = 32,
-};
-
-// The BIOS data bytes the handlers read, as offsets in segment 40h.
-enum {
-    BDA_KBD_TAIL = 0x1c,        // where the BIOS puts the next key typed
-    BDA_VIDEO_MODE = 0x49,
-    BDA_COLUMNS = 0x4a,
-    BDA_CURSOR_COL = 0x50,
-    BDA_CURSOR_ROW = 0x51,
-    BDA_CURSOR_END = 0x60,      // the shape the BIOS holds: end line,
-    BDA_CURSOR_START = 0x61,    // then start line (bit 5: hidden)
-    BDA_LAST_ROW = 0x84,
-    BDA_CHAR_HEIGHT = 0x85,
 };
 
 // (row x columns + col) x 2 in 16 bits, so a row above row 0 wraps to the
@@ -47,6 +36,18 @@ static inline void restore_cell_at(uint16_t off)
     if (attr)
         wrfs8(off + 1, (uint8_t)((rdfs8(off + 1) & 0xf0) + old_attr));
 }
+
+// For the hooks' assembly, with DS:BX at a cell in the text window: if it
+// holds the cursor character, the covered character goes back and the cell
+// no longer counts as drawn; otherwise on to the next label 1.  AL changes.
+// Spelt out in assembly strings with IRQ_STR(PUT_BACK_CHARACTER_AT_BX).
+#define PUT_BACK_CHARACTER_AT_BX                                        \
+        movb    (%bx), %al ;                                            \
+        cmpb    %cs:remap_char, %al ;                                   \
+        jne     1f ;                                                    \
+        movb    %cs:character, %al ;                                    \
+        movb    %al, (%bx) ;                                            \
+        movb    $0, %cs:drawn
 
 // restore_cell_at on the cell that `y` addresses.
 extern "C" void restore_cell(void);

@@ -2,6 +2,7 @@
 // and /S.  Each one says what went wrong when the user has to act: no copy
 // resident, a removal refused, a switch-on that could not put every hook
 // back; and /S tells the resident copy's state.
+#include "vortel/foreground.h"
 #include "vortel/hooks.h"
 #include "vortel/multiplex.h"
 #include "vortel/startup.h"
@@ -77,7 +78,7 @@ static void print_vector_number(uint8_t vec)
 {
     static const char digits[] = "0123456789ABCDEF";
     char text[4] = {' ', digits[vec >> 4], digits[vec & 15], 'h'};
-    print(text, 4);
+    print(text, sizeof text);
 }
 
 // The memory control block of the resident block: in conventional memory

@@ -4,6 +4,7 @@
 #include "vortel/hooks.h"
 #include "vortel/startup.h"
 #include "vortel/state.h"
+#include "dos/bda.h"
 #include "dos/farmem.h"
 #include "dos/resident.h"
 #include "dos/services.h"
@@ -112,7 +113,7 @@ static void hook(uint16_t cs, uint8_t vec, farptr_t *save, void (*entry)(void))
 static void hook_all(uint16_t cs, uint16_t block)
 {
     set_resident16(cs, &ourpsp, block);
-    set_resident16(cs, &last_keys, peek16(0x40, 0x1c));  // keys typed before now do not hold the first frames
+    set_resident16(cs, &last_keys, peek16(BDA_SEGMENT, BDA_KBD_TAIL));  // keys typed before now do not hold the first frames
     hook(cs, 0x2f, &oldint2f, entry_2f);
     hook(cs, 0x1c, &oldtimer, entry_1c);
     hook(cs, 0x29, &oldint29, entry_29);

@@ -6,6 +6,7 @@
 #include "vortel/cell.h"
 #include "vortel/hooks.h"
 #include "vortel/state.h"
+#include "dos/bda.h"
 #include "dos/irq_layout.h"
 #include "dos/farmem.h"
 
@@ -55,9 +56,9 @@ entry_10:
         ljmpw   *%cs:oldint10
 .Lv_text:                               /* shape request or read: text modes only */
         pushw   %ds
-        pushw   $0x40
+        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
         popw    %ds
-        cmpb    $3, 0x49                /* mode, signed: above 3 passes through */
+        cmpb    $3, )" BDA_STR(BDA_VIDEO_MODE) R"(  /* mode, signed: above 3 passes through */
         popw    %ds
         jg      .Lv_chain
         popfw
@@ -70,10 +71,10 @@ entry_10:
         pushfw
         lcallw  *%cs:oldint10           /* the caller's registers; BH names the page */
         movw    %sp, %bx                /* DX as the BIOS gave it, CX the shape last */
-        movw    %dx, %ss:24(%bx)        /* asked for, into the saved EDX and ECX */
-        movb    %cs:old_cur_top, %ch
+        movw    %dx, %ss:)" IRQ_STR(4 + REGS_EDX) R"((%bx)  /* asked for, into the saved EDX and ECX */
+        movb    %cs:old_cur_top, %ch    /* (above ES, DS and PUSHAL's block) */
         movb    %cs:old_cur_bottom, %cl
-        movw    %cx, %ss:28(%bx)
+        movw    %cx, %ss:)" IRQ_STR(4 + REGS_ECX) R"((%bx)
         popw    %es
         popw    %ds
         popal
@@ -86,17 +87,10 @@ entry_10:
         pushw   %gs
         movw    %ss, %bx                /* the caller's SS:SP, kept on our stack */
         movw    %sp, %si
-        movw    %cs:dos_self_seg, %ax
-        cmpw    %ax, %bx
-        je      1f                      /* nested (the tick's request): build below */
-        movw    %ax, %ss
-        movw    %cs:irq_stack_ptr, %sp
-1:      pushw   %bx
+        )" IRQ_STR(IRQ_SWITCH_STACK) R"(
+        pushw   %bx
         pushw   %si
-        pushw   %cs:irq_stack_ptr       /* nested entries must start below us */
-        movzwl  %sp, %esp
-        leal    -)" IRQ_STR(IRQ_CALLEE_RESERVE) R"((%esp), %ecx
-        movw    %cx, %cs:irq_stack_ptr
+        )" IRQ_STR(IRQ_CLAIM_STACK(%ecx, %cx)) R"(
         movw    %ax, %ds
         movw    %ax, %es
         cld
@@ -149,22 +143,17 @@ restore_tracked_near:
         pushw   %ax
         pushw   %bx
         pushw   %ds
-        movw    $0x40, %bx
+        movw    $)" BDA_STR(BDA_SEGMENT) R"(, %bx
         movw    %bx, %ds
         movb    %cs:cursor_row, %al
-        mulb    0x4a                    /* AX = row x columns */
+        mulb    )" BDA_STR(BDA_COLUMNS) R"(  /* AX = row x columns */
         movzbw  %cs:cursor_col, %bx
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */
         js      1f                      /* past B800:7FFF: not display memory */
         movw    $0xb800, %ax
         movw    %ax, %ds
-        movb    (%bx), %al
-        cmpb    %cs:remap_char, %al
-        jne     1f
-        movb    %cs:character, %al
-        movb    %al, (%bx)
-        movb    $0, %cs:drawn
+        )" IRQ_STR(PUT_BACK_CHARACTER_AT_BX) R"(
         movb    %cs:attr, %ah
         testb   %ah, %ah
         jz      1f

@@ -12,9 +12,9 @@
 #include "vortel/cell.h"
 #include "vortel/hooks.h"
 #include "vortel/state.h"
+#include "dos/bda.h"
 
-static_assert(BDA_COLUMNS == 0x4a && TEXT_SEGMENT == 0xb800,
-              "the assembly below spells these out");
+static_assert(TEXT_SEGMENT == 0xb800, "the assembly below spells it out");
 
 asm(R"(
         .pushsection .resident.text,"ax",@progbits
@@ -35,9 +35,9 @@ entry_29:
         cmpb    $0, %cs:tracking        /* no position tracked yet: no cell */
         je      .Lc_out
         movb    %cs:cursor_row, %al
-        movw    $0x40, %bx
+        movw    $)" BDA_STR(BDA_SEGMENT) R"(, %bx
         movw    %bx, %ds
-        mulb    0x4a                    /* AX = row x columns */
+        mulb    )" BDA_STR(BDA_COLUMNS) R"(  /* AX = row x columns */
         movzbw  %cs:cursor_col, %bx
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */
@@ -46,13 +46,8 @@ entry_29:
         movw    $0xb800, %ax
         movw    %ax, %ds
         cmpb    $0x0d, %cs:gax
-        jne     1f
-        movb    (%bx), %al
-        cmpb    %cs:remap_char, %al
-        jne     1f
-        movb    %cs:character, %al
-        movb    %al, (%bx)
-        movb    $0, %cs:drawn
+        jne     1f                      /* only before a carriage return: */
+        )" IRQ_STR(PUT_BACK_CHARACTER_AT_BX) R"(
 1:      movb    %cs:attr, %ah
         testb   %ah, %ah
         jz      .Lc_out

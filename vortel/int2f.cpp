@@ -5,6 +5,7 @@
 #include "vortel/hooks.h"
 #include "vortel/multiplex.h"
 #include "vortel/state.h"
+#include "dos/bda.h"
 #include "dos/farmem.h"
 #include "dos/services.h"
 
@@ -12,11 +13,15 @@ IRQ_STUB(entry_2f, int2f);
 
 // The keyboard repeat rate that start-up sets: 250 ms delay, rate code 6.
 // It goes straight to the previous INT 16h handler, called as an interrupt.
+// The constants stay in the template: 16-bit loads, half the bytes of the
+// compiler's 32-bit ones.
 static void set_typematic(void)
 {
-    asm volatile("pushfw\n\t"
+    asm volatile("movw $0x0305, %%ax\n\t"
+                 "movw $0x0006, %%bx\n\t"
+                 "pushfw\n\t"
                  "lcallw *%%cs:oldint16"
-                 : : "a"(0x0305), "b"(0x0006) : "memory", "cc");
+                 : : : "ax", "bx", "memory", "cc");
 }
 
 // A visible hardware cursor for the current character height: the last two
@@ -35,39 +40,72 @@ static void give_back_cursor_cell_and_glyph(void)
     put_back_own_glyph();
 }
 
-// The five hooks in the order in which removal tests and restores them;
-// switching off and on works on INT 29h, 10h and 1Ch (not on 16h, 2Fh).
-struct hook { uint8_t vec; farptr_t *old; void (*entry)(void); };
-static const hook hooks[5] = {
-    {0x29, &oldint29, entry_29},
-    {0x16, &oldint16, entry_16},
-    {0x10, &oldint10, entry_10},
-    {0x1c, &oldtimer, entry_1c},
-    {0x2f, &oldint2f, entry_2f},
-};
+// The five hooks in the order in which removal tests and restores them.
+// Switching off and on works on the drawing hooks, INT 29h, 10h and 1Ch,
+// the ones with a bit in `unhooked` (16h and 2Fh have none).  Offsets,
+// 6 bytes an entry: laid out in assembly, as C++ would keep 32-bit
+// pointers.
+struct hook { uint8_t vec, unhooked_bit; uint16_t old, entry; };
+extern "C" const hook hooks[5];
+static_assert(UNHOOKED_29 == 1 && UNHOOKED_10 == 2 && UNHOOKED_1C == 4, "the table spells the bits out");
+asm(R"(
+        .pushsection .resident.rodata,"a",@progbits
+        .balign 2
+hooks:  .byte   0x29, 1
+        .word   oldint29, entry_29
+        .byte   0x16, 0
+        .word   oldint16, entry_16
+        .byte   0x10, 2
+        .word   oldint10, entry_10
+        .byte   0x1c, 4
+        .word   oldtimer, entry_1c
+        .byte   0x2f, 0
+        .word   oldint2f, entry_2f
+        .popsection
+)");
+
+static farptr_t old_handler(const hook &h)
+{
+    return *(const farptr_t *)(uint32_t)h.old;
+}
+
+static farptr_t own_entry(const hook &h)
+{
+    return make_farptr(dos_self_seg, h.entry);
+}
 
 static bool holds_own(const hook &h)
 {
-    return dos_get_vector(h.vec) == own_handler(h.entry);
+    return dos_get_vector(h.vec) == own_entry(h);
 }
 
 static void put_back_old(const hook &h)
 {
-    dos_set_vector(h.vec, *h.old);
+    dos_set_vector(h.vec, old_handler(h));
 }
 
-// The code that a granted removal leaves on the caller's stack; AX and ES
-// are filled in with the caller's values.
-static struct {
-    uint8_t add_sp[3] = {0x83, 0xc4, 0x0c};     // add sp, 12: drop the stub itself
-    uint8_t mov_ax1 = 0xb8;                     // mov ax, caller's ES
-    uint16_t es = 0;
-    uint8_t mov_es[2] = {0x8e, 0xc0};           // mov es, ax
-    uint8_t mov_ax2 = 0xb8;                     // mov ax, caller's AX
-    uint16_t ax = 0;
-    uint8_t iret = 0xcf;                        // to the caller, with its own flags
-} __attribute__((packed)) removal_stub;
-static_assert(sizeof(removal_stub) == 12, "the stub drops 12 bytes");
+// The code that a granted removal leaves on the caller's stack, 12 bytes:
+//      83 C4 0C        add sp, 12          drop the stub itself
+//      B8 es           mov ax, caller's ES
+//      8E C0           mov es, ax
+//      B8 ax           mov ax, caller's AX
+//      CF              iret                to the caller, with its own flags
+// Written in place by constant-displacement stores around its address,
+// with DOS's IRET frame (to the stub) in the 6 bytes below it.
+enum { REMOVAL_STUB_BYTES = 12 };
+
+static void write_removal_stub(uint16_t ss, uint16_t stub, uint16_t es, uint16_t ax, uint16_t flags)
+{
+    set_fs(ss);
+    wrfs32_at(stub, 0, 0xb80cc483u);    // add sp, 12; mov ax, ..
+    wrfs16_at(stub, 4, es);
+    wrfs32_at(stub, 6, 0x00b8c08eu);    // mov es, ax; mov ax, ..
+    wrfs16_at(stub, 9, ax);
+    wrfs8_at(stub, 11, 0xcf);           // iret
+    wrfs16_at(stub, -6, stub);          // DOS's IRET frame: IP, CS, FLAGS
+    wrfs16_at(stub, -4, ss);
+    wrfs16_at(stub, -2, flags);
+}
 
 // FD01h: every one of the five vectors must still be ours, otherwise some
 // later program's hook would be cut out of its chain.  Refused: IRQ_RETURN,
@@ -80,16 +118,13 @@ static_assert(sizeof(removal_stub) == 12, "the stub drops 12 bytes");
 // flags: the caller sees every register as it passed them.
 static farptr_t remove_driver(struct biosregs *frame)
 {
-    gch = 1;
-    for (uint8_t i = 0; i < 5 && gch; i++)
-        if (!holds_own(hooks[i]))
-            gch = 0;
-    if (!gch)
-        return IRQ_RETURN;
+    for (const hook &h : hooks)
+        if (!holds_own(h))
+            return IRQ_RETURN;
     switched_off = 1;           // a tick from here on must not draw again
     give_back_cursor_cell_and_glyph();
-    for (uint8_t i = 0; i < 5; i++)
-        put_back_old(hooks[i]);
+    for (const hook &h : hooks)
+        put_back_old(h);
     show_hardware_cursor();     // INT 10h is the previous handler again
 
     // The caller's stack, from low to high: DOS's IRET frame, the stub,
@@ -97,18 +132,10 @@ static farptr_t remove_driver(struct biosregs *frame)
     // disabled; the stub first drops itself from the stack (nothing can be
     // pushed over it while interrupts are off), then restores AX and ES.
     struct irq_frame_tail *caller = irq_tail(frame);
-    uint16_t stub = (uint16_t)((uint16_t)caller->esp - sizeof(removal_stub));
-    uint16_t dos_frame = (uint16_t)(stub - 6);
-    removal_stub.es = frame->es;
-    removal_stub.ax = frame->ax;
-    set_fs(caller->ss);
-    const uint16_t *words = (const uint16_t *)&removal_stub;
-    for (uint8_t i = 0; i < sizeof(removal_stub) / 2; i++)
-        wrfs16((uint16_t)(stub + 2 * i), words[i]);
-    wrfs16(dos_frame, stub);
-    wrfs16((uint16_t)(dos_frame + 2), caller->ss);
-    wrfs16((uint16_t)(dos_frame + 4), (uint16_t)(frame->flags & ~(X86_IF | 0x0100)));
-    caller->esp = (caller->esp & 0xffff0000u) | dos_frame;
+    uint16_t stub = (uint16_t)((uint16_t)caller->esp - REMOVAL_STUB_BYTES);
+    write_removal_stub(caller->ss, stub, frame->es, frame->ax,
+                       (uint16_t)(frame->flags & ~(X86_IF | 0x0100)));
+    caller->esp = (caller->esp & 0xffff0000u) | (uint16_t)(stub - 6);
 
     frame->ax = 0x4900;         // INT 21h AH=49h, ES = the block to free
     frame->es = ourpsp;
@@ -120,22 +147,48 @@ static farptr_t remove_driver(struct biosregs *frame)
 // tables is cut to their last frame.  While a tall shape has the tables
 // inverted, a row is stored inverted too, so that the frames sent look as
 // they would had they been there from the start.
-static void set_frame(uint16_t what)
+static void set_frame(const struct biosregs *frame)
 {
+    uint16_t what = frame->bx;
+    uint8_t number = frame->ch, row = frame->cl, byte = frame->dl;
     if (what == MUX_LAST_FRAME) {
-        size = gcl < FRAMES ? gcl : FRAMES - 1;
+        size = row < FRAMES ? row : FRAMES - 1;
         return;
     }
     uint8_t rows = what == MUX_FRAME_ROW16 ? ROWS16 : ROWS8;
-    if (what > MUX_FRAME_ROW8 || gch >= FRAMES || gcl >= rows)
+    if (what > MUX_FRAME_ROW8 || number >= FRAMES || row >= rows)
         return;
     uint8_t *table = what == MUX_FRAME_ROW16 ? cursor1 : cursor2;
-    table[(uint8_t)(gch * rows + gcl)] = inverted ? (uint8_t)~gdl : gdl;
+    table[(uint8_t)(number * rows + row)] = inverted ? (uint8_t)~byte : byte;
 }
 
-// The hooks that switching off takes out, with their bits in `unhooked`.
-static const uint8_t drawing_hooks[3] = {0, 2, 3};   // 29h, 10h, 1Ch in hooks[]
-static const uint8_t drawing_bits[3] = {UNHOOKED_29, UNHOOKED_10, UNHOOKED_1C};
+// Switching off (DRAWING_HOOKS_OUT): our drawing hooks come out wherever
+// they are still on top, and their bits go into `unhooked`.  Switching on
+// (DRAWING_HOOKS_IN): they go back only where the vector still holds
+// exactly the handler we had saved (anything hooked on top since is left
+// alone), and their bits come out.
+enum : uint8_t { DRAWING_HOOKS_OUT = 0x00, DRAWING_HOOKS_IN = 0xff };
+
+// One path for both ways: the vector must hold `from` (ours to switch
+// off, the saved one to switch on) and gets the other; the bit is set,
+// then cleared again when switching on.
+static void move_drawing_hooks(uint8_t on_mask)
+{
+    for (const hook *h = hooks; h != hooks + 5; h++) {
+        if (!h->unhooked_bit)
+            continue;
+        farptr_t from = own_entry(*h), to = old_handler(*h);
+        if (on_mask) {
+            farptr_t t = from;
+            from = to;
+            to = t;
+        }
+        if (dos_get_vector(h->vec) != from)
+            continue;
+        dos_set_vector(h->vec, to);
+        unhooked = (uint8_t)((unhooked | h->unhooked_bit) ^ (h->unhooked_bit & on_mask));
+    }
+}
 
 // FD03h: drawing stops at once and the hooks left in a chain (under a
 // program hooked later) only pass calls on; the cursor cell and glyph are
@@ -147,30 +200,17 @@ static void switch_off(void)
     dos_flag = 1;
     switched_off = 1;
     give_back_cursor_cell_and_glyph();
-    for (uint8_t i = 0; i < 3; i++) {
-        const hook &h = hooks[drawing_hooks[i]];
-        if (holds_own(h)) {
-            put_back_old(h);
-            unhooked |= drawing_bits[i];
-        }
-    }
+    move_drawing_hooks(DRAWING_HOOKS_OUT);
     show_hardware_cursor();
 }
 
-// FD04h: our hooks go back only where the vector still holds exactly the
-// handler we had saved; anything hooked on top since is left alone.  The
-// cursor is drawn again only when all three are in the chain again (a
-// hook that switching off could not take out never left it); otherwise
-// the driver stays off and the hardware cursor shows.  True when drawing.
+// FD04h: the drawing hooks go back where they can.  The cursor is drawn
+// again only when all three are in the chain again (a hook that switching
+// off could not take out never left it); otherwise the driver stays off
+// and the hardware cursor shows.  True when drawing.
 static bool switch_on(void)
 {
-    for (uint8_t i = 0; i < 3; i++) {
-        const hook &h = hooks[drawing_hooks[i]];
-        if (dos_get_vector(h.vec) == *h.old) {
-            dos_set_vector(h.vec, own_handler(h.entry));
-            unhooked &= (uint8_t)~drawing_bits[i];
-        }
-    }
+    move_drawing_hooks(DRAWING_HOOKS_IN);
     set_typematic();
     if (unhooked) {
         show_hardware_cursor();
@@ -223,34 +263,32 @@ static void report_status(struct biosregs *frame)
 
 extern "C" farptr_t int2f(struct biosregs *frame)
 {
-    gax = frame->ax;
-    gcl = frame->cl;
-    gch = frame->ch;
-    gdl = frame->dl;
+    uint16_t ax = frame->ax;
+    uint8_t cl = frame->cl;
 
-    if ((gax >> 8) != MUX_ID) {
-        if (gax == WIN_ENHANCED_START) {
+    if ((ax >> 8) != MUX_ID) {
+        if (ax == WIN_ENHANCED_START) {
             win = 1;
-        } else if (gax == WIN_ENHANCED_END || gax == WIN_END) {
+        } else if (ax == WIN_ENHANCED_END || ax == WIN_END) {
             win = 0;
             set_typematic();
         }
         return oldint2f;
     }
 
-    switch (gax) {
+    switch (ax) {
     case MUX_INSTALL_CHECK: frame->ax = MUX_INSTALLED; break;
     case MUX_REMOVE:        return remove_driver(frame);
-    case MUX_SET_FRAME:     set_frame(frame->bx); break;
+    case MUX_SET_FRAME:     set_frame(frame); break;
     case MUX_OFF:           switch_off(); break;
     case MUX_ON:            switch_on(); break;
     case MUX_ON_REPORTED:
         frame->ax = switch_on() ? MUX_ON_DRAWING : MUX_ON_HARDWARE_CURSOR;
         break;
-    case MUX_SET_COLOUR:    attr = gcl; break;
+    case MUX_SET_COLOUR:    attr = cl; break;
     case MUX_NO_INVERT:     invert_ok = 0; break;
-    case MUX_SET_IDLE:      idle_wait = gcl; break;
-    case MUX_SET_RATE:      frame_hold = (uint8_t)(gcl - 1); break;    // 0 counts as 1
+    case MUX_SET_IDLE:      idle_wait = cl; break;
+    case MUX_SET_RATE:      frame_hold = (uint8_t)(cl - 1); break;    // 0 counts as 1
     case MUX_STATUS:        report_status(frame); break;
     default:                break;      // FD0Bh-FDFFh: ours, answered by doing nothing
     }

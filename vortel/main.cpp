@@ -1,74 +1,23 @@
 // VORTEL's start from the command line: cursor and keyboard set-up, the
 // banner, the Windows refusal, the options, then either the frame upload to
 // a copy already resident or the installation of this one.
+#include "vortel/foreground.h"
 #include "vortel/multiplex.h"
 #include "vortel/startup.h"
 #include "vortel/state.h"
 #include "dos/biosregs.h"
 #include "dos/services.h"
 
-void print(const char *text, uint8_t count)
-{
-    for (uint8_t i = 0; i < count; i++) {
-        if (text[i] == '\n')
-            dos_fast_putc('\r');
-        dos_fast_putc(text[i]);
-    }
-}
-
-void print_text(const char *text)
-{
-    uint16_t n = 0;
-    while (text[n])
-        n++;
-    print(text, (uint8_t)n);
-}
-
-void print_decimal(uint32_t n)
-{
-    char digits[10];
-    uint8_t count = 0;
-    do {
-        digits[sizeof digits - 1 - count++] = (char)('0' + n % 10);
-        n /= 10;
-    } while (n);
-    print(digits + sizeof digits - count, count);
-}
-
-void print_hex4(uint16_t n)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    char digits[4];
-    for (uint8_t i = 0; i < 4; i++)
-        digits[i] = hex[(n >> (12 - 4 * i)) & 15];
-    print(digits, 4);
-}
-
-uint16_t mux_request(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
-{
-    struct biosregs in, out;
-    initregs(&in);
-    in.ax = ax;
-    in.bx = bx;
-    in.cx = cx;
-    in.dx = dx;
-    in.eflags = X86_IF;         // as a plain INT from the main line
-    intcall(0x2f, &in, &out);
-    return out.ax;
-}
-
 // The remap character beside the name is always the built-in FFh: the
 // options have not been read yet.
 static void print_banner(void)
 {
-    static const char notice[] = " Animated text cursor.\n"
-                                 "Copyright (c) the VORTEL developers.\n";
-    static_assert(sizeof(notice) - 1 == 60, "the notice is 60 characters");
-    print("\n", 1);
+    print("\n");
     dos_fast_putc(remap_char);
-    print(" VORTEL 3.5 ", 12);
+    print(" VORTEL 3.5 ");
     dos_fast_putc(remap_char);
-    print(notice, 60);
+    print(" Animated text cursor.\n"
+          "Copyright (c) the VORTEL developers.\n");
 }
 
 // Windows 3.1 and later answer 160Ah with CX = 2 (standard) or 3 (enhanced);
@@ -115,7 +64,7 @@ int main(int argc, char **argv)
     print_banner();
 
     if (windows_running()) {
-        print("\nNOT A WINDOWS APP", 18);
+        print("\nNOT A WINDOWS APP");
         return STATUS_WINDOWS;
     }
 

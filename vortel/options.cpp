@@ -1,5 +1,6 @@
 // The command line: option words, their numbers, the usage text, and the
 // loading of cursor files into the starting copy's frame tables.
+#include "vortel/foreground.h"
 #include "vortel/multiplex.h"
 #include "vortel/startup.h"
 #include "vortel/state.h"

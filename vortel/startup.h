@@ -18,18 +18,6 @@ enum run_status {
     STATUS_HOOKS_NOT_BACK = 7,    // /ON: switched on, but not every hook came back
 };
 
-// All text goes out through INT 29h: exactly count characters, each line
-// feed preceded by a carriage return.
-void print(const char *text, uint8_t count);
-// The same for a NUL-terminated text, and numbers in decimal and in
-// four hexadecimal digits.
-void print_text(const char *text);
-void print_decimal(uint32_t n);
-void print_hex4(uint16_t n);
-
-// One INT 2Fh request from the foreground; gives back the AX that returns.
-uint16_t mux_request(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0);
-
 // Reads the command-line words after argv[0] from left to right, acting on
 // each at once.
 enum options_outcome {

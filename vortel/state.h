@@ -11,7 +11,6 @@ enum {
     ROWS8 = 8,                    // rows of a cursor2 frame
     TEXT_SEGMENT = 0xb800,        // colour text screen (segment of `mono`)
     TEXT_WINDOW_END = 0x8000,     // display memory is B800:0000-7FFF
-    BDA_SEGMENT = 0x0040,
 };
 
 // Bits of `unhooked`: the hooks that switching off takes out of their vectors.
@@ -21,12 +20,7 @@ enum {
     UNHOOKED_1C = 4,
 };
 
-// Fixed far pointers into the BIOS data area and the text screen.
-constexpr farptr_t video_mode     = 0x00400049;   // 40:49 video mode
-constexpr farptr_t columns        = 0x0040004a;   // 40:4A screen width (low byte)
-constexpr farptr_t cur_cursor_col = 0x00400050;   // 40:50 page-0 cursor column
-constexpr farptr_t cur_cursor_row = 0x00400051;   // 40:51 page-0 cursor row
-constexpr farptr_t line_mode      = 0x00400085;   // 40:85 character height
+// The text screen (the BIOS data area's fields are in dos/bda.h).
 constexpr farptr_t mono           = 0xb8000000;   // B800:0000 text screen
 
 // Frame tables.
@@ -63,17 +57,16 @@ extern uint16_t drawn_left, drawn_above;  // the cells left of it and above it w
 extern uint8_t own_glyph[32]; // the cursor character's glyph as the font had it before composing
 extern uint8_t composed;      // 1 once the tick has composed over own_glyph (it is to be put back)
 extern uint8_t hooks_ready;   // 1 once INT 10h holds our hook: until then the tick only chains
-extern uint8_t *cursor;       // frame table for the current height
 extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request
 extern uint8_t quiet_ticks;   // ticks left before a held animation resumes
 extern uint8_t rate_ticks;    // ticks since the last frame change
 extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last saw it
 
-// Working pointers (offsets: `y` in the text segment, `temp`/`base` in plane 2)
-// and scratch copies of caller registers.
-extern uint16_t y, temp, base;
+// The tracked cell's offset in the text segment, and scratch copies of
+// caller registers (the hooks' assembly keeps them here).
+extern uint16_t y;
 extern uint16_t gax;
-extern uint8_t gch, gcl, gdl;
+extern uint8_t gch, gcl;
 extern uint16_t ourpsp;       // memory block of the resident copy: its PSP, or its upper memory block
 
 // A shape request that switches the cursor off: bit 5 of the start line, or

@@ -6,6 +6,7 @@
 #include "vortel/cell.h"
 #include "vortel/hooks.h"
 #include "vortel/state.h"
+#include "dos/bda.h"
 #include "dos/irq_layout.h"
 #include "common/fontplane.h"
 #include "dos/farmem.h"
@@ -34,16 +35,8 @@ entry_1c:
         pushw   %gs
         movw    %ss, %cs:tick_ss
         movw    %sp, %cs:tick_sp
-        movw    %cs:dos_self_seg, %ax
-        movw    %ss, %bx
-        cmpw    %ax, %bx
-        je      1f                      /* came in on our own stack: build below it */
-        movw    %ax, %ss
-        movw    %cs:irq_stack_ptr, %sp
-1:      movzwl  %sp, %esp
-        pushw   %cs:irq_stack_ptr       /* nested entries must start below us */
-        leal    -)" IRQ_STR(IRQ_CALLEE_RESERVE) R"((%esp), %ebx
-        movw    %bx, %cs:irq_stack_ptr
+        )" IRQ_STR(IRQ_SWITCH_STACK) R"(
+        )" IRQ_STR(IRQ_CLAIM_STACK(%ebx, %bx)) R"(
         movw    %ax, %ds
         movw    %ax, %es
         cld
@@ -95,7 +88,7 @@ extern "C" void restore_cell(void)
 // rare paths small.
 extern "C" void restore_carried(uint16_t line);
 extern "C" void note_surroundings(uint16_t line);
-static_assert(BDA_LAST_ROW == 0x84 && TEXT_SEGMENT == 0xb800, "the assembly below spells these out");
+static_assert(TEXT_SEGMENT == 0xb800, "the assembly below spells it out");
 
 asm(R"(
         .pushsection .resident.text,"ax",@progbits
@@ -130,9 +123,9 @@ restore_carried:
         pushl   %esi
         pushl   %ebx
         movw    %ax, %dx                /* DX = bytes per row */
-        pushw   $0x40
+        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
         popw    %fs
-        movb    %fs:0x84, %cl           /* CL = rows on the screen */
+        movb    %fs:)" BDA_STR(BDA_LAST_ROW) R"(, %cl      /* CL = rows on the screen */
         incb    %cl
         pushw   $0xb800
         popw    %fs
@@ -183,7 +176,7 @@ static inline uint16_t follow_cursor(void)
 {
     set_fs(BDA_SEGMENT);
     uint8_t width = rdfs8(BDA_COLUMNS);
-    uint16_t pos = rdfs16(BDA_CURSOR_COL);     // column, then row
+    uint16_t pos = rdfs16(BDA_CUR_CURSOR_COL);     // column, then row
     uint8_t col = (uint8_t)pos, row = (uint8_t)(pos >> 8);
     uint16_t line = (uint16_t)(width << 1);
     uint16_t here = TEXT_WINDOW_END;
@@ -282,9 +275,10 @@ static bool frame_due(void)
 static void compose(void)
 {
     open_font_plane();
-    temp = (uint16_t)(character * GLYPH_SLOT_BYTES);
-    base = (uint16_t)(remap_char * GLYPH_SLOT_BYTES);
-    uint8_t h = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
+    uint16_t from = (uint16_t)(character * GLYPH_SLOT_BYTES);
+    uint16_t to = (uint16_t)(remap_char * GLYPH_SLOT_BYTES);
+    uint8_t h = peek8(BDA_SEGMENT, BDA_LINE_MODE);
+    const uint8_t *cursor;
     uint8_t n;
     if (h == ROWS16) {
         cursor = cursor1;
@@ -297,7 +291,6 @@ static void compose(void)
         h = GLYPH_ROWS;
     uint16_t copy = h > n ? (uint16_t)(h - n) : 0;
     uint16_t frame = (uint16_t)(uint32_t)(cursor + cur_char_num * n);
-    uint16_t from = temp, to = base;
     composed = 1;
 
     // Both slots are in plane 2 at A000h; the frame is in our own segment
@@ -403,14 +396,14 @@ extern "C" void timer(void)
 
     set_fs(BDA_SEGMENT);
     if ((int8_t)rdfs8(BDA_VIDEO_MODE) <= 3) {
-        uint8_t h = rdfs8(BDA_CHAR_HEIGHT);
+        uint8_t h = rdfs8(BDA_LINE_MODE);
         uint16_t shape = rdfs16(BDA_CURSOR_END);
         if (h == old_mode && !hardware_cursor_shown(shape)) {
             uint16_t line = follow_cursor();
             if (dos_flag) {
                 // Only tracking while the screen is written or the cursor is
                 // off: no drawing, no advance, and no height test.
-                old_mode = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
+                old_mode = peek8(BDA_SEGMENT, BDA_LINE_MODE);
                 return;
             }
             draw_cell();
@@ -445,7 +438,7 @@ extern "C" void timer(void)
     // The request runs as the path left the interrupt flag: enabled after
     // a drawing tick, still disabled on the paths that drew nothing (the
     // previous video handler may enable them while it works).
-    uint8_t h = peek8(BDA_SEGMENT, BDA_CHAR_HEIGHT);
+    uint8_t h = peek8(BDA_SEGMENT, BDA_LINE_MODE);
     if (h != old_mode) {
         uint8_t top = old_cur_top, bottom = old_cur_bottom, held = dos_flag;
         bool kept_off = held && cursor_off_shape(top, bottom) &&

@@ -9,6 +9,7 @@
 // Any other character is typed as it stands.
 #include "tests/dosbox/progs/snapshot.h"
 #include "tests/dosbox/progs/typist.h"
+#include "dos/bda.h"
 #include "dos/irq.h"
 #include "dos/farmem.h"
 #include "dos/services.h"
@@ -31,7 +32,7 @@ static struct typist_snapshots shots;
 
 static bool keyboard_buffer_empty(void)
 {
-    return peek16(0x40, 0x1a) == peek16(0x40, 0x1c);
+    return peek16(BDA_SEGMENT, BDA_KBD_HEAD) == peek16(BDA_SEGMENT, BDA_KBD_TAIL);
 }
 
 static void type_key(uint16_t scan_ascii)

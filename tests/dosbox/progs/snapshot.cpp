@@ -3,11 +3,12 @@
 // the programs under test use.
 #include "tests/dosbox/progs/snapshot.h"
 #include "common/fontplane.h"
+#include "dos/bda.h"
 #include "dos/farmem.h"
 
 const uint8_t snap_vector_numbers[SNAP_VECTORS] = {0x10, 0x16, 0x1c, 0x29, 0x2f};
 
-enum { BDA = 0x40, TEXT_SEGMENT = 0xb800, CRTC_INDEX = 0x3d4, CRTC_DATA = 0x3d5 };
+enum { TEXT_SEGMENT = 0xb800, CRTC_INDEX = 0x3d4, CRTC_DATA = 0x3d5 };
 
 static uint8_t crtc_read(uint8_t index)
 {
@@ -29,13 +30,13 @@ void take_snapshot(struct snapshot *s, const uint8_t *codes, uint8_t count)
     uint16_t flags;
     asm volatile("pushfw\n\tpopw %0\n\tcli" : "=r"(flags) : : "memory");
 
-    s->ticks = peek16(BDA, 0x6c);
-    s->video_mode = peek8(BDA, 0x49);
-    s->columns = peek8(BDA, 0x4a);
-    s->cursor_col = peek8(BDA, 0x50);
-    s->cursor_row = peek8(BDA, 0x51);
-    s->char_height = peek8(BDA, 0x85);
-    s->bda_cursor_shape = peek16(BDA, 0x60);
+    s->ticks = peek16(BDA_SEGMENT, BDA_TICKS);
+    s->video_mode = peek8(BDA_SEGMENT, BDA_VIDEO_MODE);
+    s->columns = peek8(BDA_SEGMENT, BDA_COLUMNS);
+    s->cursor_col = peek8(BDA_SEGMENT, BDA_CUR_CURSOR_COL);
+    s->cursor_row = peek8(BDA_SEGMENT, BDA_CUR_CURSOR_ROW);
+    s->char_height = peek8(BDA_SEGMENT, BDA_LINE_MODE);
+    s->bda_cursor_shape = peek16(BDA_SEGMENT, BDA_CURSOR_END);
     s->crtc_cursor_start = crtc_read(0x0a);
     s->crtc_cursor_end = crtc_read(0x0b);
     for (uint8_t i = 0; i < SNAP_VECTORS; i++)

@@ -1,0 +1,54 @@
+// Text out and INT 2Fh requests for the starting copy (foreground.h).
+#include "vortel/foreground.h"
+#include "dos/biosregs.h"
+#include "dos/services.h"
+
+void print(const char *text, uint8_t count)
+{
+    for (uint8_t i = 0; i < count; i++) {
+        if (text[i] == '\n')
+            dos_fast_putc('\r');
+        dos_fast_putc(text[i]);
+    }
+}
+
+void print_text(const char *text)
+{
+    uint16_t n = 0;
+    while (text[n])
+        n++;
+    print(text, (uint8_t)n);
+}
+
+void print_decimal(uint32_t n)
+{
+    char digits[10];
+    uint8_t count = 0;
+    do {
+        digits[sizeof digits - 1 - count++] = (char)('0' + n % 10);
+        n /= 10;
+    } while (n);
+    print(digits + sizeof digits - count, count);
+}
+
+void print_hex4(uint16_t n)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    char digits[4];
+    for (uint8_t i = 0; i < 4; i++)
+        digits[i] = hex[(n >> (12 - 4 * i)) & 15];
+    print(digits, sizeof digits);
+}
+
+uint16_t mux_request(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
+{
+    struct biosregs in, out;
+    initregs(&in);
+    in.ax = ax;
+    in.bx = bx;
+    in.cx = cx;
+    in.dx = dx;
+    in.eflags = X86_IF;         // as a plain INT from the main line
+    intcall(0x2f, &in, &out);
+    return out.ax;
+}
