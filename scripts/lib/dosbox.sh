@@ -41,63 +41,12 @@ write_conf() {
 }
 
 # headless_screenshot CONF CAPTURES OUT [XDOTOOL_TYPING...]: runs DOSBox on
-# a virtual display (Xvfb), waits for the prompt, types what is given (one
-# argument one line, each ended with Enter), presses the capture key
-# (Ctrl-F5) and copies the PNG to OUT.  DOSBox and Xvfb are ended by pid.
+# a virtual display (xvfb-run), waits for the prompt, types what is given
+# (one argument one line, each ended with Enter), presses the capture key
+# (Ctrl-F5) and copies the PNG to OUT.  The whole session is bounded by
+# timeout; xvfb-run ends the display with it.
 headless_screenshot() {
-    local conf=$1 captures=$2 out=$3
-    shift 3
-    mkdir -p "$captures"
-    local before
-    before=$(ls "$captures" 2>/dev/null | wc -l)
-
-    local fdfile
-    fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-    local xvfb=$!
-    local n=0
-    while [ ! -s "$fdfile" ] && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
-    local display=":$(head -1 "$fdfile")"
-    rm -f "$fdfile"
-
-    DISPLAY=$display SDL_AUDIODRIVER=dummy dosbox -conf "$conf" -noconsole >/dev/null 2>&1 &
-    local dosbox=$!
-    local status=0
-    local win=""
-    n=0
-    while [ -z "$win" ] && [ $n -lt 100 ]; do
-        win=$(DISPLAY=$display xdotool search --name DOSBox 2>/dev/null | head -1 || true)
-        sleep 0.1; n=$((n + 1))
-    done
-    if [ -z "$win" ]; then
-        echo "DOSBox did not open a window on the virtual display" >&2
-        status=1
-    else
-        sleep 3                                  # KESTLAN twice, VORTEL, the prompt
-        DISPLAY=$display xdotool windowfocus "$win" 2>/dev/null || true
-        local line
-        for line in "$@"; do
-            DISPLAY=$display xdotool type --delay 60 "$line"
-            DISPLAY=$display xdotool key Return
-            sleep 1
-        done
-        sleep 0.5
-        DISPLAY=$display xdotool key ctrl+F5
-        n=0
-        while [ "$(ls "$captures" | wc -l)" -le "$before" ] && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
-        sleep 0.5                                # let DOSBox finish writing it
-        local png
-        png=$(ls -t "$captures"/*.png 2>/dev/null | head -1 || true)
-        if [ -n "$png" ] && [ "$(ls "$captures" | wc -l)" -gt "$before" ]; then
-            cp "$png" "$out"
-        else
-            echo "DOSBox wrote no screenshot into $captures" >&2
-            status=1
-        fi
-    fi
-    kill "$dosbox" 2>/dev/null || true
-    wait "$dosbox" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-    return $status
+    mkdir -p "$2"
+    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+        timeout 120 bash "$(dirname "${BASH_SOURCE[0]}")/screenshot-session.sh" "$@"
 }
