@@ -207,6 +207,11 @@ class Machine {
 // The 16 text colours (RGB) as pcsim draws its screens.
 extern const uint8_t text_palette[16][3];
 
+// Palette pictures in those colours, written as PNG, or as a looping GIF with a delay (hundredths of a second)
+// for each frame; all frames the same size. A file that could not be written whole is removed.
+bool write_png(const std::string& path, const Machine::Image& img);
+bool write_gif(const std::string& path, const std::vector<Machine::Image>& frames, const std::vector<int>& delays);
+
 // Collects screens as frames of an animated GIF (giflib).
 class GifWriter {
  public:

@@ -52,8 +52,7 @@ Machine::Image Machine::render() const {
   return img;
 }
 
-bool Machine::write_png(const std::string& path) const {
-  Image img = render();
+bool write_png(const std::string& path, const Machine::Image& img) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -76,10 +75,10 @@ bool Machine::write_png(const std::string& path) const {
   return true;
 }
 
-void GifWriter::add_frame(const Machine& m) { frames_.push_back(m.render()); }
+bool Machine::write_png(const std::string& path) const { return pcsim::write_png(path, render()); }
 
-bool GifWriter::save(const std::string& path, int delay) const {
-  if (frames_.empty()) return false;
+bool write_gif(const std::string& path, const std::vector<Machine::Image>& frames, const std::vector<int>& delays) {
+  if (frames.empty() || delays.size() != frames.size()) return false;
   int err = 0;
   // giflib's own open creates files with mode 0600; this one leaves the mode to the umask like any other file
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -89,25 +88,25 @@ bool GifWriter::save(const std::string& path, int delay) const {
   GifColorType colors[16];
   for (int i = 0; i < 16; i++) colors[i] = {text_palette[i][0], text_palette[i][1], text_palette[i][2]};
   ColorMapObject* cmap = GifMakeMapObject(16, colors);
-  int w = frames_[0].width, h = frames_[0].height;
+  int w = frames[0].width, h = frames[0].height;
   EGifSetGifVersion(g, true);
   bool ok = EGifPutScreenDesc(g, w, h, 4, 0, cmap) == GIF_OK;
   unsigned char loop[3] = {1, 0, 0};
   ok = ok && EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
        EGifPutExtensionBlock(g, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(g, 3, loop) == GIF_OK &&
        EGifPutExtensionTrailer(g) == GIF_OK;
-  for (const auto& fr : frames_) {
-    if (!ok) break;
+  for (size_t n = 0; ok && n < frames.size(); n++) {
+    const auto& fr = frames[n];
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;
-    gcb.DelayTime = delay;
+    gcb.DelayTime = delays[n];
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
-    ok = EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
-         EGifPutImageDesc(g, 0, 0, fr.width, fr.height, false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < fr.height && y < h; y++)
-      ok = EGifPutLine(g, const_cast<GifPixelType*>(&fr.index[size_t(y) * fr.width]), fr.width) == GIF_OK;
+    ok = fr.width == w && fr.height == h && EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
+         EGifPutImageDesc(g, 0, 0, w, h, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < h; y++)
+      ok = EGifPutLine(g, const_cast<GifPixelType*>(&fr.index[size_t(y) * w]), w) == GIF_OK;
   }
   GifFreeMapObject(cmap);
   int e = errno;
@@ -115,6 +114,12 @@ bool GifWriter::save(const std::string& path, int delay) const {
   else errno = e;
   if (!ok) { e = errno; unlink(path.c_str()); errno = e; }
   return ok;
+}
+
+void GifWriter::add_frame(const Machine& m) { frames_.push_back(m.render()); }
+
+bool GifWriter::save(const std::string& path, int delay) const {
+  return write_gif(path, frames_, std::vector<int>(frames_.size(), delay));
 }
 
 }  // namespace pcsim
