@@ -9,7 +9,135 @@
 #include "dos/farmem.h"
 #include "dos/services.h"
 
-IRQ_STUB(entry_2f, int2f);
+// The requests that only store or read a setting are answered here, in
+// place, with interrupts disabled as the INT left them and no stack but the
+// caller's IRET frame (FD02h borrows four bytes below it).  The ones that
+// call out or walk the vectors (FD01h, FD03h, FD04h, FD08h, and Windows'
+// end broadcasts, which set the keyboard rate again) go through the generic
+// entry to int2f.  Every other register and the flags come back as passed.
+static_assert(MUX_ID == 0xfd && MUX_SET_RATE == 0xfd0a && MUX_INSTALLED == 0x00fd && MUX_STATUS_LAYOUT == 1 &&
+                  MUX_FRAME_ROW16 == 0 && MUX_FRAME_ROW8 == 1 && MUX_LAST_FRAME == 2,
+              "the numbers written out below");
+static_assert(FRAMES == 10 && ROWS16 == 16 && ROWS8 == 8, "the table sizes written out below");
+asm(R"(
+        .pushsection .resident.text,"ax",@progbits
+        .code16
+        .globl  entry_2f
+entry_2f:
+        cmpb    $0xfd, %ah
+        jne     .Lmux_foreign
+        cmpb    $0x0b, %al
+        jae     .Lmux_done              /* FD0Bh-FDFFh: ours, nothing to do */
+        cmpb    $0x00, %al
+        je      .Lmux_install
+        cmpb    $0x02, %al
+        je      .Lmux_frame
+        cmpb    $0x05, %al
+        je      .Lmux_colour
+        cmpb    $0x06, %al
+        je      .Lmux_no_invert
+        cmpb    $0x07, %al
+        je      .Lmux_status
+        cmpb    $0x09, %al
+        je      .Lmux_idle
+        cmpb    $0x0a, %al
+        jne     .Lmux_generic           /* FD01h, FD03h, FD04h, FD08h */
+        movb    %cl, %cs:frame_hold     /* ticks per frame - 1; 0 counts as 1 */
+        decb    %cs:frame_hold
+        iretw
+.Lmux_idle:
+        movb    %cl, %cs:idle_wait
+        iretw
+.Lmux_colour:
+        movb    %cl, %cs:attr
+        iretw
+.Lmux_no_invert:
+        movb    $0, %cs:invert_ok
+        iretw
+.Lmux_install:
+        movw    $0x00fd, %ax
+.Lmux_done:
+        iretw
+
+.Lmux_foreign:
+        cmpw    $0x1605, %ax            /* enhanced mode starts */
+        jne     1f
+        movb    $1, %cs:win
+1:      cmpw    $0x1609, %ax
+        je      .Lmux_generic
+        cmpw    $0x1606, %ax
+        je      .Lmux_generic
+        ljmpw   *%cs:oldint2f
+.Lmux_generic:
+        movw    $int2f, %cs:irq_body
+        jmp     irq_entry
+
+/* The four flags are 0 or 1 each and are shifted into DH one after
+ * another; SI is built in AX before AX gets its answer. */
+.Lmux_status:
+        movb    %cs:idle_wait, %al
+        movb    %cs:frame_hold, %ah
+        incb    %ah
+        movw    %ax, %si
+        movw    $0x00fd, %ax
+        movw    %cs, %bx
+        movb    %cs:attr, %cl
+        movb    %cs:size, %ch
+        movb    %cs:inverted, %dh
+        shlb    %dh
+        orb     %cs:win, %dh
+        shlb    %dh
+        orb     %cs:invert_ok, %dh
+        shlb    %dh
+        movb    %cs:switched_off, %dl
+        xorb    $1, %dl
+        orb     %dl, %dh
+        movb    %cs:remap_char, %dl
+        movw    $1, %di
+        iretw
+
+/* Out-of-range frame or row numbers are dropped rather than stored
+ * somewhere else in (or past) the tables, and a last-frame index above the
+ * tables is cut to their last frame.  While a tall shape has the tables
+ * inverted, a row is stored inverted too, so that the frames sent look as
+ * they would had they been there from the start. */
+.Lmux_frame:
+        cmpw    $2, %bx
+        jne     1f
+        movb    %cl, %cs:size
+        cmpb    $10, %cl
+        jb      .Lmux_done
+        movb    $9, %cs:size
+        iretw
+1:      cmpw    $1, %bx
+        ja      .Lmux_done
+        cmpb    $10, %ch
+        jae     .Lmux_done
+        pushw   %ax
+        pushw   %bx
+        cmpw    $1, %bx                 /* BX = 1: a short frame's row */
+        movb    $16, %al
+        movw    $cursor1, %bx
+        jne     2f
+        movb    $8, %al
+        movw    $cursor2, %bx
+2:      cmpb    %al, %cl
+        jae     3f
+        mulb    %ch
+        addb    %cl, %al
+        movb    $0, %ah
+        addw    %ax, %bx
+        movb    %dl, %al
+        cmpb    $0, %cs:inverted
+        je      4f
+        notb    %al
+4:      movb    %al, %cs:(%bx)
+3:      popw    %bx
+        popw    %ax
+        iretw
+        .code16gcc
+        .popsection
+)");
 
 // The keyboard repeat rate that start-up sets: 250 ms delay, rate code 6.
 // It goes straight to the previous INT 16h handler, called as an interrupt.
@@ -142,26 +270,6 @@ static farptr_t remove_driver(struct biosregs *frame)
     return dos_get_vector(0x21);
 }
 
-// FD02h.  Out-of-range frame or row numbers are dropped rather than stored
-// somewhere else in (or past) the tables, and a last-frame index above the
-// tables is cut to their last frame.  While a tall shape has the tables
-// inverted, a row is stored inverted too, so that the frames sent look as
-// they would had they been there from the start.
-static void set_frame(const struct biosregs *frame)
-{
-    uint16_t what = frame->bx;
-    uint8_t number = frame->ch, row = frame->cl, byte = frame->dl;
-    if (what == MUX_LAST_FRAME) {
-        size = row < FRAMES ? row : FRAMES - 1;
-        return;
-    }
-    uint8_t rows = what == MUX_FRAME_ROW16 ? ROWS16 : ROWS8;
-    if (what > MUX_FRAME_ROW8 || number >= FRAMES || row >= rows)
-        return;
-    uint8_t *table = what == MUX_FRAME_ROW16 ? cursor1 : cursor2;
-    table[(uint8_t)(number * rows + row)] = inverted ? (uint8_t)~byte : byte;
-}
-
 // Switching off (DRAWING_HOOKS_OUT): our drawing hooks come out wherever
 // they are still on top, and their bits go into `unhooked`.  Switching on
 // (DRAWING_HOOKS_IN): they go back only where the vector still holds
@@ -222,75 +330,25 @@ static bool switch_on(void)
     return true;
 }
 
-// FD07h: the settings and state, in registers only.  The four flags are
-// 0 or 1 each and are shifted into DH one after another.  Written with
-// 16-bit addressing: the compiler's 32-bit forms take twice the bytes.
-static void report_status(struct biosregs *frame)
-{
-    static_assert(MUX_STATUS_ON == 1 && MUX_STATUS_INVERT_OK == 2 && MUX_STATUS_WINDOWS == 4 &&
-                  MUX_STATUS_INVERTED == 8, "the flags are the state bytes in bits 0 to 3");
-    asm volatile("movw %[installed], %c[ax](%%bx)\n\t"
-                 "movw %%cs, %c[bx](%%bx)\n\t"
-                 "movb %[attr], %%al\n\t"
-                 "movb %[size], %%ah\n\t"
-                 "movw %%ax, %c[cx](%%bx)\n\t"
-                 "movb %[inverted], %%ah\n\t"
-                 "shlb %%ah\n\t"
-                 "orb %[win], %%ah\n\t"
-                 "shlb %%ah\n\t"
-                 "orb %[invert_ok], %%ah\n\t"
-                 "shlb %%ah\n\t"
-                 "movb %[off], %%al\n\t"
-                 "xorb $1, %%al\n\t"
-                 "orb %%al, %%ah\n\t"
-                 "movb %[remap], %%al\n\t"
-                 "movw %%ax, %c[dx](%%bx)\n\t"
-                 "movb %[idle], %%al\n\t"
-                 "movb %[hold], %%ah\n\t"
-                 "incb %%ah\n\t"
-                 "movw %%ax, %c[si](%%bx)\n\t"
-                 "movw %[layout], %c[di](%%bx)"
-                 :
-                 : "b"((uint16_t)(uint32_t)frame), [installed] "i"(MUX_INSTALLED), [layout] "i"(MUX_STATUS_LAYOUT),
-                   [ax] "i"(__builtin_offsetof(struct biosregs, ax)), [bx] "i"(__builtin_offsetof(struct biosregs, bx)),
-                   [cx] "i"(__builtin_offsetof(struct biosregs, cx)), [dx] "i"(__builtin_offsetof(struct biosregs, dx)),
-                   [si] "i"(__builtin_offsetof(struct biosregs, si)), [di] "i"(__builtin_offsetof(struct biosregs, di)),
-                   [attr] "m"(attr), [size] "m"(size), [inverted] "m"(inverted), [win] "m"(win),
-                   [invert_ok] "m"(invert_ok), [off] "m"(switched_off), [remap] "m"(remap_char),
-                   [idle] "m"(idle_wait), [hold] "m"(frame_hold)
-                 : "ax", "memory", "cc");
-}
-
+// The requests that reach the generic entry: Windows' end broadcasts
+// (passed on), FD01h, FD03h, FD04h and FD08h.
 extern "C" farptr_t int2f(struct biosregs *frame)
 {
     uint16_t ax = frame->ax;
-    uint8_t cl = frame->cl;
 
     if ((ax >> 8) != MUX_ID) {
-        if (ax == WIN_ENHANCED_START) {
-            win = 1;
-        } else if (ax == WIN_ENHANCED_END || ax == WIN_END) {
-            win = 0;
-            set_typematic();
-        }
+        win = 0;
+        set_typematic();
         return oldint2f;
     }
 
     switch (ax) {
-    case MUX_INSTALL_CHECK: frame->ax = MUX_INSTALLED; break;
     case MUX_REMOVE:        return remove_driver(frame);
-    case MUX_SET_FRAME:     set_frame(frame); break;
     case MUX_OFF:           switch_off(); break;
     case MUX_ON:            switch_on(); break;
-    case MUX_ON_REPORTED:
+    default:                // MUX_ON_REPORTED
         frame->ax = switch_on() ? MUX_ON_DRAWING : MUX_ON_HARDWARE_CURSOR;
         break;
-    case MUX_SET_COLOUR:    attr = cl; break;
-    case MUX_NO_INVERT:     invert_ok = 0; break;
-    case MUX_SET_IDLE:      idle_wait = cl; break;
-    case MUX_SET_RATE:      frame_hold = (uint8_t)(cl - 1); break;    // 0 counts as 1
-    case MUX_STATUS:        report_status(frame); break;
-    default:                break;      // FD0Bh-FDFFh: ours, answered by doing nothing
     }
     return IRQ_RETURN;
 }
