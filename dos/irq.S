@@ -171,6 +171,11 @@ irq_call_prev:
         .balign 2
         .globl  irq_stack_ptr
 irq_stack_ptr:  .word   irq_stack_top
+
+        /* The generic entry's own data: programs that give every vector a
+         * lean entry of their own leave it out with the entry. */
+        .section .resident.data.irq_entry, "aw", @progbits
+        .balign 4
         .globl  irq_body
 irq_body:       .word   0
 irq_tmp_ax:     .word   0

@@ -6,6 +6,7 @@
 #include "vortel/multiplex.h"
 #include "vortel/state.h"
 #include "dos/bda.h"
+#include "dos/irq_layout.h"
 #include "dos/farmem.h"
 #include "dos/services.h"
 
@@ -68,9 +69,71 @@ entry_2f:
         cmpw    $0x1606, %ax
         je      .Lmux_generic
         ljmpw   *%cs:oldint2f
+
+/* The requests that call out: int2f runs on the private stack with the
+ * interrupted program's registers in a struct biosregs and, above it, the
+ * irq_frame_tail (the generic entry's frame, which remove_driver rewrites).
+ * int2f's result is 0 to return to the caller with the registers left in
+ * the frame (its IRET frame is not touched: int2f changes no flags), or a
+ * far address to chain to with the frame's registers, the flags as at
+ * entry and the stack pointer the frame's tail holds.  Nested entries (a
+ * tick's INT 10h, another driver's INT 2Fh from inside a DOS call) build
+ * below the frame in use, as the generic entry does. */
 .Lmux_generic:
-        movw    $int2f, %cs:irq_body
-        jmp     irq_entry
+        movw    %ax, %cs:mux_ax
+        movl    %esp, %cs:mux_esp
+        movw    %ss, %cs:mux_ss
+        )" IRQ_STR(IRQ_SWITCH_STACK) R"(
+        pushw   %cs:mux_ss
+        pushl   %cs:mux_esp
+        pushw   %cs:irq_stack_ptr
+        movw    %cs:mux_ax, %ax
+        subw    $4, %sp                 /* flags slot */
+        pushw   %es
+        pushw   %ds
+        pushw   %gs
+        pushw   %fs
+        pushal
+        movw    %sp, %bp
+        movw    %cs:dos_self_seg, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    )" IRQ_STR(FRAME_SS) R"((%bp), %fs /* FS:BX = the interrupted SS:SP */
+        movw    )" IRQ_STR(FRAME_ESP) R"((%bp), %bx
+        movw    %fs:4(%bx), %ax         /* the FLAGS word of its interrupt frame */
+        movw    %ax, )" IRQ_STR(REGS_FLAGS) R"((%bp)
+        leaw    -)" IRQ_STR(IRQ_CALLEE_RESERVE) R"((%bp), %ax
+        movw    %ax, irq_stack_ptr
+        cld
+        movl    %esp, %eax
+        calll   int2f
+        cli
+        movw    $.Lmux_done, %cs:mux_chain
+        movw    %cs, %cs:mux_chain+2
+        testl   %eax, %eax
+        jz      1f
+        movl    %eax, %cs:mux_chain
+        movw    )" IRQ_STR(REGS_FLAGS) R"((%bp), %ax
+        andw    $0xfcff, %ax            /* IF and TF clear, as the INT left them */
+        pushw   %ax
+        popfw
+1:      popal
+        popw    %fs
+        popw    %gs
+        popw    %ds
+        popw    %es
+        leal    4(%esp), %esp
+        popw    %cs:irq_stack_ptr
+        lssl    (%esp), %esp
+        ljmpw   *%cs:mux_chain
+
+        .pushsection .resident.data,"aw",@progbits
+        .balign 4
+mux_esp:        .long   0
+mux_chain:      .long   0
+mux_ax:         .word   0
+mux_ss:         .word   0
+        .popsection
 
 /* The four flags are 0 or 1 each and are shifted into DH one after
  * another; SI is built in AX before AX gets its answer. */
