@@ -255,25 +255,125 @@ hooks:  .byte   0x29, 1
         .popsection
 )");
 
-static farptr_t old_handler(const hook &h)
-{
-    return *(const farptr_t *)(uint32_t)h.old;
-}
+// Switching off (DRAWING_HOOKS_OUT): our drawing hooks come out wherever
+// they are still on top, and their bits go into `unhooked`.  Switching on
+// (DRAWING_HOOKS_IN): they go back only where the vector still holds
+// exactly the handler we had saved (anything hooked on top since is left
+// alone), and their bits come out.
+enum : uint8_t { DRAWING_HOOKS_OUT = 0x00, DRAWING_HOOKS_IN = 0xff };
 
-static farptr_t own_entry(const hook &h)
-{
-    return make_farptr(dos_self_seg, h.entry);
-}
+// The walks over the table, in 16-bit assembly (the C++ forms keep far
+// pointers in 32-bit registers, at twice the bytes).  Vectors are read and
+// set through INT 21h AH=35h/25h; DS is our segment, as everywhere in the
+// bodies, so DS:DX is already right for our own entries.
+extern "C" bool all_hooks_own(void);                    // every vector holds our entry
+extern "C" void put_back_all_hooks(void);               // every vector gets the saved handler
+extern "C" void move_drawing_hooks(uint8_t on_mask);    // DRAWING_HOOKS_OUT or _IN
+asm(R"(
+        .pushsection .resident.text,"ax",@progbits
+        .code16
+all_hooks_own:
+        call    .Lhooks_save
+1:      call    .Lhook_is_own
+        jne     2f
+        addw    $6, %si
+        cmpw    $hooks+30, %si
+        jne     1b
+2:      sete    %al                     /* the loop ran to the end */
+        jmp     .Lhooks_out
 
-static bool holds_own(const hook &h)
-{
-    return dos_get_vector(h.vec) == own_entry(h);
-}
+put_back_all_hooks:
+        call    .Lhooks_save
+1:      call    .Lhook_to_old
+        addw    $6, %si
+        cmpw    $hooks+30, %si
+        jne     1b
+        jmp     .Lhooks_out
 
-static void put_back_old(const hook &h)
-{
-    dos_set_vector(h.vec, old_handler(h));
-}
+/* The vector must hold ours (switching off) or the saved handler
+ * (switching on), and gets the other; the bit goes into `unhooked`, or
+ * out of it. */
+move_drawing_hooks:
+        call    .Lhooks_save
+        movb    %al, %cl                /* INT 21h AH=25h/35h keep CX */
+1:      movb    1(%si), %ch             /* the hook's bit in `unhooked` */
+        testb   %ch, %ch
+        jz      3f
+        testb   %cl, %cl
+        jnz     2f
+        call    .Lhook_is_own
+        jne     3f
+        call    .Lhook_to_old
+        orb     %ch, unhooked
+        jmp     3f
+2:      call    .Lvector
+        movw    %bx, %dx
+        movw    2(%si), %bx
+        cmpw    (%bx), %dx
+        jne     3f
+        cmpw    2(%bx), %ax
+        jne     3f
+        movw    4(%si), %dx             /* DS:DX = our entry */
+        call    .Lset_vector
+        notb    %ch
+        andb    %ch, unhooked
+3:      addw    $6, %si
+        cmpw    $hooks+30, %si
+        jne     1b
+
+.Lhooks_out:
+        movw    %ds, %dx                /* ES is DS again */
+        movw    %dx, %es
+        popw    %si
+        popw    %bx
+        retl
+
+/* Keeps what the callers' C++ code expects kept under its own return
+ * address, and points SI at the table.  Only two words: a tick can nest
+ * inside the INT 21h calls below, on this same stack. */
+.Lhooks_save:
+        popw    %dx
+        pushw   %bx
+        pushw   %si
+        movw    $hooks, %si
+        jmp     *%dx
+
+/* AX:BX = the vector of the hook at SI. */
+.Lvector:
+        movb    (%si), %al
+        movb    $0x35, %ah
+        int     $0x21
+        movw    %es, %ax
+        retw
+
+/* ZF: the vector of the hook at SI holds our entry. */
+.Lhook_is_own:
+        call    .Lvector
+        cmpw    4(%si), %bx
+        jne     1f
+        cmpw    dos_self_seg, %ax
+1:      retw
+
+/* The vector of the hook at SI gets the handler saved for it. */
+.Lhook_to_old:
+        movw    2(%si), %bx
+        movw    (%bx), %dx
+        pushw   %ds
+        movw    2(%bx), %ds
+        call    .Lset_vector
+        popw    %ds
+        retw
+
+/* The vector of the hook at SI (read through CS: DS may be the handler's)
+ * gets DS:DX. */
+.Lset_vector:
+        movb    %cs:(%si), %al
+        movb    $0x25, %ah
+        int     $0x21
+        retw
+        .code16gcc
+        .popsection
+)");
 
 // The code that a granted removal leaves on the caller's stack, 12 bytes:
 //      83 C4 0C        add sp, 12          drop the stub itself
@@ -309,13 +409,11 @@ static void write_removal_stub(uint16_t ss, uint16_t stub, uint16_t es, uint16_t
 // flags: the caller sees every register as it passed them.
 static farptr_t remove_driver(struct biosregs *frame)
 {
-    for (const hook &h : hooks)
-        if (!holds_own(h))
-            return IRQ_RETURN;
+    if (!all_hooks_own())
+        return IRQ_RETURN;
     switched_off = 1;           // a tick from here on must not draw again
     give_back_cursor_cell_and_glyph();
-    for (const hook &h : hooks)
-        put_back_old(h);
+    put_back_all_hooks();
     show_hardware_cursor();     // INT 10h is the previous handler again
 
     // The caller's stack, from low to high: DOS's IRET frame, the stub,
@@ -331,34 +429,6 @@ static farptr_t remove_driver(struct biosregs *frame)
     frame->ax = 0x4900;         // INT 21h AH=49h, ES = the block to free
     frame->es = ourpsp;
     return dos_get_vector(0x21);
-}
-
-// Switching off (DRAWING_HOOKS_OUT): our drawing hooks come out wherever
-// they are still on top, and their bits go into `unhooked`.  Switching on
-// (DRAWING_HOOKS_IN): they go back only where the vector still holds
-// exactly the handler we had saved (anything hooked on top since is left
-// alone), and their bits come out.
-enum : uint8_t { DRAWING_HOOKS_OUT = 0x00, DRAWING_HOOKS_IN = 0xff };
-
-// One path for both ways: the vector must hold `from` (ours to switch
-// off, the saved one to switch on) and gets the other; the bit is set,
-// then cleared again when switching on.
-static void move_drawing_hooks(uint8_t on_mask)
-{
-    for (const hook *h = hooks; h != hooks + 5; h++) {
-        if (!h->unhooked_bit)
-            continue;
-        farptr_t from = own_entry(*h), to = old_handler(*h);
-        if (on_mask) {
-            farptr_t t = from;
-            from = to;
-            to = t;
-        }
-        if (dos_get_vector(h->vec) != from)
-            continue;
-        dos_set_vector(h->vec, to);
-        unhooked = (uint8_t)((unhooked | h->unhooked_bit) ^ (h->unhooked_bit & on_mask));
-    }
 }
 
 // FD03h: drawing stops at once and the hooks left in a chain (under a
