@@ -12,7 +12,7 @@ void entry_10(void);    // INT 10h video BIOS       -> int10
 void entry_16(void);    // INT 16h keyboard BIOS    -> int16
 void entry_29(void);    // INT 29h console output   -> int29
 void entry_1c(void);    // INT 1Ch user timer tick  -> timer
-void entry_2f(void);    // INT 2Fh multiplex        -> int2f
+void entry_2f(void);    // INT 2Fh multiplex        -> remove_hooks, switch_off, switch_on
 
 void shape_request(void);
 // int29 and int16 are assembly throughout: entry_29, entry_16.
@@ -21,5 +21,4 @@ void timer(void);
 // The cursor character's own glyph back into the font, if the tick has
 // composed over it since it was taken.
 void put_back_own_glyph(void);
-farptr_t int2f(struct biosregs *frame);
 }

@@ -14,8 +14,8 @@
 // place, with interrupts disabled as the INT left them and no stack but the
 // caller's IRET frame (FD02h borrows four bytes below it).  The ones that
 // call out or walk the vectors (FD01h, FD03h, FD04h, FD08h, and Windows'
-// end broadcasts, which set the keyboard rate again) go through the generic
-// entry to int2f.  Every other register and the flags come back as passed.
+// end broadcasts, which set the keyboard rate again) switch to the private
+// stack first.  Every other register and the flags come back as passed.
 static_assert(MUX_ID == 0xfd && MUX_SET_RATE == 0xfd0a && MUX_INSTALLED == 0x00fd && MUX_STATUS_LAYOUT == 1 &&
                   MUX_FRAME_ROW16 == 0 && MUX_FRAME_ROW8 == 1 && MUX_LAST_FRAME == 2,
               "the numbers written out below");
@@ -70,15 +70,15 @@ entry_2f:
         je      .Lmux_generic
         ljmpw   *%cs:oldint2f
 
-/* The requests that call out: int2f runs on the private stack with the
+/* The requests that call out run on the private stack with the
  * interrupted program's registers in a struct biosregs and, above it, the
- * irq_frame_tail (the generic entry's frame, which remove_driver rewrites).
- * int2f's result is 0 to return to the caller with the registers left in
- * the frame (its IRET frame is not touched: int2f changes no flags), or a
- * far address to chain to with the frame's registers, the flags as at
- * entry and the stack pointer the frame's tail holds.  Nested entries (a
- * tick's INT 10h, another driver's INT 2Fh from inside a DOS call) build
- * below the frame in use, as the generic entry does. */
+ * irq_frame_tail (the generic entry's frame).  They leave either back to
+ * the caller with the registers left in the frame (its IRET frame is not
+ * touched: no request changes the flags), or to a handler chained to with
+ * the frame's registers, the flags as at entry and the stack pointer the
+ * frame's tail holds.  Nested entries (a tick's INT 10h, another driver's
+ * INT 2Fh from inside a DOS call) build below the frame in use, as the
+ * generic entry does. */
 .Lmux_generic:
         movw    %ax, %cs:mux_ax
         movl    %esp, %cs:mux_esp
@@ -105,18 +105,94 @@ entry_2f:
         leaw    -)" IRQ_STR(IRQ_CALLEE_RESERVE) R"((%bp), %ax
         movw    %ax, irq_stack_ptr
         cld
-        movl    %esp, %eax
-        calll   int2f
+        movw    )" IRQ_STR(REGS_EAX) R"((%bp), %ax
+        cmpb    $0xfd, %ah
+        je      1f
+        movb    $0, win                 /* Windows' end: our keyboard rate again */
+        call    set_typematic_near
+        movl    oldint2f, %eax
+        jmp     .Lmux_chain
+1:      cmpb    $0x01, %al
+        je      .Lmux_remove
+        cmpb    $0x03, %al
+        jne     2f
+        calll   switch_off
+        jmp     .Lmux_return
+2:      calll   switch_on               /* FD04h, FD08h */
+        cmpb    $0x08, )" IRQ_STR(REGS_EAX) R"((%bp)
+        jne     .Lmux_return
+        xorb    $1, %al                 /* 0 drawing, 1 the hardware cursor */
+        movb    $0, %ah
+        movw    %ax, )" IRQ_STR(REGS_EAX) R"((%bp)
+        jmp     .Lmux_return
+
+/* FD01h granted: DOS's INT 21h handler is chained to with the caller's
+ * frame changed to the release of our block (AX = 4900h, ES = ourpsp), so
+ * that no code of ours runs and no stack of ours is used in memory that
+ * DOS has taken back.  DOS returns to 12 bytes of code left on the
+ * caller's stack below its interrupt frame, which drop themselves (nothing
+ * can be pushed over them while interrupts are off), give the caller its
+ * AX and ES back and return to it with its own flags: the caller sees
+ * every register as it passed them.  From low to high on the caller's
+ * stack: DOS's IRET frame (to the stub, interrupts disabled), the stub
+ *      83 C4 0C        add sp, 12
+ *      B8 es           mov ax, caller's ES
+ *      8E C0           mov es, ax
+ *      B8 ax           mov ax, caller's AX
+ *      CF              iret
+ * and the caller's own IRET frame. */
+.Lmux_remove:
+        calll   remove_hooks
+        testb   %al, %al
+        jz      .Lmux_return            /* refused: everything back as passed */
+        movw    )" IRQ_STR(FRAME_ESP) R"((%bp), %di
+        subw    $18, %di
+        movw    %di, )" IRQ_STR(FRAME_ESP) R"((%bp) /* its top half stays */
+        movw    )" IRQ_STR(FRAME_SS) R"((%bp), %es
+        leaw    6(%di), %ax             /* DOS's IRET frame: IP, CS, FLAGS */
+        stosw
+        movw    %es, %ax
+        stosw
+        movw    )" IRQ_STR(REGS_FLAGS) R"((%bp), %ax
+        andw    $0xfcff, %ax
+        stosw
+        movw    $0xc483, %ax            /* the stub */
+        stosw
+        movw    $0xb80c, %ax
+        stosw
+        movw    )" IRQ_STR(REGS_ES) R"((%bp), %ax
+        stosw
+        movw    $0xc08e, %ax
+        stosw
+        movb    $0xb8, %al
+        stosb
+        movw    )" IRQ_STR(REGS_EAX) R"((%bp), %ax
+        stosw
+        movb    $0xcf, %al
+        stosb
+        movw    $0x4900, )" IRQ_STR(REGS_EAX) R"((%bp)
+        movw    ourpsp, %ax
+        movw    %ax, )" IRQ_STR(REGS_ES) R"((%bp)
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %es, %ax
+        shll    $16, %eax
+        movw    %bx, %ax
+
+/* Out: to the address in EAX with the frame's registers and the flags as
+ * at entry (IF and TF clear, as the INT left them), or back to the caller. */
+.Lmux_chain:
+        cli
+        movl    %eax, %cs:mux_chain
+        movw    )" IRQ_STR(REGS_FLAGS) R"((%bp), %ax
+        andw    $0xfcff, %ax
+        pushw   %ax
+        popfw
+        jmp     1f
+.Lmux_return:
         cli
         movw    $.Lmux_done, %cs:mux_chain
         movw    %cs, %cs:mux_chain+2
-        testl   %eax, %eax
-        jz      1f
-        movl    %eax, %cs:mux_chain
-        movw    )" IRQ_STR(REGS_FLAGS) R"((%bp), %ax
-        andw    $0xfcff, %ax            /* IF and TF clear, as the INT left them */
-        pushw   %ax
-        popfw
 1:      popal
         popw    %fs
         popw    %gs
@@ -204,16 +280,24 @@ mux_ss:         .word   0
 
 // The keyboard repeat rate that start-up sets: 250 ms delay, rate code 6.
 // It goes straight to the previous INT 16h handler, called as an interrupt.
-// The constants stay in the template: 16-bit loads, half the bytes of the
-// compiler's 32-bit ones.
+// A near routine, called from C++ and from the multiplex entry; it changes
+// AX and BX.
 static void set_typematic(void)
 {
-    asm volatile("movw $0x0305, %%ax\n\t"
-                 "movw $0x0006, %%bx\n\t"
-                 "pushfw\n\t"
-                 "lcallw *%%cs:oldint16"
-                 : : : "ax", "bx", "memory", "cc");
+    asm volatile("callw set_typematic_near" : : : "ax", "bx", "memory", "cc");
 }
+asm(R"(
+        .pushsection .resident.text,"ax",@progbits
+        .code16
+set_typematic_near:
+        movw    $0x0305, %ax
+        movw    $0x0006, %bx
+        pushfw
+        lcallw  *%cs:oldint16
+        retw
+        .code16gcc
+        .popsection
+)");
 
 // A visible hardware cursor for the current character height: the last two
 // scan lines of the cell.
@@ -375,60 +459,19 @@ move_drawing_hooks:
         .popsection
 )");
 
-// The code that a granted removal leaves on the caller's stack, 12 bytes:
-//      83 C4 0C        add sp, 12          drop the stub itself
-//      B8 es           mov ax, caller's ES
-//      8E C0           mov es, ax
-//      B8 ax           mov ax, caller's AX
-//      CF              iret                to the caller, with its own flags
-// Written in place by constant-displacement stores around its address,
-// with DOS's IRET frame (to the stub) in the 6 bytes below it.
-enum { REMOVAL_STUB_BYTES = 12 };
-
-static void write_removal_stub(uint16_t ss, uint16_t stub, uint16_t es, uint16_t ax, uint16_t flags)
-{
-    set_fs(ss);
-    wrfs32_at(stub, 0, 0xb80cc483u);    // add sp, 12; mov ax, ..
-    wrfs16_at(stub, 4, es);
-    wrfs32_at(stub, 6, 0x00b8c08eu);    // mov es, ax; mov ax, ..
-    wrfs16_at(stub, 9, ax);
-    wrfs8_at(stub, 11, 0xcf);           // iret
-    wrfs16_at(stub, -6, stub);          // DOS's IRET frame: IP, CS, FLAGS
-    wrfs16_at(stub, -4, ss);
-    wrfs16_at(stub, -2, flags);
-}
-
 // FD01h: every one of the five vectors must still be ours, otherwise some
-// later program's hook would be cut out of its chain.  Refused: IRQ_RETURN,
-// and the caller gets everything back as passed.  Granted: the far address
-// of DOS's INT 21h handler, to chain to with the caller's frame changed to
-// the release of our block, so that no code of ours runs and no stack of
-// ours is used in memory that DOS has taken back.  DOS returns to a few
-// bytes of code left on the caller's stack, below its interrupt frame,
-// which give the caller its AX and ES back and return to it with its own
-// flags: the caller sees every register as it passed them.
-static farptr_t remove_driver(struct biosregs *frame)
+// later program's hook would be cut out of its chain.  False: refused, and
+// nothing changed.  True: the hooks, the cursor cell and glyph are given
+// back, and the entry chains the caller to the release of our block.
+extern "C" bool remove_hooks(void)
 {
     if (!all_hooks_own())
-        return IRQ_RETURN;
+        return false;
     switched_off = 1;           // a tick from here on must not draw again
     give_back_cursor_cell_and_glyph();
     put_back_all_hooks();
     show_hardware_cursor();     // INT 10h is the previous handler again
-
-    // The caller's stack, from low to high: DOS's IRET frame, the stub,
-    // the caller's own IRET frame.  DOS returns to the stub with interrupts
-    // disabled; the stub first drops itself from the stack (nothing can be
-    // pushed over it while interrupts are off), then restores AX and ES.
-    struct irq_frame_tail *caller = irq_tail(frame);
-    uint16_t stub = (uint16_t)((uint16_t)caller->esp - REMOVAL_STUB_BYTES);
-    write_removal_stub(caller->ss, stub, frame->es, frame->ax,
-                       (uint16_t)(frame->flags & ~(X86_IF | 0x0100)));
-    caller->esp = (caller->esp & 0xffff0000u) | (uint16_t)(stub - 6);
-
-    frame->ax = 0x4900;         // INT 21h AH=49h, ES = the block to free
-    frame->es = ourpsp;
-    return dos_get_vector(0x21);
+    return true;
 }
 
 // FD03h: drawing stops at once and the hooks left in a chain (under a
@@ -436,7 +479,7 @@ static farptr_t remove_driver(struct biosregs *frame)
 // given back; our hooks on 29h, 10h and 1Ch come out wherever they are
 // still on top; the hardware cursor is shown through INT 10h as it now
 // stands.  16h and 2Fh stay so that FD04h/FD01h still work.
-static void switch_off(void)
+extern "C" void switch_off(void)
 {
     dos_flag = 1;
     switched_off = 1;
@@ -449,7 +492,7 @@ static void switch_off(void)
 // again only when all three are in the chain again (a hook that switching
 // off could not take out never left it); otherwise the driver stays off
 // and the hardware cursor shows.  True when drawing.
-static bool switch_on(void)
+extern "C" bool switch_on(void)
 {
     move_drawing_hooks(DRAWING_HOOKS_IN);
     set_typematic();
@@ -461,27 +504,4 @@ static bool switch_on(void)
     dos_flag = 0;
     switched_off = 0;
     return true;
-}
-
-// The requests that reach the generic entry: Windows' end broadcasts
-// (passed on), FD01h, FD03h, FD04h and FD08h.
-extern "C" farptr_t int2f(struct biosregs *frame)
-{
-    uint16_t ax = frame->ax;
-
-    if ((ax >> 8) != MUX_ID) {
-        win = 0;
-        set_typematic();
-        return oldint2f;
-    }
-
-    switch (ax) {
-    case MUX_REMOVE:        return remove_driver(frame);
-    case MUX_OFF:           switch_off(); break;
-    case MUX_ON:            switch_on(); break;
-    default:                // MUX_ON_REPORTED
-        frame->ax = switch_on() ? MUX_ON_DRAWING : MUX_ON_HARDWARE_CURSOR;
-        break;
-    }
-    return IRQ_RETURN;
 }
