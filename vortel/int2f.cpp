@@ -1,14 +1,10 @@
 // int2f: the multiplex hook.  Answers VORTEL's own requests (AH = FDh) and
 // never passes them on; follows Windows' enhanced-mode start and end
 // broadcasts; passes every other request on untouched.
-#include "vortel/cell.h"
 #include "vortel/hooks.h"
 #include "vortel/multiplex.h"
 #include "vortel/state.h"
-#include "dos/bda.h"
 #include "dos/irq_layout.h"
-#include "dos/farmem.h"
-#include "dos/services.h"
 
 // The requests that only store or read a setting are answered here, in
 // place, with interrupts disabled as the INT left them and no stack but the
@@ -115,16 +111,56 @@ entry_2f:
 1:      cmpb    $0x01, %al
         je      .Lmux_remove
         cmpb    $0x03, %al
-        jne     2f
-        calll   switch_off
+        jne     .Lmux_on
+
+/* FD03h: drawing stops at once and the hooks left in a chain (under a
+ * program hooked later) only pass calls on; the cursor cell and glyph are
+ * given back; our hooks on 29h, 10h and 1Ch come out wherever they are
+ * still on top; the hardware cursor is shown through INT 10h as it now
+ * stands.  16h and 2Fh stay so that FD04h/FD01h still work. */
+        movb    $1, dos_flag
+        movb    $1, switched_off
+        callw   restore_tracked_near
+        calll   put_back_own_glyph
+        movb    $0, %al                 /* out */
+        call    move_drawing_hooks
+        call    .Lshow_hardware_cursor
         jmp     .Lmux_return
-2:      calll   switch_on               /* FD04h, FD08h */
-        cmpb    $0x08, )" IRQ_STR(REGS_EAX) R"((%bp)
+
+/* FD04h, FD08h: the drawing hooks go back where they can.  The cursor is
+ * drawn again only when all three are in the chain again (a hook that
+ * switching off could not take out never left it); otherwise the driver
+ * stays off and the hardware cursor shows.  FD08h says which in AX: 0
+ * drawing, 1 the hardware cursor.  The tick finds the hardware cursor
+ * shown and hides it again. */
+.Lmux_on:
+        movb    $0xff, %al              /* in */
+        call    move_drawing_hooks
+        call    set_typematic_near
+        cmpb    $0, unhooked
+        je      1f
+        call    .Lshow_hardware_cursor
+        movw    $1, %ax
+        jmp     2f
+1:      movb    $0, dos_flag
+        movb    $0, switched_off
+        xorw    %ax, %ax
+2:      cmpb    $0x08, )" IRQ_STR(REGS_EAX) R"((%bp)
         jne     .Lmux_return
-        xorb    $1, %al                 /* 0 drawing, 1 the hardware cursor */
-        movb    $0, %ah
         movw    %ax, )" IRQ_STR(REGS_EAX) R"((%bp)
         jmp     .Lmux_return
+
+/* A visible hardware cursor for the current character height: the last
+ * two scan lines of the cell. */
+.Lshow_hardware_cursor:
+        movw    $0x40, %ax
+        movw    %ax, %fs
+        movb    %fs:0x85, %cl
+        movb    %cl, %ch
+        decb    %ch
+        movw    $0x0100, %ax
+        int     $0x10
+        retw
 
 /* FD01h granted: DOS's INT 21h handler is chained to with the caller's
  * frame changed to the release of our block (AX = 4900h, ES = ourpsp), so
@@ -142,9 +178,15 @@ entry_2f:
  *      CF              iret
  * and the caller's own IRET frame. */
 .Lmux_remove:
-        calll   remove_hooks
-        testb   %al, %al
-        jz      .Lmux_return            /* refused: everything back as passed */
+        call    all_hooks_own
+        jne     .Lmux_return            /* refused: everything back as passed */
+        pushw   %ds
+        popw    %es
+        movb    $1, switched_off        /* a tick from here on must not draw again */
+        callw   restore_tracked_near
+        calll   put_back_own_glyph
+        call    put_back_all_hooks
+        call    .Lshow_hardware_cursor  /* INT 10h is the previous handler again */
         movw    )" IRQ_STR(FRAME_ESP) R"((%bp), %di
         subw    $18, %di
         movw    %di, )" IRQ_STR(FRAME_ESP) R"((%bp) /* its top half stays */
@@ -280,12 +322,7 @@ mux_ss:         .word   0
 
 // The keyboard repeat rate that start-up sets: 250 ms delay, rate code 6.
 // It goes straight to the previous INT 16h handler, called as an interrupt.
-// A near routine, called from C++ and from the multiplex entry; it changes
-// AX and BX.
-static void set_typematic(void)
-{
-    asm volatile("callw set_typematic_near" : : : "ax", "bx", "memory", "cc");
-}
+// A near routine of the multiplex entry; it changes AX and BX.
 asm(R"(
         .pushsection .resident.text,"ax",@progbits
         .code16
@@ -299,29 +336,11 @@ set_typematic_near:
         .popsection
 )");
 
-// A visible hardware cursor for the current character height: the last two
-// scan lines of the cell.
-static void show_hardware_cursor(void)
-{
-    uint8_t h = peek8(farptr_seg(line_mode), farptr_off(line_mode));
-    bios_set_cursor_shape((uint16_t)(((uint8_t)(h - 1) << 8) | h));
-}
-
-// The screen as it would be without us: the tracked cell's own character,
-// and the cursor character's own glyph.
-static void give_back_cursor_cell_and_glyph(void)
-{
-    restore_tracked_cell();
-    put_back_own_glyph();
-}
-
 // The five hooks in the order in which removal tests and restores them.
 // Switching off and on works on the drawing hooks, INT 29h, 10h and 1Ch,
-// the ones with a bit in `unhooked` (16h and 2Fh have none).  Offsets,
-// 6 bytes an entry: laid out in assembly, as C++ would keep 32-bit
-// pointers.
-struct hook { uint8_t vec, unhooked_bit; uint16_t old, entry; };
-extern "C" const hook hooks[5];
+// the ones with a bit in `unhooked` (16h and 2Fh have none).  6 bytes an
+// entry: the vector, its bit, the offsets of the saved handler and of our
+// entry.
 static_assert(UNHOOKED_29 == 1 && UNHOOKED_10 == 2 && UNHOOKED_1C == 4, "the table spells the bits out");
 asm(R"(
         .pushsection .resident.rodata,"a",@progbits
@@ -346,39 +365,37 @@ hooks:  .byte   0x29, 1
 // alone), and their bits come out.
 enum : uint8_t { DRAWING_HOOKS_OUT = 0x00, DRAWING_HOOKS_IN = 0xff };
 
-// The walks over the table, in 16-bit assembly (the C++ forms keep far
-// pointers in 32-bit registers, at twice the bytes).  Vectors are read and
-// set through INT 21h AH=35h/25h; DS is our segment, as everywhere in the
-// bodies, so DS:DX is already right for our own entries.
-extern "C" bool all_hooks_own(void);                    // every vector holds our entry
-extern "C" void put_back_all_hooks(void);               // every vector gets the saved handler
-extern "C" void move_drawing_hooks(uint8_t on_mask);    // DRAWING_HOOKS_OUT or _IN
+// The walks over the table, near routines of the multiplex entry: SI
+// walks the table, AX, BX, CX, DX and ES change.  Vectors are read and set
+// through INT 21h AH=35h/25h; DS is our segment, so DS:DX is already right
+// for our own entries.  move_drawing_hooks takes DRAWING_HOOKS_OUT or _IN
+// in AL.
 asm(R"(
         .pushsection .resident.text,"ax",@progbits
         .code16
+/* ZF: every vector holds our entry (the loop ran to the end). */
 all_hooks_own:
-        call    .Lhooks_save
+        movw    $hooks, %si
 1:      call    .Lhook_is_own
         jne     2f
         addw    $6, %si
         cmpw    $hooks+30, %si
         jne     1b
-2:      sete    %al                     /* the loop ran to the end */
-        jmp     .Lhooks_out
+2:      retw
 
 put_back_all_hooks:
-        call    .Lhooks_save
+        movw    $hooks, %si
 1:      call    .Lhook_to_old
         addw    $6, %si
         cmpw    $hooks+30, %si
         jne     1b
-        jmp     .Lhooks_out
+        retw
 
 /* The vector must hold ours (switching off) or the saved handler
  * (switching on), and gets the other; the bit goes into `unhooked`, or
  * out of it. */
 move_drawing_hooks:
-        call    .Lhooks_save
+        movw    $hooks, %si
         movb    %al, %cl                /* INT 21h AH=25h/35h keep CX */
 1:      movb    1(%si), %ch             /* the hook's bit in `unhooked` */
         testb   %ch, %ch
@@ -404,23 +421,7 @@ move_drawing_hooks:
 3:      addw    $6, %si
         cmpw    $hooks+30, %si
         jne     1b
-
-.Lhooks_out:
-        movw    %ds, %dx                /* ES is DS again */
-        movw    %dx, %es
-        popw    %si
-        popw    %bx
-        retl
-
-/* Keeps what the callers' C++ code expects kept under its own return
- * address, and points SI at the table.  Only two words: a tick can nest
- * inside the INT 21h calls below, on this same stack. */
-.Lhooks_save:
-        popw    %dx
-        pushw   %bx
-        pushw   %si
-        movw    $hooks, %si
-        jmp     *%dx
+        retw
 
 /* AX:BX = the vector of the hook at SI. */
 .Lvector:
@@ -458,50 +459,3 @@ move_drawing_hooks:
         .code16gcc
         .popsection
 )");
-
-// FD01h: every one of the five vectors must still be ours, otherwise some
-// later program's hook would be cut out of its chain.  False: refused, and
-// nothing changed.  True: the hooks, the cursor cell and glyph are given
-// back, and the entry chains the caller to the release of our block.
-extern "C" bool remove_hooks(void)
-{
-    if (!all_hooks_own())
-        return false;
-    switched_off = 1;           // a tick from here on must not draw again
-    give_back_cursor_cell_and_glyph();
-    put_back_all_hooks();
-    show_hardware_cursor();     // INT 10h is the previous handler again
-    return true;
-}
-
-// FD03h: drawing stops at once and the hooks left in a chain (under a
-// program hooked later) only pass calls on; the cursor cell and glyph are
-// given back; our hooks on 29h, 10h and 1Ch come out wherever they are
-// still on top; the hardware cursor is shown through INT 10h as it now
-// stands.  16h and 2Fh stay so that FD04h/FD01h still work.
-extern "C" void switch_off(void)
-{
-    dos_flag = 1;
-    switched_off = 1;
-    give_back_cursor_cell_and_glyph();
-    move_drawing_hooks(DRAWING_HOOKS_OUT);
-    show_hardware_cursor();
-}
-
-// FD04h: the drawing hooks go back where they can.  The cursor is drawn
-// again only when all three are in the chain again (a hook that switching
-// off could not take out never left it); otherwise the driver stays off
-// and the hardware cursor shows.  True when drawing.
-extern "C" bool switch_on(void)
-{
-    move_drawing_hooks(DRAWING_HOOKS_IN);
-    set_typematic();
-    if (unhooked) {
-        show_hardware_cursor();
-        return false;
-    }
-    // The tick finds the hardware cursor shown and hides it again.
-    dos_flag = 0;
-    switched_off = 0;
-    return true;
-}
