@@ -7,8 +7,8 @@
 #pragma once
 
 #define IRQ_CALLEE_RESERVE 96
-/* The deepest use over every run of the test suite is 180 bytes (a tick
- * nested inside int2f on this stack; scripts/bench.sh measures it).  On top
+/* The deepest use over every run of VORTEL's test suite is 160 bytes
+ * (scripts/bench.sh measures it).  On top
  * of that a real machine needs room that the simulated one does not show: a
  * VGA BIOS's own pushes inside the INT 10h calls made on this stack (64) and
  * another driver's hardware interrupt handler nested there before it
