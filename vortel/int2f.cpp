@@ -8,7 +8,8 @@
 
 // The requests that only store or read a setting are answered here, in
 // place, with interrupts disabled as the INT left them and no stack but the
-// caller's IRET frame (FD02h borrows four bytes below it).  The ones that
+// caller's IRET frame and the flags kept below it for the pass-on (FD02h
+// borrows four bytes more).  The ones that
 // call out or walk the vectors (FD01h, FD03h, FD04h, FD08h, and Windows'
 // end broadcasts, which set the keyboard rate again) switch to the private
 // stack first.  Every other register and the flags come back as passed.
@@ -21,10 +22,11 @@ asm(R"(
         .code16
         .globl  entry_2f
 entry_2f:
+        pushfw                          /* the flags as they came, for the pass-on */
         cmpb    $0xfd, %ah
         jne     .Lmux_foreign
         cmpb    $0x0b, %al
-        jae     .Lmux_done              /* FD0Bh-FDFFh: ours, nothing to do */
+        jae     .Lmux_drop              /* FD0Bh-FDFFh: ours, nothing to do */
         cmpb    $0x00, %al
         je      .Lmux_install
         cmpb    $0x02, %al
@@ -39,20 +41,27 @@ entry_2f:
         je      .Lmux_idle
         cmpb    $0x0a, %al
         jne     .Lmux_generic           /* FD01h, FD03h, FD04h, FD08h */
-        movb    %cl, %cs:frame_hold     /* ticks per frame - 1; 0 counts as 1 */
-        decb    %cs:frame_hold
+        decb    %cl                     /* ticks per frame - 1; 0 counts as 1 */
+        movb    %cl, %cs:frame_hold
+        incb    %cl
+        popfw
         iretw
 .Lmux_idle:
         movb    %cl, %cs:idle_wait
+        popfw
         iretw
 .Lmux_colour:
         movb    %cl, %cs:attr
+        popfw
         iretw
 .Lmux_no_invert:
         movb    $0, %cs:invert_ok
+        popfw
         iretw
 .Lmux_install:
         movw    $0x00fd, %ax
+.Lmux_drop:
+        popfw
 .Lmux_done:
         iretw
 
@@ -64,6 +73,7 @@ entry_2f:
         je      .Lmux_generic
         cmpw    $0x1606, %ax
         je      .Lmux_generic
+        popfw
         ljmpw   *%cs:oldint2f
 
 /* The requests that call out run on the private stack with the
@@ -76,6 +86,7 @@ entry_2f:
  * INT 2Fh from inside a DOS call) build below the frame in use, as the
  * generic entry does. */
 .Lmux_generic:
+        popfw
         movw    %ax, %cs:mux_ax
         movl    %esp, %cs:mux_esp
         movw    %ss, %cs:mux_ss
@@ -153,9 +164,9 @@ entry_2f:
 /* A visible hardware cursor for the current character height: the last
  * two scan lines of the cell. */
 .Lshow_hardware_cursor:
-        movw    $0x40, %ax
+        xorw    %ax, %ax
         movw    %ax, %fs
-        movb    %fs:0x85, %cl
+        movb    %fs:0x485, %cl          /* the BIOS data area's character height */
         movb    %cl, %ch
         decb    %ch
         movw    $0x0100, %ax
@@ -270,11 +281,11 @@ mux_ss:         .word   0
         shlb    %dh
         orb     %cs:invert_ok, %dh
         shlb    %dh
-        movb    %cs:switched_off, %dl
-        xorb    $1, %dl
-        orb     %dl, %dh
+        orb     $1, %dh                 /* on: not switched off */
+        xorb    %cs:switched_off, %dh
         movb    %cs:remap_char, %dl
         movw    $1, %di
+        popfw
         iretw
 
 /* Out-of-range frame or row numbers are dropped rather than stored
@@ -287,21 +298,22 @@ mux_ss:         .word   0
         jne     1f
         movb    %cl, %cs:size
         cmpb    $10, %cl
-        jb      .Lmux_done
+        jb      .Lmux_drop
         movb    $9, %cs:size
+        popfw
         iretw
 1:      cmpw    $1, %bx
-        ja      .Lmux_done
+        ja      .Lmux_drop
         cmpb    $10, %ch
-        jae     .Lmux_done
+        jae     .Lmux_drop
         pushw   %ax
         pushw   %bx
-        cmpw    $1, %bx                 /* BX = 1: a short frame's row */
-        movb    $16, %al
-        movw    $cursor1, %bx
-        jne     2f
+        testw   %bx, %bx                /* BX = 1: a short frame's row */
         movb    $8, %al
         movw    $cursor2, %bx
+        jnz     2f
+        movb    $16, %al
+        movw    $cursor1, %bx
 2:      cmpb    %al, %cl
         jae     3f
         mulb    %ch
@@ -315,6 +327,7 @@ mux_ss:         .word   0
 4:      movb    %al, %cs:(%bx)
 3:      popw    %bx
         popw    %ax
+        popfw
         iretw
         .code16gcc
         .popsection
