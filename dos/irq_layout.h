@@ -61,6 +61,21 @@
         leal    -IRQ_CALLEE_RESERVE(%esp), reg32 ;                      \
         movw    reg16, %cs:irq_stack_ptr
 
+/* The way out of an entry that built the generic frame: every register
+ * back from the frame, the previous irq_stack_ptr, the interrupted SS:ESP,
+ * then a far jump through `chain` (the handler chained to, or an IRET of
+ * the entry's own). */
+#define IRQ_LEAVE_VIA(chain)                                            \
+        popal ;                                                         \
+        popw    %fs ;                                                   \
+        popw    %gs ;                                                   \
+        popw    %ds ;                                                   \
+        popw    %es ;                                                   \
+        leal    4(%esp), %esp ;                                         \
+        popw    %cs:irq_stack_ptr ;                                     \
+        lssl    (%esp), %esp ;                                          \
+        ljmpw   *%cs:chain
+
 /* For use inside assembly strings: IRQ_STR(IRQ_CALLEE_RESERVE), or
  * IRQ_STR(IRQ_SWITCH_STACK) for a whole sequence. */
 #define IRQ_STR_(...) #__VA_ARGS__

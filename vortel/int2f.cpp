@@ -246,15 +246,7 @@ entry_2f:
         cli
         movw    $.Lmux_done, %cs:mux_chain
         movw    %cs, %cs:mux_chain+2
-1:      popal
-        popw    %fs
-        popw    %gs
-        popw    %ds
-        popw    %es
-        leal    4(%esp), %esp
-        popw    %cs:irq_stack_ptr
-        lssl    (%esp), %esp
-        ljmpw   *%cs:mux_chain
+1:      )" IRQ_STR(IRQ_LEAVE_VIA(mux_chain)) R"(
 
         .pushsection .resident.data,"aw",@progbits
         .balign 4
