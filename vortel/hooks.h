@@ -11,14 +11,13 @@ extern "C" {
 void entry_10(void);    // INT 10h video BIOS       -> int10
 void entry_16(void);    // INT 16h keyboard BIOS    -> int16
 void entry_29(void);    // INT 29h console output   -> int29
-void entry_1c(void);    // INT 1Ch user timer tick  -> timer
+void entry_1c(void);    // INT 1Ch user timer tick  -> the tick
 void entry_2f(void);    // INT 2Fh multiplex        -> remove_hooks, switch_off, switch_on
 
-void shape_request(void);
-// int29 and int16 are assembly throughout: entry_29, entry_16.
-// The tick has its own entry, which always chains to oldtimer.
-void timer(void);
-// The cursor character's own glyph back into the font, if the tick has
-// composed over it since it was taken.
-void put_back_own_glyph(void);
+// The handler bodies behind them are assembly throughout, in the files of
+// their entries, as are the near routines the hooks share: shape_request
+// (int10.cpp, a text-mode shape request with CX as passed), restore_tracked_near
+// and restore_cell_near (int10.cpp, timer.cpp: the cursor character's cell
+// given back) and put_back_own_glyph (timer.cpp: the cursor character's own
+// glyph back into the font).  None of them is for C++ callers.
 }

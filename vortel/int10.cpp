@@ -10,10 +10,9 @@
 #include "dos/irq_layout.h"
 #include "dos/farmem.h"
 
-// Cursor-off requests raise dos_flag only this far, so that no run of them
-// can wrap it to 0 and switch the drawing back on; the headroom above is
-// for the character writes that raise it for their own duration.
-enum { DOS_FLAG_MOST_OFF = 0xf0 };
+// Cursor-off requests raise dos_flag only this far (see shape_request).
+#define DOS_FLAG_MOST_OFF 0xf0
+static_assert(FRAMES * ROWS16 == 160 && FRAMES * ROWS8 == 80, "the table sizes written out below");
 
 // The entry sorts the calls before any register is touched.  Pass-through
 // calls chain with everything as it came (the flags pushed here are put
@@ -31,8 +30,6 @@ asm(R"(
         .code16
         .globl  entry_10
 entry_10:
-        movb    %ch, %cs:gch
-        movb    %cl, %cs:gcl
         cli
         pushfw
         cmpw    $0, %cs:chain_only      /* Windows runs, or switched off */
@@ -90,11 +87,11 @@ entry_10:
         )" IRQ_STR(IRQ_SWITCH_STACK) R"(
         pushw   %bx
         pushw   %si
-        )" IRQ_STR(IRQ_CLAIM_STACK(%ecx, %cx)) R"(
+        )" IRQ_STR(IRQ_CLAIM_STACK(%edx, %dx)) R"(
         movw    %ax, %ds
         movw    %ax, %es
         cld
-        calll   shape_request
+        call    shape_request           /* CX as the caller passed it */
         movw    $0x0100, %ax            /* the BIOS always gets a hidden cursor */
         movw    $0x2000, %cx
         pushfw
@@ -133,78 +130,80 @@ entry_10:
         iretw
 
 /* The tracked cell gets its own character back if it holds the cursor
- * character, and with a cursor colour set its own foreground too.  Any DS;
- * every register but the flags as it came.  A near call, from the video
- * hook's entry and from C++ (restore_tracked_cell, cell.h). */
+ * character, and with a cursor colour set its own foreground too; it then
+ * no longer counts as drawn.  Any DS; every register but the flags as it
+ * came.  A near call, from the video hook's entry and the multiplex hook. */
         .globl  restore_tracked_near
 restore_tracked_near:
         cmpb    $0, %cs:tracking
         je      2f
         pushw   %ax
         pushw   %bx
-        pushw   %ds
-        movw    $)" BDA_STR(BDA_SEGMENT) R"(, %bx
-        movw    %bx, %ds
+        pushw   %fs
+        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
+        popw    %fs
         movb    %cs:cursor_row, %al
-        mulb    )" BDA_STR(BDA_COLUMNS) R"(  /* AX = row x columns */
-        movzbw  %cs:cursor_col, %bx
+        mulb    %fs:)" BDA_STR(BDA_COLUMNS) R"(  /* AX = row x columns */
+        movb    %cs:cursor_col, %bl
+        movb    $0, %bh
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */
-        js      1f                      /* past B800:7FFF: not display memory */
-        movw    $0xb800, %ax
-        movw    %ax, %ds
-        )" IRQ_STR(PUT_BACK_CHARACTER_AT_BX) R"(
-        movb    %cs:attr, %ah
-        testb   %ah, %ah
-        jz      1f
-        movb    1(%bx), %al
-        andb    $0xf0, %al
-        addb    %cs:old_attr, %al
-        movb    %al, 1(%bx)
-1:      popw    %ds
+        pushw   $0xb800
+        popw    %fs
+        call    restore_cell_near
+        jne     1f
+        movb    $0, %cs:drawn
+1:      popw    %fs
         popw    %bx
         popw    %ax
 2:      retw
+
+/* A shape request in a text mode, CX as passed (CH start line, CL end
+ * line), DS ours: kept as the shape to report.  An off shape (bit 5 of the
+ * start line, or a start line with no end line) holds the drawing back,
+ * raising dos_flag only as far as F0h, so that no run of them can wrap it
+ * to 0 and switch the drawing back on (the headroom above is for the
+ * character writes that raise it for their own duration), and gives the
+ * tracked cell its own character back.  Any other shape switches the
+ * drawing on; with inversion allowed, a tall one (end line 7 or more below
+ * the start line) has the frames inverted, any other not.  AX, BX, CX and
+ * the flags change. */
+        .globl  shape_request
+shape_request:
+        movw    %cx, old_shape
+        testb   $0x20, %ch
+        jnz     .Lshape_off
+        testb   %ch, %ch
+        jz      1f
+        testb   %cl, %cl
+        jz      .Lshape_off
+1:      cmpb    $0, invert_ok
+        je      .Lshape_on
+        subb    %ch, %cl
+        cmpb    $7, %cl
+        setge   %al
+        cmpb    inverted, %al
+        je      .Lshape_on
+        movb    %al, inverted
+        movw    $cursor1, %bx           /* every byte of both tables, all ten frames */
+        movw    $160 / 4, %cx
+        call    .Lshape_flip
+        movw    $cursor2, %bx
+        movw    $80 / 4, %cx
+        call    .Lshape_flip
+.Lshape_on:
+        movb    $0, dos_flag
+        retw
+.Lshape_off:
+        cmpb    $)" IRQ_STR(DOS_FLAG_MOST_OFF) R"(, dos_flag
+        jae     1f
+        incb    dos_flag
+1:      jmp     restore_tracked_near
+.Lshape_flip:
+        notl    (%bx)
+        addw    $4, %bx
+        loop    .Lshape_flip
+        retw
         .code16gcc
         .popsection
 )");
-
-// Every byte of both frame tables, all ten frames each, flipped.
-static void invert(void)
-{
-    uint32_t *p = (uint32_t *)cursor1;
-    for (uint8_t i = 0; i < sizeof(cursor1) / 4; i++)
-        p[i] ^= 0xffffffffu;
-    p = (uint32_t *)cursor2;
-    for (uint8_t i = 0; i < sizeof(cursor2) / 4; i++)
-        p[i] ^= 0xffffffffu;
-}
-
-// A shape whose end line is 7 or more below its start line.
-static inline bool tall_shape(uint8_t top, uint8_t bottom)
-{
-    return (int8_t)(uint8_t)(bottom - top) >= 7;
-}
-
-extern "C" void shape_request(void)
-{
-    old_cur_top = gch;
-    old_cur_bottom = gcl;
-    if (cursor_off_shape(gch, gcl)) {
-        if (dos_flag < DOS_FLAG_MOST_OFF)
-            dos_flag++;
-        restore_tracked_cell();
-        return;
-    }
-    if (invert_ok) {
-        bool tall = tall_shape(gch, gcl);
-        if (tall && !inverted) {
-            invert();
-            inverted = 1;
-        } else if (!tall && inverted) {
-            invert();
-            inverted = 0;
-        }
-    }
-    dos_flag = 0;
-}

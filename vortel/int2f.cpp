@@ -132,7 +132,7 @@ entry_2f:
         movb    $1, dos_flag
         movb    $1, switched_off
         callw   restore_tracked_near
-        calll   put_back_own_glyph
+        call    put_back_own_glyph
         movb    $0, %al                 /* out */
         call    move_drawing_hooks
         call    .Lshow_hardware_cursor
@@ -195,7 +195,7 @@ entry_2f:
         popw    %es
         movb    $1, switched_off        /* a tick from here on must not draw again */
         callw   restore_tracked_near
-        calll   put_back_own_glyph
+        call    put_back_own_glyph
         call    put_back_all_hooks
         call    .Lshow_hardware_cursor  /* INT 10h is the previous handler again */
         movw    )" IRQ_STR(FRAME_ESP) R"((%bp), %di

@@ -8,8 +8,6 @@ uint8_t cursor2[FRAMES * ROWS8] = {BUILTIN_FRAMES(BUILTIN_ROWS8)};
 
 uint8_t remap_char = 0xff;
 uint8_t size = BUILTIN_FRAME_COUNT;
-uint8_t cursor_row = 0xff;
-uint8_t cursor_col = 0xff;
 uint8_t old_attr = 0x07;
 uint8_t attr = 0;
 uint8_t dos_flag = 0;
@@ -20,8 +18,9 @@ uint8_t invert_ok = 1;
 uint8_t idle_wait = 0;
 uint8_t frame_hold = 0;
 
-// `win` and `switched_off` must be adjacent for `chain_only`: laid out here
-// rather than left to the compiler's placement.
+// `win` and `switched_off` must be adjacent for `chain_only`, and the
+// halves of `cursor_pos` and `old_shape` likewise: laid out here rather
+// than left to the compiler's placement.
 asm(R"(
         .pushsection .resident.data,"aw",@progbits
         .balign 2
@@ -29,6 +28,17 @@ asm(R"(
 chain_only:
 win:            .byte   0
 switched_off:   .byte   0
+
+// The tracked position as the BIOS data area has it (column, then row),
+// and the last shape request as CX carries it (end line, then start line):
+// each compared or stored as one word.
+        .globl  cursor_pos, cursor_col, cursor_row, old_shape, old_cur_bottom, old_cur_top
+cursor_pos:
+cursor_col:     .byte   0xff
+cursor_row:     .byte   0xff
+old_shape:
+old_cur_bottom: .byte   0
+old_cur_top:    .byte   0
         .popsection
 )");
 
@@ -42,8 +52,6 @@ uint8_t old_mode;
 uint16_t y;
 uint16_t gax;
 uint16_t ourpsp;
-uint8_t old_cur_bottom, old_cur_top;
-uint8_t gcl, gch;
 uint8_t character;
 uint8_t quiet_ticks, rate_ticks;
 uint16_t last_keys;

@@ -37,6 +37,7 @@ extern uint8_t frame_hold;    // ticks each frame is held beyond its first (tick
 
 // Drawing state.
 extern uint8_t cursor_row, cursor_col;   // tracked position; FFh,FFh before the first
+extern uint16_t cursor_pos;   // both as one word: column low, row high
 extern uint8_t character;     // character covered by the drawn cursor
 extern uint8_t old_attr;      // its foreground nibble before colouring
 extern uint8_t cur_char_num;  // frame being shown
@@ -58,6 +59,7 @@ extern uint8_t own_glyph[32]; // the cursor character's glyph as the font had it
 extern uint8_t composed;      // 1 once the tick has composed over own_glyph (it is to be put back)
 extern uint8_t hooks_ready;   // 1 once INT 10h holds our hook: until then the tick only chains
 extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request
+extern uint16_t old_shape;    // both as one word, as CX holds a shape: end line low, start line high
 extern uint8_t quiet_ticks;   // ticks left before a held animation resumes
 extern uint8_t rate_ticks;    // ticks since the last frame change
 extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last saw it
@@ -66,7 +68,6 @@ extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last s
 // caller registers (the hooks' assembly keeps them here).
 extern uint16_t y;
 extern uint16_t gax;
-extern uint8_t gch, gcl;
 extern uint16_t ourpsp;       // memory block of the resident copy: its PSP, or its upper memory block
 
 // A shape request that switches the cursor off: bit 5 of the start line, or
