@@ -176,9 +176,11 @@ irq_tmp_ss:     .word   0
 irq_tmp_esp:    .long   0
 irq_chain:      .long   0
 
+        /* Weak: a program that defines its own private stack replaces this
+         * one, which the linker then leaves out. */
         .section .resident.stack, "aw", @progbits
         .balign 2
-        .globl  irq_stack_base, irq_stack_top
+        .weak   irq_stack_base, irq_stack_top
 irq_stack_base:
         .fill   IRQ_STACK_SIZE, 1, 0
 irq_stack_top:

@@ -7,13 +7,10 @@
 #pragma once
 
 #define IRQ_CALLEE_RESERVE 96
-/* The deepest use over every run of VORTEL's test suite is 160 bytes
- * (scripts/bench.sh measures it).  On top
- * of that a real machine needs room that the simulated one does not show: a
- * VGA BIOS's own pushes inside the INT 10h calls made on this stack (64) and
- * another driver's hardware interrupt handler nested there before it
- * switches stacks (64).  Entries from a foreign stack are inside the
- * measured depth. */
+/* The private stack of a program on the generic entry (irq.S): its C++
+ * bodies and their nesting.  A program whose entries are all its own may
+ * define irq_stack_base and irq_stack_top itself, with the size its own
+ * measured depth asks for (VORTEL does, in vortel/state.cpp). */
 #ifndef IRQ_STACK_SIZE
 #define IRQ_STACK_SIZE 320
 #endif

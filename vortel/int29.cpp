@@ -29,7 +29,7 @@ entry_29:
         jne     .Lc_pass                /* nothing of ours to tidy */
         pushal
         pushw   %ds
-        movw    %ax, %cs:gax
+        movb    %al, %dl                /* DL = the character */
         addb    $1, %cs:dos_flag        /* raised without wrapping */
         sbbb    $0, %cs:dos_flag
         cmpb    $0, %cs:tracking        /* no position tracked yet: no cell */
@@ -42,10 +42,9 @@ entry_29:
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */
         js      .Lc_out                 /* past B800:7FFF: not display memory */
-        movw    %bx, %cs:y
         movw    $0xb800, %ax
         movw    %ax, %ds
-        cmpb    $0x0d, %cs:gax
+        cmpb    $0x0d, %dl
         jne     1f                      /* only before a carriage return: */
         )" IRQ_STR(PUT_BACK_CHARACTER_AT_BX) R"(
 1:      movb    %cs:attr, %ah

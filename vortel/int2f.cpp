@@ -343,23 +343,30 @@ set_typematic_near:
 
 // The five hooks in the order in which removal tests and restores them.
 // Switching off and on works on the drawing hooks, INT 29h, 10h and 1Ch,
-// the ones with a bit in `unhooked` (16h and 2Fh have none).  6 bytes an
-// entry: the vector, its bit, the offsets of the saved handler and of our
-// entry.
+// the ones with a bit in `unhooked` (16h and 2Fh have none).  8 bytes an
+// entry: the vector, its bit, the handler it held before ours (the saved
+// vectors oldint29 to oldint2f live here) and the offset of our entry.
 static_assert(UNHOOKED_29 == 1 && UNHOOKED_10 == 2 && UNHOOKED_1C == 4, "the table spells the bits out");
 asm(R"(
-        .pushsection .resident.rodata,"a",@progbits
+        .pushsection .resident.data,"aw",@progbits
         .balign 2
+        .globl  oldint29, oldint16, oldint10, oldtimer, oldint2f
 hooks:  .byte   0x29, 1
-        .word   oldint29, entry_29
+oldint29:       .long   0
+        .word   entry_29
         .byte   0x16, 0
-        .word   oldint16, entry_16
+oldint16:       .long   0
+        .word   entry_16
         .byte   0x10, 2
-        .word   oldint10, entry_10
+oldint10:       .long   0
+        .word   entry_10
         .byte   0x1c, 4
-        .word   oldtimer, entry_1c
+oldtimer:       .long   0
+        .word   entry_1c
         .byte   0x2f, 0
-        .word   oldint2f, entry_2f
+oldint2f:       .long   0
+        .word   entry_2f
+hooks_end:
         .popsection
 )");
 
@@ -383,16 +390,16 @@ all_hooks_own:
         movw    $hooks, %si
 1:      call    .Lhook_is_own
         jne     2f
-        addw    $6, %si
-        cmpw    $hooks+30, %si
+        addw    $8, %si
+        cmpw    $hooks_end, %si
         jne     1b
 2:      retw
 
 put_back_all_hooks:
         movw    $hooks, %si
 1:      call    .Lhook_to_old
-        addw    $6, %si
-        cmpw    $hooks+30, %si
+        addw    $8, %si
+        cmpw    $hooks_end, %si
         jne     1b
         retw
 
@@ -413,18 +420,16 @@ move_drawing_hooks:
         orb     %ch, unhooked
         jmp     3f
 2:      call    .Lvector
-        movw    %bx, %dx
-        movw    2(%si), %bx
-        cmpw    (%bx), %dx
+        cmpw    2(%si), %bx
         jne     3f
-        cmpw    2(%bx), %ax
+        cmpw    4(%si), %ax
         jne     3f
-        movw    4(%si), %dx             /* DS:DX = our entry */
+        movw    6(%si), %dx             /* DS:DX = our entry */
         call    .Lset_vector
         notb    %ch
         andb    %ch, unhooked
-3:      addw    $6, %si
-        cmpw    $hooks+30, %si
+3:      addw    $8, %si
+        cmpw    $hooks_end, %si
         jne     1b
         retw
 
@@ -439,17 +444,16 @@ move_drawing_hooks:
 /* ZF: the vector of the hook at SI holds our entry. */
 .Lhook_is_own:
         call    .Lvector
-        cmpw    4(%si), %bx
+        cmpw    6(%si), %bx
         jne     1f
         cmpw    dos_self_seg, %ax
 1:      retw
 
 /* The vector of the hook at SI gets the handler saved for it. */
 .Lhook_to_old:
-        movw    2(%si), %bx
-        movw    (%bx), %dx
+        movw    2(%si), %dx
         pushw   %ds
-        movw    2(%bx), %ds
+        movw    4(%si), %ds
         call    .Lset_vector
         popw    %ds
         retw

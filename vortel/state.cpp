@@ -40,6 +40,20 @@ old_shape:
 old_cur_bottom: .byte   0
 old_cur_top:    .byte   0
         .popsection
+
+// The private stack.  The deepest use over every run of the test suite is
+// 126 bytes (scripts/bench.sh measures it).  On top of that a real machine
+// needs room that the simulated one does not show: a VGA BIOS's own pushes
+// inside the INT 10h calls made on this stack (64) and another driver's
+// hardware interrupt handler nested there before it switches stacks (64):
+// 254 in all.  Entries from a foreign stack are inside the measured depth.
+        .pushsection .resident.stack,"aw",@progbits
+        .balign 2
+        .globl  irq_stack_base, irq_stack_top
+irq_stack_base:
+        .fill   256, 1, 0
+irq_stack_top:
+        .popsection
 )");
 
 uint8_t unhooked;
@@ -49,10 +63,7 @@ uint16_t drawn_left, drawn_above;
 uint8_t own_glyph[32];
 uint8_t composed;
 uint8_t old_mode;
-uint16_t y;
-uint16_t gax;
 uint16_t ourpsp;
 uint8_t character;
 uint8_t quiet_ticks, rate_ticks;
 uint16_t last_keys;
-farptr_t oldint10, oldint16, oldint29, oldint2f, oldtimer;

@@ -64,10 +64,6 @@ extern uint8_t quiet_ticks;   // ticks left before a held animation resumes
 extern uint8_t rate_ticks;    // ticks since the last frame change
 extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last saw it
 
-// The tracked cell's offset in the text segment, and scratch copies of
-// caller registers (the hooks' assembly keeps them here).
-extern uint16_t y;
-extern uint16_t gax;
 extern uint16_t ourpsp;       // memory block of the resident copy: its PSP, or its upper memory block
 
 // A shape request that switches the cursor off: bit 5 of the start line, or
@@ -77,5 +73,5 @@ static inline bool cursor_off_shape(uint8_t top, uint8_t bottom)
     return (top & 0x20) || (top && !bottom);
 }
 
-// Previous handlers.
+// Previous handlers (kept in the multiplex hook's table of hooks).
 extern farptr_t oldint10, oldint16, oldint29, oldint2f, oldtimer;

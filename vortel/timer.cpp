@@ -26,9 +26,9 @@ static_assert(TEXT_SEGMENT == 0xb800 && FONT_SEGMENT == 0xa000 && GLYPH_SLOT_BYT
 // acknowledges IRQ 0 before calling INT 1Ch) is chained on untouched rather
 // than allowed to clobber the one in progress.
 //
-// The body runs with DS and ES at our segment, FS wherever it last needed
-// it (the BIOS data area, the text screen), and may change every general
-// register: the way out restores them all.
+// The body runs with DS and ES at our segment, GS at the BIOS data area and
+// FS at the text screen once it has looked for the cursor, and may change
+// every general register: the way out restores them all.
 asm(R"(
         .pushsection .resident.text,"ax",@progbits
         .code16
@@ -69,12 +69,12 @@ entry_1c:
         cmpw    %ax, %fs:0x42
         jne     .Ltick_done
         movb    $1, hooks_ready
-1:      pushw   $)" BDA_STR(BDA_SEGMENT) R"(
-        popw    %fs
-        cmpb    $3, %fs:)" BDA_STR(BDA_VIDEO_MODE) R"(  /* mode, signed: above 3 draws nothing */
+1:      pushw   $)" BDA_STR(BDA_SEGMENT) R"(  /* GS: the BIOS data area throughout */
+        popw    %gs
+        cmpb    $3, %gs:)" BDA_STR(BDA_VIDEO_MODE) R"(  /* mode, signed: above 3 draws nothing */
         jg      .Ltick_height
-        movb    %fs:)" BDA_STR(BDA_LINE_MODE) R"(, %dl
-        movw    %fs:)" BDA_STR(BDA_CURSOR_END) R"(, %cx   /* the BIOS's shape: CH start, CL end */
+        movb    %gs:)" BDA_STR(BDA_LINE_MODE) R"(, %dl
+        movw    %gs:)" BDA_STR(BDA_CURSOR_END) R"(, %cx   /* the BIOS's shape: CH start, CL end */
         cmpb    old_mode, %dl
         jne     .Ltick_font
         testb   $0x20, %ch              /* hidden by bit 5 */
@@ -111,11 +111,11 @@ entry_1c:
  * program) gets the covered character back, one carried further is looked
  * for when the tracked cell has lost it, and the tracked cell gets its own
  * character back once the BIOS cursor has left it.  Then DI = the cell to
- * draw (also in `y`), BP = the bytes per row, FS = the text screen. */
+ * draw, BP = the bytes per row, FS = the text screen. */
 .Ltick_follow:
-        movb    %fs:)" BDA_STR(BDA_COLUMNS) R"(, %cl
+        movb    %gs:)" BDA_STR(BDA_COLUMNS) R"(, %cl
         movb    $0, %ch                 /* CX = columns */
-        movw    %fs:)" BDA_STR(BDA_CUR_CURSOR_COL) R"(, %dx   /* DL column, DH row */
+        movw    %gs:)" BDA_STR(BDA_CUR_CURSOR_COL) R"(, %dx   /* DL column, DH row */
         movw    %cx, %bp
         addw    %bp, %bp
         movw    $0x8000, %di            /* no cell tracked: outside the window */
@@ -141,9 +141,7 @@ entry_1c:
         je      1f
         movb    $0, drawn
         pushw   %cx
-        pushw   %dx
         call    restore_carried
-        popw    %dx
         popw    %cx
 1:      cmpw    cursor_pos, %dx
         je      .Ltick_tracked
@@ -160,14 +158,11 @@ entry_1c:
         addw    %ax, %ax
         movw    %ax, %di
 .Ltick_tracked:
-        movw    %di, y
         cmpb    $0, dos_flag
         je      .Ltick_draw
         /* Only tracking while the screen is written or the cursor is off:
          * no drawing, no advance, and no height test. */
-        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
-        popw    %fs
-        movb    %fs:)" BDA_STR(BDA_LINE_MODE) R"(, %al
+        movb    %gs:)" BDA_STR(BDA_LINE_MODE) R"(, %al
         movb    %al, old_mode
         jmp     .Ltick_done
 
@@ -226,9 +221,7 @@ entry_1c:
         jz      .Ltick_advance
         testb   %al, %al
         jz      .Ltick_hold
-        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
-        popw    %fs
-        movw    %fs:)" BDA_STR(BDA_KBD_TAIL) R"(, %dx
+        movw    %gs:)" BDA_STR(BDA_KBD_TAIL) R"(, %dx
         movb    quiet_ticks, %ah
         cmpw    %dx, last_keys
         je      1f
@@ -273,9 +266,7 @@ entry_1c:
 .Ltick_compose:
         movw    $open_values, %si
         call    font_plane_near
-        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
-        popw    %fs
-        movb    %fs:)" BDA_STR(BDA_LINE_MODE) R"(, %cl
+        movb    %gs:)" BDA_STR(BDA_LINE_MODE) R"(, %cl
         movw    $cursor1, %bx
         movb    $16, %dl
         cmpb    %dl, %cl
@@ -330,9 +321,7 @@ entry_1c:
  * paths that drew nothing (the previous video handler may enable them while
  * it works). */
 .Ltick_height:
-        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
-        popw    %fs
-        movb    %fs:)" BDA_STR(BDA_LINE_MODE) R"(, %bl
+        movb    %gs:)" BDA_STR(BDA_LINE_MODE) R"(, %bl
         cmpb    old_mode, %bl
         je      .Ltick_old_mode
         movw    old_shape, %si          /* the last request, kept */
@@ -347,7 +336,7 @@ entry_1c:
         jz      2f
         testb   %cl, %cl
         jnz     2f
-1:      movw    %fs:)" BDA_STR(BDA_CURSOR_END) R"(, %cx   /* and the BIOS's own not shown */
+1:      movw    %gs:)" BDA_STR(BDA_CURSOR_END) R"(, %cx   /* and the BIOS's own not shown */
         testb   $0x20, %ch
         jnz     1f
         cmpb    %cl, %ch
@@ -413,8 +402,8 @@ restore_cell_near:
  * that is still being written, whose rest then lands to its right.  A
  * cursor character that a program wrote itself has other neighbours and
  * stays.  Runs only on a tick that finds the tracked cell without the
- * cursor character, over the rows of the screen; BP = bytes per row.
- * Leaves FS at the text screen; AX, BX, CX, DX, SI change. */
+ * cursor character, over the rows of the screen; BP = bytes per row, FS
+ * the text screen, GS the BIOS data area.  AX, BX, CL, SI change. */
 .Lcell_word:                            /* AX := word at FS:SI, 0 outside the window */
         xorw    %ax, %ax
         testw   %si, %si
@@ -423,12 +412,8 @@ restore_cell_near:
 1:      retw
 
 restore_carried:
-        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
-        popw    %fs
-        movb    %fs:)" BDA_STR(BDA_LAST_ROW) R"(, %cl      /* CL = rows on the screen */
+        movb    %gs:)" BDA_STR(BDA_LAST_ROW) R"(, %cl      /* CL = rows on the screen */
         incb    %cl
-        pushw   $0xb800
-        popw    %fs
         movb    cursor_col, %bl
         movb    $0, %bh
         addw    %bx, %bx                /* BX = the column's cell in row 0 */
