@@ -9,7 +9,7 @@
 // The requests that only store or read a setting are answered here, in
 // place, with interrupts disabled as the INT left them and no stack but the
 // caller's IRET frame and the flags kept below it for the pass-on (FD02h
-// borrows four bytes more).  The ones that
+// borrows four bytes more, FD07h two).  The ones that
 // call out or walk the vectors (FD01h, FD03h, FD04h, FD08h, and Windows'
 // end broadcasts, which set the keyboard rate again) switch to the private
 // stack first.  Every other register and the flags come back as passed.
@@ -257,26 +257,31 @@ mux_ss:         .word   0
         .popsection
 
 /* The four flags are 0 or 1 each and are shifted into DH one after
- * another; SI is built in AX before AX gets its answer. */
+ * another; SI is built in AX before AX gets its answer.  The caller's DS
+ * is kept on its stack below the flags meanwhile. */
 .Lmux_status:
-        movb    %cs:idle_wait, %al
-        movb    %cs:frame_hold, %ah
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movb    idle_wait, %al
+        movb    frame_hold, %ah
         incb    %ah
         movw    %ax, %si
         movw    $0x00fd, %ax
-        movw    %cs, %bx
-        movb    %cs:attr, %cl
-        movb    %cs:size, %ch
-        movb    %cs:inverted, %dh
+        movw    %ds, %bx
+        movb    attr, %cl
+        movb    size, %ch
+        movb    inverted, %dh
         shlb    %dh
-        orb     %cs:win, %dh
+        orb     win, %dh
         shlb    %dh
-        orb     %cs:invert_ok, %dh
+        orb     invert_ok, %dh
         shlb    %dh
         orb     $1, %dh                 /* on: not switched off */
-        xorb    %cs:switched_off, %dh
-        movb    %cs:remap_char, %dl
+        xorb    switched_off, %dh
+        movb    remap_char, %dl
         movw    $1, %di
+        popw    %ds
         popfw
         iretw
 

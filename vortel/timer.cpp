@@ -90,12 +90,12 @@ entry_1c:
  * the shape the BIOS set, which the video hook keeps as the one to report. */
 .Ltick_font:
         sti
-        pushw   %cx
-        pushw   %dx
+        movw    %cx, %bp
+        movb    %dl, %bh
         movb    $0, %bl
         call    copy_glyph_near
-        popw    %dx
-        popw    %cx
+        movw    %bp, %cx
+        movb    %bh, %dl
         cli
         movb    $0, composed
         movb    $0, drawn               /* the width may have changed with the mode */
@@ -431,16 +431,7 @@ restore_carried:
         call    .Lcell_word
         cmpw    drawn_above, %ax
         jne     2f
-        movb    character, %al          /* found: its own character back, */
-        movb    %al, %fs:(%bx)
-        movb    attr, %ah               /* and its own colour with a cursor colour */
-        testb   %ah, %ah
-        jz      3f
-        movb    %fs:1(%bx), %al
-        andb    $0xf0, %al
-        addb    old_attr, %al
-        movb    %al, %fs:1(%bx)
-        jmp     3f
+        jmp     restore_cell_near       /* found: its own character and colour back */
 2:      addw    %bp, %bx
         decb    %cl
         jnz     1b
