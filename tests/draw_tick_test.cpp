@@ -273,13 +273,13 @@ TEST(Tick, UntrackedPositionNamesNoCell) {
 }
 
 // Installation hooks INT 1Ch before INT 10h. A tick that comes in between
-// must not hand its shape request to the BIOS, which would show a cursor.
+// must not hand its shape request to the BIOS, which would show a cursor:
+// the tick only chains until installation says the video hook is in place.
 TEST(Tick, TickWaitsUntilTheVideoHookIsInPlace) {
   Pc v(Watch::kDrawing);
   v.m().set_cell(5, 10, 'A', 0x07);
   v.install();
-  uint32_t ours = v.m().vector(0x10);
-  v.m().set_vector(0x10, v.m().rom_vector(0x10));
+  EXPECT_EQ(v.var8("hooks_ready"), 1) << "set by installation once INT 10h is hooked";
   v.set_var8("hooks_ready", 0);
   int requests = v.m().shape_requests();
   v.m().set_cursor(5, 10);
@@ -287,11 +287,10 @@ TEST(Tick, TickWaitsUntilTheVideoHookIsInPlace) {
   EXPECT_EQ(v.m().shape_requests(), requests);
   EXPECT_EQ(v.var8("old_mode"), 0);
   EXPECT_EQ(v.m().cell_char(5, 10), 'A');
-  v.m().set_vector(0x10, ours);
+  v.set_var8("hooks_ready", 1);
   v.m().tick(2);
   EXPECT_EQ(v.m().last_shape_request(), 0x2000);
   EXPECT_EQ(v.m().cell_char(5, 10), 0xFF);
-  EXPECT_EQ(v.var8("hooks_ready"), 1);
 }
 
 }  // namespace

@@ -52,24 +52,15 @@ entry_1c:
         movw    %ax, %es
         cld
 
-/* Nothing while Windows runs or switched off; nothing either until INT 10h
- * holds our video hook.  Installation hooks INT 1Ch before INT 10h, and a
+/* Nothing while Windows runs or switched off; nothing either until
+ * installation has hooked INT 10h.  It hooks INT 1Ch before INT 10h, and a
  * tick in between must not send its shape request straight to the BIOS,
- * which would show the hardware cursor.  Once seen, hooks put on INT 10h
- * later by other programs do not matter: the request still passes through
- * ours. */
+ * which would show the hardware cursor. */
         cmpw    $0, chain_only
         jne     .Ltick_done
         cmpb    $0, hooks_ready
-        jne     1f
-        xorw    %bx, %bx
-        movw    %bx, %fs
-        cmpw    $entry_10, %fs:0x40
-        jne     .Ltick_done
-        cmpw    %ax, %fs:0x42
-        jne     .Ltick_done
-        movb    $1, hooks_ready
-1:      pushw   $)" BDA_STR(BDA_SEGMENT) R"(  /* GS: the BIOS data area throughout */
+        je      .Ltick_done
+        pushw   $)" BDA_STR(BDA_SEGMENT) R"(  /* GS: the BIOS data area throughout */
         popw    %gs
         cmpb    $3, %gs:)" BDA_STR(BDA_VIDEO_MODE) R"(  /* mode, signed: above 3 draws nothing */
         jg      .Ltick_height
