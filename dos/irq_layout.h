@@ -58,6 +58,14 @@
         leal    -IRQ_CALLEE_RESERVE(%esp), reg32 ;                      \
         movw    reg16, %cs:irq_stack_ptr
 
+/* The same claim for an entry that has DS at our segment already.  reg16
+ * is a scratch register. */
+#define IRQ_CLAIM_STACK_DS(reg16)                                       \
+        pushw   irq_stack_ptr ;                                         \
+        movw    %sp, reg16 ;                                            \
+        subw    $(IRQ_CALLEE_RESERVE), reg16 ;                          \
+        movw    reg16, irq_stack_ptr
+
 /* The way out of an entry that built the generic frame: every register
  * back from the frame, the previous irq_stack_ptr, the interrupted SS:ESP,
  * then a far jump through `chain` (the handler chained to, or an IRET of

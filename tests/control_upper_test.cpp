@@ -67,7 +67,7 @@ TEST(UpperMemory, ResidentPartMovesIntoAnUpperBlockOfItsOwn) {
   EXPECT_FALSE(s.m().umb_linked());
   EXPECT_TRUE(s.m().mcb_chain_ok());
   for (const auto& h : kHooks) EXPECT_TRUE(s.holds_own(h)) << h.entry;
-  EXPECT_EQ(s.var8("hooks_ready"), 1);
+  EXPECT_EQ(s.var8("switched_off"), 0);
 
   // The copy runs: it draws, answers, takes frames from a later start.
   s.m().set_cursor(3, 7);

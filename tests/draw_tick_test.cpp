@@ -274,20 +274,21 @@ TEST(Tick, UntrackedPositionNamesNoCell) {
 
 // Installation hooks INT 1Ch before INT 10h. A tick that comes in between
 // must not hand its shape request to the BIOS, which would show a cursor:
-// the tick only chains until installation says the video hook is in place.
+// the driver counts as switched off, and the tick only chains, until
+// installation has hooked every vector.
 TEST(Tick, TickWaitsUntilTheVideoHookIsInPlace) {
   Pc v(Watch::kDrawing);
   v.m().set_cell(5, 10, 'A', 0x07);
   v.install();
-  EXPECT_EQ(v.var8("hooks_ready"), 1) << "set by installation once INT 10h is hooked";
-  v.set_var8("hooks_ready", 0);
+  EXPECT_EQ(v.var8("switched_off"), 0) << "cleared by installation once every vector is hooked";
+  v.set_var8("switched_off", 1);
   int requests = v.m().shape_requests();
   v.m().set_cursor(5, 10);
   v.m().tick(3);
   EXPECT_EQ(v.m().shape_requests(), requests);
   EXPECT_EQ(v.var8("old_mode"), 0);
   EXPECT_EQ(v.m().cell_char(5, 10), 'A');
-  v.set_var8("hooks_ready", 1);
+  v.set_var8("switched_off", 0);
   v.m().tick(2);
   EXPECT_EQ(v.m().last_shape_request(), 0x2000);
   EXPECT_EQ(v.m().cell_char(5, 10), 0xFF);

@@ -119,7 +119,7 @@ static void hook_all(uint16_t cs, uint16_t block)
     hook(cs, 0x29, &oldint29, entry_29);
     hook(cs, 0x16, &oldint16, entry_16);
     hook(cs, 0x10, &oldint10, entry_10);
-    poke8(cs, (uint16_t)(uint32_t)&hooks_ready, 1);     // the tick may draw from now on
+    poke8(cs, (uint16_t)(uint32_t)&switched_off, 0);    // the hooks may draw from now on
 }
 
 // The resident part goes to the start of the block, addressed from a

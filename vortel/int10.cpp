@@ -69,8 +69,7 @@ entry_10:
         lcallw  *%cs:oldint10           /* the caller's registers; BH names the page */
         movw    %sp, %bx                /* DX as the BIOS gave it, CX the shape last */
         movw    %dx, %ss:)" IRQ_STR(4 + REGS_EDX) R"((%bx)  /* asked for, into the saved EDX and ECX */
-        movb    %cs:old_cur_top, %ch    /* (above ES, DS and PUSHAL's block) */
-        movb    %cs:old_cur_bottom, %cl
+        movw    %cs:old_shape, %cx      /* (above ES, DS and PUSHAL's block) */
         movw    %cx, %ss:)" IRQ_STR(4 + REGS_ECX) R"((%bx)
         popw    %es
         popw    %ds
@@ -87,9 +86,9 @@ entry_10:
         )" IRQ_STR(IRQ_SWITCH_STACK) R"(
         pushw   %bx
         pushw   %si
-        )" IRQ_STR(IRQ_CLAIM_STACK(%edx, %dx)) R"(
         movw    %ax, %ds
         movw    %ax, %es
+        )" IRQ_STR(IRQ_CLAIM_STACK_DS(%dx)) R"(
         cld
         call    shape_request           /* CX as the caller passed it */
         movw    $0x0100, %ax            /* the BIOS always gets a hidden cursor */
@@ -97,7 +96,7 @@ entry_10:
         pushfw
         lcallw  *%cs:oldint10
         cli
-        popw    %cs:irq_stack_ptr
+        popw    irq_stack_ptr
         popw    %si
         popw    %bx
         movw    %bx, %ss

@@ -11,7 +11,6 @@ uint8_t size = BUILTIN_FRAME_COUNT;
 uint8_t old_attr = 0x07;
 uint8_t attr = 0;
 uint8_t dos_flag = 0;
-uint8_t hooks_ready = 0;
 uint8_t cur_char_num = 0;
 uint8_t inverted = 0;
 uint8_t invert_ok = 1;
@@ -27,7 +26,7 @@ asm(R"(
         .globl  win, switched_off, chain_only
 chain_only:
 win:            .byte   0
-switched_off:   .byte   0
+switched_off:   .byte   1               /* until installation has hooked every vector */
 
 // The tracked position as the BIOS data area has it (column, then row),
 // and the last shape request as CX carries it (end line, then start line):

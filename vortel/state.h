@@ -45,7 +45,8 @@ extern uint8_t old_mode;      // character height seen by the previous tick
 extern uint8_t inverted;      // frames currently inverted by the video hook
 extern uint8_t dos_flag;      // non-zero: the tick does not draw
 extern uint8_t win;           // Windows runs
-extern uint8_t switched_off;  // 1 from FD03h until an FD04h that finds every drawing hook in place
+extern uint8_t switched_off;  // 1 until installation has hooked every vector, and from FD03h until an FD04h
+                              // that finds every drawing hook in place
 // `win` and `switched_off` side by side: non-zero while either is set, when
 // the tick and the video hook (and, switched off, the console hook) only
 // chain.  One 16-bit test covers both.
@@ -57,7 +58,6 @@ extern uint8_t drawn;         // non-zero while the tracked cell may hold the cu
 extern uint16_t drawn_left, drawn_above;  // the cells left of it and above it when it was drawn
 extern uint8_t own_glyph[32]; // the cursor character's glyph as the font had it before composing
 extern uint8_t composed;      // 1 once the tick has composed over own_glyph (it is to be put back)
-extern uint8_t hooks_ready;   // 1 once installation has hooked INT 10h: until then the tick only chains
 extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request
 extern uint16_t old_shape;    // both as one word, as CX holds a shape: end line low, start line high
 extern uint8_t quiet_ticks;   // ticks left before a held animation resumes

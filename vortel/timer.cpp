@@ -44,22 +44,20 @@ entry_1c:
         pushw   %es
         pushw   %fs
         pushw   %gs
-        movw    %ss, %cs:tick_ss
         movw    %sp, %cs:tick_sp
+        movw    %ss, %cs:tick_ss
         )" IRQ_STR(IRQ_SWITCH_STACK) R"(
-        )" IRQ_STR(IRQ_CLAIM_STACK(%ebx, %bx)) R"(
         movw    %ax, %ds
         movw    %ax, %es
+        )" IRQ_STR(IRQ_CLAIM_STACK_DS(%bx)) R"(
         cld
 
-/* Nothing while Windows runs or switched off; nothing either until
- * installation has hooked INT 10h.  It hooks INT 1Ch before INT 10h, and a
- * tick in between must not send its shape request straight to the BIOS,
- * which would show the hardware cursor. */
+/* Nothing while Windows runs or switched off, which the driver also is
+ * until installation has hooked every vector: it hooks INT 1Ch before
+ * INT 10h, and a tick in between must not send its shape request straight
+ * to the BIOS, which would show the hardware cursor. */
         cmpw    $0, chain_only
         jne     .Ltick_done
-        cmpb    $0, hooks_ready
-        je      .Ltick_done
         pushw   $)" BDA_STR(BDA_SEGMENT) R"(  /* GS: the BIOS data area throughout */
         popw    %gs
         cmpb    $3, %gs:)" BDA_STR(BDA_VIDEO_MODE) R"(  /* mode, signed: above 3 draws nothing */
@@ -149,13 +147,8 @@ entry_1c:
         addw    %ax, %ax
         movw    %ax, %di
 .Ltick_tracked:
-        cmpb    $0, dos_flag
-        je      .Ltick_draw
-        /* Only tracking while the screen is written or the cursor is off:
-         * no drawing, no advance, and no height test. */
-        movb    %gs:)" BDA_STR(BDA_LINE_MODE) R"(, %al
-        movb    %al, old_mode
-        jmp     .Ltick_done
+        cmpb    $0, dos_flag            /* only tracking while the screen is written */
+        jne     .Ltick_done             /* or the cursor is off: the height is old_mode */
 
 /* The cursor character into the cell at DI, keeping what it covers.  The
  * colour rule: a background of 8-15 reads as negative after the arithmetic
@@ -275,14 +268,10 @@ entry_1c:
         mulb    %dl
         addw    %ax, %bx                /* the frame */
         movb    $1, composed
-        movb    character, %al
-        movb    $0, %ah
-        shlw    $5, %ax
-        movw    %ax, %si
-        movb    remap_char, %al
-        movb    $0, %ah
-        shlw    $5, %ax
-        movw    %ax, %di
+        movzbw  character, %si
+        shlw    $5, %si
+        movzbw  remap_char, %di
+        shlw    $5, %di
         shrb    $2, %dl
         movb    $0, %dh
         movw    $0xa000, %ax
@@ -349,9 +338,8 @@ entry_1c:
  * came, right before the jump.  A tick that came in meanwhile finds
  * tick_busy set and is passed straight on. */
 .Ltick_done:
-        popw    %cs:irq_stack_ptr
-        movw    %cs:tick_ss, %ss
-        movw    %cs:tick_sp, %sp
+        popw    irq_stack_ptr
+        lssw    tick_sp, %sp            /* and SS, from tick_ss */
         popw    %gs
         popw    %fs
         popw    %es
@@ -473,8 +461,8 @@ put_back_own_glyph:
         .pushsection .resident.data,"aw",@progbits
 tick_busy:      .byte   0
         .balign 2
-tick_ss:        .word   0
 tick_sp:        .word   0
+tick_ss:        .word   0
         .popsection
         .code16gcc
         .popsection
