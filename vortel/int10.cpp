@@ -184,12 +184,11 @@ shape_request:
         cmpb    inverted, %al
         je      .Lshape_on
         movb    %al, inverted
-        movw    $cursor1, %bx           /* every byte of both tables, all ten frames */
-        movw    $160 / 4, %cx
-        call    .Lshape_flip
-        movw    $cursor2, %bx
-        movw    $80 / 4, %cx
-        call    .Lshape_flip
+        movw    $cursor1, %bx           /* every byte of both tables, all ten frames: */
+        movw    $(160 + 80) / 4, %cx    /* cursor2 follows cursor1 */
+2:      notl    (%bx)
+        addw    $4, %bx
+        loop    2b
 .Lshape_on:
         movb    $0, dos_flag
         retw
@@ -198,11 +197,6 @@ shape_request:
         jae     1f
         incb    dos_flag
 1:      jmp     restore_tracked_near
-.Lshape_flip:
-        notl    (%bx)
-        addw    $4, %bx
-        loop    .Lshape_flip
-        retw
         .code16gcc
         .popsection
 )");

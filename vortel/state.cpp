@@ -3,15 +3,24 @@
 #include "vortel/state.h"
 #include "common/builtin_frames.h"
 
-uint8_t cursor1[FRAMES * ROWS16] = {BUILTIN_FRAMES(BUILTIN_ROWS16)};
-uint8_t cursor2[FRAMES * ROWS8] = {BUILTIN_FRAMES(BUILTIN_ROWS8)};
+// Both tables in one block, cursor1 first, so that inverting them is one
+// pass; cursor1 and cursor2 name its two parts.
+static struct {
+    uint8_t rows16[FRAMES * ROWS16];
+    uint8_t rows8[FRAMES * ROWS8];
+} frame_tables __attribute__((used)) = {{BUILTIN_FRAMES(BUILTIN_ROWS16)}, {BUILTIN_FRAMES(BUILTIN_ROWS8)}};
+asm(R"(
+        .globl  cursor1, cursor2
+        .set    cursor1, _ZL12frame_tables
+        .set    cursor2, _ZL12frame_tables + 160
+)");
+static_assert(FRAMES * ROWS16 == 160, "the offset written out above");
 
 uint8_t remap_char = 0xff;
 uint8_t size = BUILTIN_FRAME_COUNT;
 uint8_t old_attr = 0x07;
 uint8_t attr = 0;
 uint8_t dos_flag = 0;
-uint8_t cur_char_num = 0;
 uint8_t inverted = 0;
 uint8_t invert_ok = 1;
 uint8_t idle_wait = 0;
@@ -38,6 +47,15 @@ cursor_row:     .byte   0xff
 old_shape:
 old_cur_bottom: .byte   0
 old_cur_top:    .byte   0
+
+// Pairs that the tick sets with one store: the frame shown and the ticks
+// since it changed; whether the tracked cell holds our cursor character
+// and whether a position is tracked at all.
+        .globl  cur_char_num, rate_ticks, drawn, tracking
+cur_char_num:   .byte   0
+rate_ticks:     .byte   0
+drawn:          .byte   0
+tracking:       .byte   0
         .popsection
 
 // The private stack.  The deepest use over every run of the test suite is
@@ -56,13 +74,11 @@ irq_stack_top:
 )");
 
 uint8_t unhooked;
-uint8_t tracking;
-uint8_t drawn;
 uint16_t drawn_left, drawn_above;
 uint8_t own_glyph[32];
 uint8_t composed;
 uint8_t old_mode;
 uint16_t ourpsp;
 uint8_t character;
-uint8_t quiet_ticks, rate_ticks;
+uint8_t quiet_ticks;
 uint16_t last_keys;

@@ -137,8 +137,7 @@ entry_1c:
 .Ltick_adopt:
         movw    %di, %bx
         call    restore_cell_near       /* the cell the cursor left */
-        movb    $0, drawn
-        movb    $1, tracking
+        movw    $0x0100, drawn          /* drawn 0, tracking 1 */
         movw    %dx, cursor_pos
         movb    %dh, %al
         mulb    %cl
@@ -218,8 +217,7 @@ entry_1c:
 2:      movb    %ah, quiet_ticks
         testb   %ah, %ah
         jz      .Ltick_hold
-        movb    $0, cur_char_num
-        movb    $0, rate_ticks
+        movw    $0, cur_char_num        /* and rate_ticks */
         jmp     .Ltick_compose
 .Ltick_hold:
         movb    rate_ticks, %al
