@@ -38,16 +38,21 @@
 /* The stack switch of every entry: AX := our segment, and unless SS holds
  * it already (an entry nested on our own stack builds below what is in
  * use) SS:SP := our segment:irq_stack_ptr; then the top of ESP is cleared
- * for the C++ code.  Only AX and the flags change.  The caller keeps the
- * interrupted SS:SP beforehand. */
-#define IRQ_SWITCH_STACK                                                \
+ * for the C++ code and for addressing through ESP.  Only AX and the flags
+ * change.  The caller keeps the interrupted SS:SP beforehand.
+ * IRQ_SWITCH_STACK_16 leaves the top of ESP alone, for entries that only
+ * ever address their stack through SP. */
+#define IRQ_SWITCH_STACK_16                                             \
         movw    %ss, %ax ;                                              \
         cmpw    %ax, %cs:dos_self_seg ;                                 \
         je      1f ;                                                    \
         movw    %cs:dos_self_seg, %ax ;                                 \
         movw    %ax, %ss ;                                              \
         movw    %cs:irq_stack_ptr, %sp ;                                \
-1:      movzwl  %sp, %esp
+1:
+#define IRQ_SWITCH_STACK                                                \
+        IRQ_SWITCH_STACK_16                                             \
+        movzwl  %sp, %esp
 
 /* A lean entry's claim on the private stack: the previous irq_stack_ptr
  * on the stack (popped back on the way out), and irq_stack_ptr moved below

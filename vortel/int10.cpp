@@ -83,7 +83,7 @@ entry_10:
         pushw   %gs
         movw    %ss, %bx                /* the caller's SS:SP, kept on our stack */
         movw    %sp, %si
-        )" IRQ_STR(IRQ_SWITCH_STACK) R"(
+        )" IRQ_STR(IRQ_SWITCH_STACK_16) R"(
         pushw   %bx
         pushw   %si
         movw    %ax, %ds
@@ -143,8 +143,7 @@ restore_tracked_near:
         popw    %fs
         movb    %cs:cursor_row, %al
         mulb    %fs:)" BDA_STR(BDA_COLUMNS) R"(  /* AX = row x columns */
-        movb    %cs:cursor_col, %bl
-        movb    $0, %bh
+        movzbw  %cs:cursor_col, %bx
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */
         pushw   $0xb800

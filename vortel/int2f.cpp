@@ -102,7 +102,7 @@ entry_2f:
         pushw   %fs
         pushal
         movw    %sp, %bp
-        movw    %cs:dos_self_seg, %ax
+        movw    %ss, %ax                /* our segment */
         movw    %ax, %ds
         movw    %ax, %es
         movw    )" IRQ_STR(FRAME_SS) R"((%bp), %fs /* FS:BX = the interrupted SS:SP */
@@ -236,7 +236,7 @@ entry_2f:
  * at entry (IF and TF clear, as the INT left them), or back to the caller. */
 .Lmux_chain:
         cli
-        movl    %eax, %cs:mux_chain
+        movl    %eax, mux_chain
         movw    )" IRQ_STR(REGS_FLAGS) R"((%bp), %ax
         andw    $0xfcff, %ax
         pushw   %ax
@@ -244,8 +244,8 @@ entry_2f:
         jmp     1f
 .Lmux_return:
         cli
-        movw    $.Lmux_done, %cs:mux_chain
-        movw    %cs, %cs:mux_chain+2
+        movw    $.Lmux_done, mux_chain
+        movw    %cs, mux_chain+2
 1:      )" IRQ_STR(IRQ_LEAVE_VIA(mux_chain)) R"(
 
         .pushsection .resident.data,"aw",@progbits
@@ -263,14 +263,12 @@ mux_ss:         .word   0
         pushw   %ds
         pushw   %cs
         popw    %ds
-        movb    idle_wait, %al
-        movb    frame_hold, %ah
+        movw    idle_wait, %ax          /* and frame_hold */
         incb    %ah
         movw    %ax, %si
         movw    $0x00fd, %ax
         movw    %ds, %bx
-        movb    attr, %cl
-        movb    size, %ch
+        movw    attr, %cx               /* and size */
         movb    inverted, %dh
         shlb    %dh
         orb     win, %dh

@@ -2,6 +2,7 @@
 // frames: a short S-shaped bar turning half a circle about its centre.
 #include "vortel/state.h"
 #include "common/builtin_frames.h"
+#include "dos/irq_layout.h"
 
 // Both tables in one block, cursor1 first, so that inverting them is one
 // pass; cursor1 and cursor2 name its two parts.
@@ -17,14 +18,10 @@ asm(R"(
 static_assert(FRAMES * ROWS16 == 160, "the offset written out above");
 
 uint8_t remap_char = 0xff;
-uint8_t size = BUILTIN_FRAME_COUNT;
 uint8_t old_attr = 0x07;
-uint8_t attr = 0;
 uint8_t dos_flag = 0;
 uint8_t inverted = 0;
 uint8_t invert_ok = 1;
-uint8_t idle_wait = 0;
-uint8_t frame_hold = 0;
 
 // `win` and `switched_off` must be adjacent for `chain_only`, and the
 // halves of `cursor_pos` and `old_shape` likewise: laid out here rather
@@ -47,6 +44,15 @@ cursor_row:     .byte   0xff
 old_shape:
 old_cur_bottom: .byte   0
 old_cur_top:    .byte   0
+
+// Pairs read as one word: the idle wait and the frame hold (the tick asks
+// whether either is set, the status request reports both), the cursor
+// colour and the last frame index (the status request's CL and CH).
+        .globl  idle_wait, frame_hold, attr, size
+idle_wait:      .byte   0
+frame_hold:     .byte   0
+attr:           .byte   0
+size:           .byte   )" IRQ_STR(BUILTIN_FRAME_COUNT) R"(
 
 // Pairs that the tick sets with one store: the frame shown and the ticks
 // since it changed; whether the tracked cell holds our cursor character

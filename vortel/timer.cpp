@@ -46,7 +46,7 @@ entry_1c:
         pushw   %gs
         movw    %sp, %cs:tick_sp
         movw    %ss, %cs:tick_ss
-        )" IRQ_STR(IRQ_SWITCH_STACK) R"(
+        )" IRQ_STR(IRQ_SWITCH_STACK_16) R"(
         movw    %ax, %ds
         movw    %ax, %es
         )" IRQ_STR(IRQ_CLAIM_STACK_DS(%bx)) R"(
@@ -114,8 +114,7 @@ entry_1c:
         je      .Ltick_adopt
         movb    cursor_row, %al
         mulb    %cl
-        movb    cursor_col, %bl
-        movb    $0, %bh
+        movzbw  cursor_col, %bx
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */
         movw    %bx, %di
@@ -198,10 +197,9 @@ entry_1c:
  * key.  With a frame hold, each frame stays for `frame_hold` ticks more.
  * Then frames 0 to `size`, never past the tables whatever `size` holds. */
 .Ltick_frame:
+        cmpw    $0, idle_wait           /* and frame_hold */
+        je      .Ltick_advance
         movb    idle_wait, %al
-        movb    %al, %ah
-        orb     frame_hold, %ah
-        jz      .Ltick_advance
         testb   %al, %al
         jz      .Ltick_hold
         movw    %gs:)" BDA_STR(BDA_KBD_TAIL) R"(, %dx
@@ -391,8 +389,7 @@ restore_cell_near:
 restore_carried:
         movb    %gs:)" BDA_STR(BDA_LAST_ROW) R"(, %cl      /* CL = rows on the screen */
         incb    %cl
-        movb    cursor_col, %bl
-        movb    $0, %bh
+        movzbw  cursor_col, %bx
         addw    %bx, %bx                /* BX = the column's cell in row 0 */
 1:      testw   %bx, %bx
         js      3f                      /* past the window */
@@ -426,8 +423,8 @@ copy_glyph_near:
         movb    $0, %dl
         shrw    $3, %dx                 /* DX = remap_char x 32, the slot */
         movw    $own_glyph, %si
-        movw    %ds, %cx
-        movw    %cx, %es                /* DS:SI and ES:DI ours */
+        pushw   %ds
+        popw    %es                     /* DS:SI and ES:DI ours */
         movw    $0xa000, %cx
         testb   %bl, %bl
         jz      1f
