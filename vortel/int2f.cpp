@@ -95,7 +95,7 @@ entry_2f:
         pushl   %cs:mux_esp
         pushw   %cs:irq_stack_ptr
         movw    %cs:mux_ax, %ax
-        subw    $4, %sp                 /* flags slot */
+        pushl   %eax                    /* the flags slot, filled below */
         pushw   %es
         pushw   %ds
         pushw   %gs
@@ -293,14 +293,15 @@ mux_ss:         .word   0
         jne     1f
         movb    %cl, %cs:size
         cmpb    $10, %cl
-        jb      .Lmux_drop
+        jb      .Lmux_frame_done
         movb    $9, %cs:size
+.Lmux_frame_done:
         popfw
         iretw
 1:      cmpw    $1, %bx
-        ja      .Lmux_drop
+        ja      .Lmux_frame_done
         cmpb    $10, %ch
-        jae     .Lmux_drop
+        jae     .Lmux_frame_done
         pushw   %ax
         pushw   %bx
         testw   %bx, %bx                /* BX = 1: a short frame's row */

@@ -55,12 +55,14 @@ attr:           .byte   0
 size:           .byte   )" IRQ_STR(BUILTIN_FRAME_COUNT) R"(
 
 // Pairs that the tick sets with one store: the frame shown and the ticks
-// since it changed; whether the tracked cell holds our cursor character
-// and whether a position is tracked at all.
-        .globl  cur_char_num, rate_ticks, drawn, tracking
+// since it changed; whether the glyph was composed over and whether the
+// tracked cell holds our cursor character; that and whether a position is
+// tracked at all.
+        .globl  cur_char_num, rate_ticks, composed, drawn, tracking
 cur_char_num:   .byte   0
 rate_ticks:     .byte   0
-drawn:          .byte   0
+composed:       .byte   0               /* with drawn */
+drawn:          .byte   0               /* with tracking */
 tracking:       .byte   0
         .popsection
 
@@ -82,7 +84,6 @@ irq_stack_top:
 uint8_t unhooked;
 uint16_t drawn_left, drawn_above;
 uint8_t own_glyph[32];
-uint8_t composed;
 uint8_t old_mode;
 uint16_t ourpsp;
 uint8_t character;

@@ -86,8 +86,7 @@ entry_1c:
         movw    %bp, %cx
         movb    %bh, %dl
         cli
-        movb    $0, composed
-        movb    $0, drawn               /* the width may have changed with the mode */
+        movw    $0, composed            /* and drawn: the width may have changed with the mode */
         cmpb    old_mode, %dl
         jne     .Ltick_height
         movw    $0x0100, %ax
@@ -102,8 +101,7 @@ entry_1c:
  * character back once the BIOS cursor has left it.  Then DI = the cell to
  * draw, BP = the bytes per row, FS = the text screen. */
 .Ltick_follow:
-        movb    %gs:)" BDA_STR(BDA_COLUMNS) R"(, %cl
-        movb    $0, %ch                 /* CX = columns */
+        movzbw  %gs:)" BDA_STR(BDA_COLUMNS) R"(, %cx  /* CX = columns */
         movw    %gs:)" BDA_STR(BDA_CUR_CURSOR_COL) R"(, %dx   /* DL column, DH row */
         movw    %cx, %bp
         addw    %bp, %bp
@@ -331,17 +329,19 @@ entry_1c:
 
 /* The way out runs as the body left the interrupt flag (enabled after a
  * drawing tick); POPFW disables interrupts again, with the flags as they
- * came, right before the jump.  A tick that came in meanwhile finds
- * tick_busy set and is passed straight on. */
+ * came, right before the jump.  A tick that comes in before the stack is
+ * the interrupted one again finds tick_busy set and is passed straight on;
+ * one that comes in after it runs as any other, below the registers still
+ * to be popped (tick_sp and tick_ss have been read by then). */
 .Ltick_done:
         popw    irq_stack_ptr
         lssw    tick_sp, %sp            /* and SS, from tick_ss */
+        movb    $0, tick_busy
         popw    %gs
         popw    %fs
         popw    %es
         popw    %ds
         popal
-        movb    $0, %cs:tick_busy
 .Ltick_busy:
         popfw                           /* flags as at entry, interrupts off */
         ljmpw   *%cs:oldtimer
@@ -454,10 +454,10 @@ put_back_own_glyph:
 1:      retw
 
         .pushsection .resident.data,"aw",@progbits
-tick_busy:      .byte   0
         .balign 2
 tick_sp:        .word   0
 tick_ss:        .word   0
+tick_busy:      .byte   0
         .popsection
         .code16gcc
         .popsection
