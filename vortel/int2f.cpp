@@ -73,52 +73,40 @@ entry_2f:
         je      .Lmux_generic
         cmpw    $0x1606, %ax
         je      .Lmux_generic
+.Lmux_pass_on:
         popfw
         ljmpw   *%cs:oldint2f
 
-/* The requests that call out run on the private stack with the
- * interrupted program's registers in a struct biosregs and, above it, the
- * irq_frame_tail (the generic entry's frame).  They leave either back to
- * the caller with the registers left in the frame (its IRET frame is not
- * touched: no request changes the flags), or to a handler chained to with
- * the frame's registers, the flags as at entry and the stack pointer the
- * frame's tail holds.  Nested entries (a tick's INT 10h, another driver's
- * INT 2Fh from inside a DOS call) build below the frame in use, as the
- * generic entry does. */
+/* The requests that call out run on the caller's stack, as the in-place
+ * ones do: PUSHAL's block, DS and ES go below the flags word pushed at
+ * entry, with BP at them (SS-relative: the caller's stack).  They leave
+ * back to the caller with the registers as left there (its IRET frame is
+ * not touched: no request changes the flags), or on to the previous
+ * handler with the caller's registers and the flags as at entry.
+ * Interrupts stay disabled, as the INT left them, except inside the DOS
+ * and BIOS services called; a tick in one of those switches to the private
+ * stack as from any foreign stack. */
+        .set    .Lmux_es, 0             /* the frame: ES, DS, PUSHAL's block, the flags word */
+        .set    .Lmux_ax, 4 + )" IRQ_STR(REGS_EAX) R"(
+        .set    .Lmux_flags, 4 + 32
 .Lmux_generic:
-        popfw
-        movw    %ax, %cs:mux_ax
-        movl    %esp, %cs:mux_esp
-        movw    %ss, %cs:mux_ss
-        )" IRQ_STR(IRQ_SWITCH_STACK) R"(
-        pushw   %cs:mux_ss
-        pushl   %cs:mux_esp
-        pushw   %cs:irq_stack_ptr
-        movw    %cs:mux_ax, %ax
-        pushl   %eax                    /* the flags slot, filled below */
-        pushw   %es
-        pushw   %ds
-        pushw   %gs
-        pushw   %fs
         pushal
+        pushw   %ds
+        pushw   %es
         movw    %sp, %bp
-        movw    %ss, %ax                /* our segment */
-        movw    %ax, %ds
-        movw    %ax, %es
-        movw    )" IRQ_STR(FRAME_SS) R"((%bp), %fs /* FS:BX = the interrupted SS:SP */
-        movw    )" IRQ_STR(FRAME_ESP) R"((%bp), %bx
-        movw    %fs:4(%bx), %ax         /* the FLAGS word of its interrupt frame */
-        movw    %ax, )" IRQ_STR(REGS_FLAGS) R"((%bp)
-        leaw    -)" IRQ_STR(IRQ_CALLEE_RESERVE) R"((%bp), %ax
-        movw    %ax, irq_stack_ptr
+        pushw   %cs
+        popw    %ds
+        pushw   %cs
+        popw    %es
         cld
-        movw    )" IRQ_STR(REGS_EAX) R"((%bp), %ax
         cmpb    $0xfd, %ah
         je      1f
         movb    $0, win                 /* Windows' end: our keyboard rate again */
         call    set_typematic_near
-        movl    oldint2f, %eax
-        jmp     .Lmux_chain
+        popw    %es
+        popw    %ds
+        popal
+        jmp     .Lmux_pass_on
 1:      cmpb    $0x01, %al
         je      .Lmux_remove
         cmpb    $0x03, %al
@@ -129,9 +117,10 @@ entry_2f:
  * given back; our hooks on 29h, 10h and 1Ch come out wherever they are
  * still on top; the hardware cursor is shown through INT 10h as it now
  * stands.  16h and 2Fh stay so that FD04h/FD01h still work. */
-        movb    $1, dos_flag
-        movb    $1, switched_off
-        callw   restore_tracked_near
+        movb    $1, %al
+        movb    %al, dos_flag
+        movb    %al, switched_off
+        call    restore_tracked_near
         call    put_back_own_glyph
         movb    $0, %al                 /* out */
         call    move_drawing_hooks
@@ -153,20 +142,25 @@ entry_2f:
         call    .Lshow_hardware_cursor
         movw    $1, %ax
         jmp     2f
-1:      movb    $0, dos_flag
-        movb    $0, switched_off
-        xorw    %ax, %ax
-2:      cmpb    $0x08, )" IRQ_STR(REGS_EAX) R"((%bp)
+1:      xorw    %ax, %ax
+        movb    %al, dos_flag
+        movb    %al, switched_off
+2:      cmpb    $0x08, .Lmux_ax(%bp)
         jne     .Lmux_return
-        movw    %ax, )" IRQ_STR(REGS_EAX) R"((%bp)
-        jmp     .Lmux_return
+        movw    %ax, .Lmux_ax(%bp)
+.Lmux_return:
+        popw    %es
+        popw    %ds
+        popal
+        popfw
+        iretw
 
 /* A visible hardware cursor for the current character height: the last
  * two scan lines of the cell. */
 .Lshow_hardware_cursor:
-        xorw    %ax, %ax
-        movw    %ax, %fs
-        movb    %fs:0x485, %cl          /* the BIOS data area's character height */
+        pushw   $0x40
+        popw    %es
+        movb    %es:0x85, %cl           /* the BIOS data area's character height */
         movb    %cl, %ch
         decb    %ch
         movw    $0x0100, %ax
@@ -174,86 +168,68 @@ entry_2f:
         retw
 
 /* FD01h granted: DOS's INT 21h handler is chained to with the caller's
- * frame changed to the release of our block (AX = 4900h, ES = ourpsp), so
- * that no code of ours runs and no stack of ours is used in memory that
- * DOS has taken back.  DOS returns to 12 bytes of code left on the
- * caller's stack below its interrupt frame, which drop themselves (nothing
- * can be pushed over them while interrupts are off), give the caller its
- * AX and ES back and return to it with its own flags: the caller sees
- * every register as it passed them.  From low to high on the caller's
- * stack: DOS's IRET frame (to the stub, interrupts disabled), the stub
- *      83 C4 0C        add sp, 12
+ * registers but for the release of our block (AX = 4900h, ES = ourpsp),
+ * so that no code of ours runs in memory that DOS has taken back.  DOS
+ * returns to 12 bytes of code left on the caller's stack below the frame,
+ * which drop themselves, the frame and the flags word (nothing can be
+ * pushed over them while interrupts are off), give the caller its AX and
+ * ES back and return to it with its own flags: the caller sees every
+ * register as it passed them.  From low to high on the caller's stack:
+ * DOS's IRET frame (to the stub, interrupts disabled), the stub
+ *      83 C4 32        add sp, 50
  *      B8 es           mov ax, caller's ES
  *      8E C0           mov es, ax
  *      B8 ax           mov ax, caller's AX
  *      CF              iret
- * and the caller's own IRET frame. */
+ * then the frame, the flags word and the caller's own IRET frame. */
 .Lmux_remove:
         call    all_hooks_own
         jne     .Lmux_return            /* refused: everything back as passed */
-        pushw   %ds
-        popw    %es
         movb    $1, switched_off        /* a tick from here on must not draw again */
-        callw   restore_tracked_near
+        call    restore_tracked_near
         call    put_back_own_glyph
         call    put_back_all_hooks
         call    .Lshow_hardware_cursor  /* INT 10h is the previous handler again */
-        movw    )" IRQ_STR(FRAME_ESP) R"((%bp), %di
-        subw    $18, %di
-        movw    %di, )" IRQ_STR(FRAME_ESP) R"((%bp) /* its top half stays */
-        movw    )" IRQ_STR(FRAME_SS) R"((%bp), %es
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %bx, mux_chain
+        movw    %es, mux_chain+2
+        cli
+        pushw   %ss
+        popw    %es
+        leaw    -18(%bp), %di
         leaw    6(%di), %ax             /* DOS's IRET frame: IP, CS, FLAGS */
         stosw
-        movw    %es, %ax
+        movw    %ss, %ax
         stosw
-        movw    )" IRQ_STR(REGS_FLAGS) R"((%bp), %ax
-        andw    $0xfcff, %ax
+        movw    .Lmux_flags(%bp), %ax
         stosw
         movw    $0xc483, %ax            /* the stub */
         stosw
-        movw    $0xb80c, %ax
+        movw    $0xb832, %ax
         stosw
-        movw    )" IRQ_STR(REGS_ES) R"((%bp), %ax
+        movw    .Lmux_es(%bp), %ax
         stosw
         movw    $0xc08e, %ax
         stosw
         movb    $0xb8, %al
         stosb
-        movw    )" IRQ_STR(REGS_EAX) R"((%bp), %ax
+        movw    .Lmux_ax(%bp), %ax
         stosw
         movb    $0xcf, %al
         stosb
-        movw    $0x4900, )" IRQ_STR(REGS_EAX) R"((%bp)
-        movw    ourpsp, %ax
-        movw    %ax, )" IRQ_STR(REGS_ES) R"((%bp)
-        movw    $0x3521, %ax
-        int     $0x21
-        movw    %es, %ax
-        shll    $16, %eax
-        movw    %bx, %ax
-
-/* Out: to the address in EAX with the frame's registers and the flags as
- * at entry (IF and TF clear, as the INT left them), or back to the caller. */
-.Lmux_chain:
-        cli
-        movl    %eax, mux_chain
-        movw    )" IRQ_STR(REGS_FLAGS) R"((%bp), %ax
-        andw    $0xfcff, %ax
-        pushw   %ax
-        popfw
-        jmp     1f
-.Lmux_return:
-        cli
-        movw    $.Lmux_done, mux_chain
-        movw    %cs, mux_chain+2
-1:      )" IRQ_STR(IRQ_LEAVE_VIA(mux_chain)) R"(
+        popw    %es
+        popw    %ds
+        popal
+        popfw                           /* the flags as at entry, interrupts off */
+        leaw    -56(%esp), %sp          /* down to DOS's IRET frame, flags untouched */
+        movw    $0x4900, %ax
+        movw    %cs:ourpsp, %es
+        ljmpw   *%cs:mux_chain
 
         .pushsection .resident.data,"aw",@progbits
-        .balign 4
-mux_esp:        .long   0
+        .balign 2
 mux_chain:      .long   0
-mux_ax:         .word   0
-mux_ss:         .word   0
         .popsection
 
 /* The four flags are 0 or 1 each and are shifted into DH one after

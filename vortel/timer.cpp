@@ -359,9 +359,8 @@ restore_cell_near:
         jne     1f
         movb    %cs:character, %al
         movb    %al, %fs:(%bx)
-        movb    %cs:attr, %al
-        testb   %al, %al
-        jz      1f
+        cmpb    $0, %cs:attr
+        je      1f
         movb    %fs:1(%bx), %al
         andb    $0xf0, %al
         addb    %cs:old_attr, %al
