@@ -290,10 +290,9 @@ entry_1c:
  * program whose last shape request switched the cursor off, with no console
  * output since (a full-screen program started right after installation),
  * keeps it off, unless the BIOS has shown its own cursor since (a mode
- * set), which the program then expects.  The request runs as the path left
- * the interrupt flag: enabled after a drawing tick, still disabled on the
- * paths that drew nothing (the previous video handler may enable them while
- * it works). */
+ * set), which the program then expects.  The request itself runs with
+ * interrupts enabled, as after a drawing tick: the video hook disables
+ * them for its own work, and the BIOS may enable them again inside. */
 .Ltick_height:
         movb    %gs:)" BDA_STR(BDA_LINE_MODE) R"(, %bl
         cmpb    old_mode, %bl
@@ -318,6 +317,7 @@ entry_1c:
 1:      incb    %dh
 2:      movw    $0x0809, %cx
         movw    $0x0100, %ax
+        sti
         int     $0x10
         movb    $0, dos_flag
         testb   %dh, %dh
