@@ -34,9 +34,9 @@ chain_only:
 win:            .byte   0
 switched_off:   .byte   1               /* until installation has hooked every vector */
 
-// The tracked position as the BIOS data area has it (column, then row),
-// and the last shape request as CX carries it (end line, then start line):
-// each compared or stored as one word.
+/* The tracked position as the BIOS data area has it (column, then row),
+ * and the last shape request as CX carries it (end line, then start line):
+ * each compared or stored as one word. */
         .globl  cursor_pos, cursor_col, cursor_row, old_shape, old_cur_bottom, old_cur_top
 cursor_pos:
 cursor_col:     .byte   0xff
@@ -45,19 +45,19 @@ old_shape:
 old_cur_bottom: .byte   0
 old_cur_top:    .byte   0
 
-// Pairs read as one word: the idle wait and the frame hold (the tick asks
-// whether either is set, the status request reports both), the cursor
-// colour and the last frame index (the status request's CL and CH).
+/* Pairs read as one word: the idle wait and the frame hold (the tick asks
+ * whether either is set, the status request reports both), the cursor
+ * colour and the last frame index (the status request's CL and CH). */
         .globl  idle_wait, frame_hold, attr, size
 idle_wait:      .byte   0
 frame_hold:     .byte   0
 attr:           .byte   0
 size:           .byte   )" IRQ_STR(BUILTIN_FRAME_COUNT) R"(
 
-// Pairs that the tick sets with one store: the frame shown and the ticks
-// since it changed; whether the glyph was composed over and whether the
-// tracked cell holds our cursor character; that and whether a position is
-// tracked at all.
+/* Pairs that the tick sets with one store: the frame shown and the ticks
+ * since it changed; whether the glyph was composed over and whether the
+ * tracked cell holds our cursor character; that and whether a position is
+ * tracked at all. */
         .globl  cur_char_num, rate_ticks, composed, drawn, tracking
 cur_char_num:   .byte   0
 rate_ticks:     .byte   0
@@ -66,12 +66,17 @@ drawn:          .byte   0               /* with tracking */
 tracking:       .byte   0
         .popsection
 
-// The private stack.  The deepest use over every run of the test suite is
-// 126 bytes (scripts/bench.sh measures it).  On top of that a real machine
-// needs room that the simulated one does not show: a VGA BIOS's own pushes
-// inside the INT 10h calls made on this stack (64) and another driver's
-// hardware interrupt handler nested there before it switches stacks (64):
-// 254 in all.  Entries from a foreign stack are inside the measured depth.
+/* The private stack: the tick and the video hook's shape requests run on
+ * it.  The deepest use over every run of the test suite is 74 bytes
+ * (scripts/bench.sh measures it).  The simulated PC serves its BIOS on the
+ * host, so no tick ever lands inside a BIOS call there; on a real machine
+ * one can, when the BIOS enables interrupts inside the shape request made
+ * on this stack: our own pushes on that path are 126 bytes (the shape
+ * request's 12 with its BIOS call's frame, the IRQ 0 and INT 1Ch frames,
+ * the tick's 44, its own shape request's 58), and on top come a VGA BIOS's own
+ * pushes in both INT 10h calls (64) and the BIOS timer handler's, or
+ * another driver's hardware interrupt handler nested there before it
+ * switches stacks (64): 254 in all. */
         .pushsection .resident.stack,"aw",@progbits
         .balign 2
         .globl  irq_stack_base, irq_stack_top
