@@ -7,5 +7,7 @@ if(NODE_EXECUTABLE)
     COMMENT "Staging the demo page's drive C: in ${CMAKE_BINARY_DIR}/demo")
   add_dependencies(demo_drive VORTEL KESTLAN presets)
   add_test(NAME browser.DemoPage COMMAND ${NODE_EXECUTABLE} --test ${CMAKE_SOURCE_DIR}/tests/demo/page_test.mjs)
-  set_tests_properties(browser.DemoPage PROPERTIES LABELS browser TIMEOUT 120)
+  # Alone: booting DOSBox-X's WebAssembly build in Chromium beside a full load of DOSBox sessions can take
+  # longer than the page test waits for the prompt.
+  set_tests_properties(browser.DemoPage PROPERTIES LABELS browser TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
