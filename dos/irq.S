@@ -86,7 +86,15 @@ irq_entry:                              /* IF=0; %cs:irq_body holds the body */
         pushw   %ax
         popfw
 .Lleave:
-        IRQ_LEAVE_VIA(irq_chain)
+        popal
+        popw    %fs
+        popw    %gs
+        popw    %ds
+        popw    %es
+        leal    4(%esp), %esp
+        popw    %cs:irq_stack_ptr
+        lssl    (%esp), %esp
+        ljmpw   *%cs:irq_chain
 .Lreturn:
         iretw
 

@@ -54,37 +54,15 @@
         IRQ_SWITCH_STACK_16                                             \
         movzwl  %sp, %esp
 
-/* A lean entry's claim on the private stack: the previous irq_stack_ptr
- * on the stack (popped back on the way out), and irq_stack_ptr moved below
- * what this entry uses, less a reserve for what a callee pushes before it
- * switches stacks.  reg32/reg16 is a scratch register. */
-#define IRQ_CLAIM_STACK(reg32, reg16)                                   \
-        pushw   %cs:irq_stack_ptr ;                                     \
-        leal    -IRQ_CALLEE_RESERVE(%esp), reg32 ;                      \
-        movw    reg16, %cs:irq_stack_ptr
-
-/* The same claim for an entry that has DS at our segment already.  reg16
- * is a scratch register. */
-#define IRQ_CLAIM_STACK_DS(reg16)                                       \
+/* A lean entry's claim on the private stack, once DS holds our segment:
+ * the previous irq_stack_ptr on the stack (popped back on the way out), and
+ * irq_stack_ptr moved below what this entry uses, less a reserve for what
+ * a callee pushes before it switches stacks.  reg16 is a scratch register. */
+#define IRQ_CLAIM_STACK(reg16)                                          \
         pushw   irq_stack_ptr ;                                         \
         movw    %sp, reg16 ;                                            \
         subw    $(IRQ_CALLEE_RESERVE), reg16 ;                          \
         movw    reg16, irq_stack_ptr
-
-/* The way out of an entry that built the generic frame: every register
- * back from the frame, the previous irq_stack_ptr, the interrupted SS:ESP,
- * then a far jump through `chain` (the handler chained to, or an IRET of
- * the entry's own). */
-#define IRQ_LEAVE_VIA(chain)                                            \
-        popal ;                                                         \
-        popw    %fs ;                                                   \
-        popw    %gs ;                                                   \
-        popw    %ds ;                                                   \
-        popw    %es ;                                                   \
-        leal    4(%esp), %esp ;                                         \
-        popw    %cs:irq_stack_ptr ;                                     \
-        lssl    (%esp), %esp ;                                          \
-        ljmpw   *%cs:chain
 
 /* For use inside assembly strings: IRQ_STR(IRQ_CALLEE_RESERVE), or
  * IRQ_STR(IRQ_SWITCH_STACK) for a whole sequence. */

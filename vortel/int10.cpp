@@ -3,12 +3,10 @@
 // the drawn cursor (off, on, tall = inverted frames); shape reads are
 // answered with the shape last asked for; character writes hold the
 // drawing back while the BIOS works.  Everything else passes through.
-#include "vortel/cell.h"
 #include "vortel/hooks.h"
 #include "vortel/state.h"
 #include "dos/bda.h"
 #include "dos/irq_layout.h"
-#include "dos/farmem.h"
 
 // Cursor-off requests raise dos_flag only this far (see shape_request).
 #define DOS_FLAG_MOST_OFF 0xf0
@@ -88,7 +86,7 @@ entry_10:
         pushw   %si
         movw    %ax, %ds
         movw    %ax, %es
-        )" IRQ_STR(IRQ_CLAIM_STACK_DS(%dx)) R"(
+        )" IRQ_STR(IRQ_CLAIM_STACK(%dx)) R"(
         cld
         call    shape_request           /* CX as the caller passed it */
         movw    $0x0100, %ax            /* the BIOS always gets a hidden cursor */

@@ -9,10 +9,10 @@
 // enables interrupts, and returns every register and flag as it came.
 //
 // int16 passes every call on, registers exactly as at entry.
-#include "vortel/cell.h"
 #include "vortel/hooks.h"
 #include "vortel/state.h"
 #include "dos/bda.h"
+#include "dos/irq_layout.h"
 
 static_assert(TEXT_SEGMENT == 0xb800, "the assembly below spells it out");
 
@@ -46,7 +46,12 @@ entry_29:
         movw    %ax, %ds
         cmpb    $0x0d, %dl
         jne     1f                      /* only before a carriage return: */
-        )" IRQ_STR(PUT_BACK_CHARACTER_AT_BX) R"(
+        movb    (%bx), %al              /* the covered character back, and the */
+        cmpb    %cs:remap_char, %al     /* cell no longer counts as drawn */
+        jne     1f
+        movb    %cs:character, %al
+        movb    %al, (%bx)
+        movb    $0, %cs:drawn
 1:      movb    %cs:attr, %ah
         testb   %ah, %ah
         jz      .Lc_out

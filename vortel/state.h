@@ -20,8 +20,6 @@ enum {
     UNHOOKED_1C = 4,
 };
 
-// The text screen (the BIOS data area's fields are in dos/bda.h).
-constexpr farptr_t mono           = 0xb8000000;   // B800:0000 text screen
 
 // Frame tables.
 extern uint8_t cursor1[FRAMES * ROWS16];  // frames for a character height of 16
@@ -65,13 +63,6 @@ extern uint8_t rate_ticks;    // ticks since the last frame change
 extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last saw it
 
 extern uint16_t ourpsp;       // memory block of the resident copy: its PSP, or its upper memory block
-
-// A shape request that switches the cursor off: bit 5 of the start line, or
-// a start line with no end line.
-static inline bool cursor_off_shape(uint8_t top, uint8_t bottom)
-{
-    return (top & 0x20) || (top && !bottom);
-}
 
 // Previous handlers (kept in the multiplex hook's table of hooks).
 extern farptr_t oldint10, oldint16, oldint29, oldint2f, oldtimer;

@@ -5,17 +5,19 @@
 // chains to the previous tick handler.
 //
 // Assembly throughout, in 16-bit registers: the same logic in -m16 C++
-// took three times the bytes (operand and address size prefixes, 32-bit
-// promotions, a far call and its prologue) and a third more instructions
-// per tick.
-#include "vortel/cell.h"
+// took about 1,300 bytes against 820 here, and 289 instructions on a still
+// drawing tick against 204 (operand and address size prefixes, 32-bit
+// promotions, a far call and its prologue).  A cell offset is
+// (row x columns + col) x 2 in 16 bits, so a row above row 0 wraps to the
+// end of the segment; every access refuses offsets of 8000h and above (sign
+// set), which keeps it inside the colour text window B800:0000-7FFF.
 #include "vortel/hooks.h"
 #include "vortel/state.h"
 #include "dos/bda.h"
 #include "dos/irq_layout.h"
 #include "common/fontplane.h"
 
-static_assert(TEXT_SEGMENT == 0xb800 && FONT_SEGMENT == 0xa000 && GLYPH_SLOT_BYTES == 32 && GLYPH_ROWS == 32 &&
+static_assert(TEXT_SEGMENT == 0xb800 && FONT_SEGMENT == 0xa000 && GLYPH_SLOT_BYTES == 32 &&
                   FRAMES == 10 && ROWS16 == 16 && ROWS8 == 8 && TEXT_WINDOW_END == 0x8000,
               "the numbers written out below");
 
@@ -49,7 +51,7 @@ entry_1c:
         )" IRQ_STR(IRQ_SWITCH_STACK_16) R"(
         movw    %ax, %ds
         movw    %ax, %es
-        )" IRQ_STR(IRQ_CLAIM_STACK_DS(%bx)) R"(
+        )" IRQ_STR(IRQ_CLAIM_STACK(%bx)) R"(
         cld
 
 /* Nothing while Windows runs or switched off, which the driver also is
