@@ -14,7 +14,10 @@ set(DOS_COMMON_FLAGS
   -fno-builtin -malign-data=abi -fno-guess-branch-probability -Wall -Wextra)
 set(DOS_CXX_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-use-cxa-atexit -nostdinc++)
-set(DOS_ASM_FLAGS -m16 -march=i386 -fno-pic)
+# Assembly goes through the C preprocessor (#include, #define from the C
+# headers) with line information, and leaves a listing of each file in
+# ${DOS_OUTPUT_DIR}/listings/NAME.lst.
+set(DOS_ASM_FLAGS -x assembler-with-cpp -g -m16 -march=i386 -fno-pic)
 set(DOS_LDSCRIPT ${CMAKE_SOURCE_DIR}/dos/com.ld)
 
 function(dos_target_flags tgt)
@@ -24,6 +27,15 @@ function(dos_target_flags tgt)
     $<$<COMPILE_LANGUAGE:ASM>:${DOS_ASM_FLAGS}>)
   target_include_directories(${tgt} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${tgt} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  get_target_property(srcs ${tgt} SOURCES)
+  foreach(src IN LISTS srcs)
+    if(src MATCHES "\\.S$")
+      get_filename_component(stem ${src} NAME_WE)
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS
+        "-Wa,-adhlns=${DOS_OUTPUT_DIR}/listings/${stem}.lst")
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY ${DOS_OUTPUT_DIR}/listings)
 endfunction()
 
 function(dos_library name)

@@ -167,11 +167,6 @@ irq_call_prev:
         retl
 
 
-        .section .resident.data, "aw", @progbits
-        .balign 2
-        .globl  irq_stack_ptr
-irq_stack_ptr:  .word   irq_stack_top
-
         /* The generic entry's own data: programs that give every vector a
          * lean entry of their own leave it out with the entry. */
         .section .resident.data.irq_entry, "aw", @progbits

@@ -10,7 +10,7 @@
 /* The private stack of a program on the generic entry (irq.S): its C++
  * bodies and their nesting.  A program whose entries are all its own may
  * define irq_stack_base and irq_stack_top itself, with the size its own
- * measured depth asks for (VORTEL does, in vortel/state.cpp). */
+ * measured depth asks for (VORTEL does, in vortel/state.S). */
 #ifndef IRQ_STACK_SIZE
 #define IRQ_STACK_SIZE 320
 #endif

@@ -16,8 +16,8 @@ void entry_2f(void);    // INT 2Fh multiplex        -> remove_hooks, switch_off,
 
 // The handler bodies behind them are assembly throughout, in the files of
 // their entries, as are the near routines the hooks share: shape_request
-// (int10.cpp, a text-mode shape request with CX as passed), restore_tracked_near
-// (int10.cpp) and restore_cell_near (timer.cpp): the cursor character's cell
-// given back; and put_back_own_glyph (timer.cpp: the cursor character's own
+// (int10.S, a text-mode shape request with CX as passed), restore_tracked_near
+// (int10.S) and restore_cell_near (timer.S): the cursor character's cell
+// given back; and put_back_own_glyph (timer.S: the cursor character's own
 // glyph back into the font).  None of them is for C++ callers.
 }

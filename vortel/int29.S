@@ -1,23 +1,19 @@
-// int29: the console output hook, and int16: the keyboard hook.
-//
-// int29 runs for every character DOS writes, so it is a few dozen
-// instructions of assembly: it raises dos_flag, tidies the cell where the
-// tick last drew the cursor (its own colour back whenever the foreground
-// still shows the cursor colour, its own character back before a carriage
-// return takes the cursor away), calls the previous handler with the
-// caller's registers and lets the drawing resume.  It neither disables nor
-// enables interrupts, and returns every register and flag as it came.
-//
-// int16 passes every call on, registers exactly as at entry.
-#include "vortel/hooks.h"
-#include "vortel/state.h"
+/* int29: the console output hook, and int16: the keyboard hook.
+ *
+ * int29 runs for every character DOS writes, so it is a few dozen
+ * instructions of assembly: it raises dos_flag, tidies the cell where the
+ * tick last drew the cursor (its own colour back whenever the foreground
+ * still shows the cursor colour, its own character back before a carriage
+ * return takes the cursor away), calls the previous handler with the
+ * caller's registers and lets the drawing resume.  It neither disables nor
+ * enables interrupts, and returns every register and flag as it came.
+ *
+ * int16 passes every call on, registers exactly as at entry.
+ */
 #include "dos/bda.h"
 #include "dos/irq_layout.h"
 
-static_assert(TEXT_SEGMENT == 0xb800, "the assembly below spells it out");
-
-asm(R"(
-        .pushsection .resident.text,"ax",@progbits
+        .section .resident.text,"ax",@progbits
         .code16
         .globl  entry_16
 entry_16:
@@ -35,9 +31,9 @@ entry_29:
         cmpb    $0, %cs:tracking        /* no position tracked yet: no cell */
         je      .Lc_out
         movb    %cs:cursor_row, %al
-        movw    $)" BDA_STR(BDA_SEGMENT) R"(, %bx
+        movw    $BDA_SEGMENT, %bx
         movw    %bx, %ds
-        mulb    )" BDA_STR(BDA_COLUMNS) R"(  /* AX = row x columns */
+        mulb    BDA_COLUMNS  /* AX = row x columns */
         movzbw  %cs:cursor_col, %bx
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */
@@ -80,6 +76,3 @@ entry_29:
         popfw
         popw    %bp
         ljmpw   *%cs:oldint29
-        .code16gcc
-        .popsection
-)");

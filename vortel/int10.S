@@ -1,30 +1,28 @@
-// int10: the video BIOS hook.  In the colour text modes every cursor-shape
-// request reaches the BIOS as a hidden cursor and is read as a command to
-// the drawn cursor (off, on, tall = inverted frames); shape reads are
-// answered with the shape last asked for; character writes hold the
-// drawing back while the BIOS works.  Everything else passes through.
-#include "vortel/hooks.h"
-#include "vortel/state.h"
+/* int10: the video BIOS hook.  In the colour text modes every cursor-shape
+ * request reaches the BIOS as a hidden cursor and is read as a command to
+ * the drawn cursor (off, on, tall = inverted frames); shape reads are
+ * answered with the shape last asked for; character writes hold the
+ * drawing back while the BIOS works.  Everything else passes through.
+ */
 #include "dos/bda.h"
 #include "dos/irq_layout.h"
 
-// Cursor-off requests raise dos_flag only this far (see shape_request).
+/* Cursor-off requests raise dos_flag only this far (see shape_request). */
 #define DOS_FLAG_MOST_OFF 0xf0
-static_assert(FRAMES * ROWS16 == 160 && FRAMES * ROWS8 == 80, "the table sizes written out below");
 
-// The entry sorts the calls before any register is touched.  Pass-through
-// calls chain with everything as it came (the flags pushed here are put
-// back first); character writes and scrolls are bracketed by raising and
-// lowering dos_flag around a call of the previous handler, and return with
-// every register as the caller had it.  A scroll first gives the tracked
-// cell its own character back, so that the scroll cannot carry the cursor
-// character away from where the tick looks for it.  Shape requests in the text modes have a
-// lean path of their own: registers saved on the caller's stack, our stack,
-// shape_request, then the BIOS asked for a hidden cursor.  A shape read
-// calls the previous handler with the caller's registers and gives back its
-// row and column with the shape last asked for.
-asm(R"(
-        .pushsection .resident.text,"ax",@progbits
+/* The entry sorts the calls before any register is touched.  Pass-through
+ * calls chain with everything as it came (the flags pushed here are put
+ * back first); character writes and scrolls are bracketed by raising and
+ * lowering dos_flag around a call of the previous handler, and return with
+ * every register as the caller had it.  A scroll first gives the tracked
+ * cell its own character back, so that the scroll cannot carry the cursor
+ * character away from where the tick looks for it.  Shape requests in the
+ * text modes have a lean path of their own: registers saved on the caller's
+ * stack, our stack, shape_request, then the BIOS asked for a hidden cursor.
+ * A shape read calls the previous handler with the caller's registers and
+ * gives back its row and column with the shape last asked for.
+ */
+        .section .resident.text,"ax",@progbits
         .code16
         .globl  entry_10
 entry_10:
@@ -51,9 +49,9 @@ entry_10:
         ljmpw   *%cs:oldint10
 .Lv_text:                               /* shape request or read: text modes only */
         pushw   %ds
-        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
+        pushw   $BDA_SEGMENT
         popw    %ds
-        cmpb    $3, )" BDA_STR(BDA_VIDEO_MODE) R"(  /* mode, signed: above 3 passes through */
+        cmpb    $3, BDA_VIDEO_MODE  /* mode, signed: above 3 passes through */
         popw    %ds
         jg      .Lv_chain
         popfw
@@ -66,9 +64,9 @@ entry_10:
         pushfw
         lcallw  *%cs:oldint10           /* the caller's registers; BH names the page */
         movw    %sp, %bx                /* DX as the BIOS gave it, CX the shape last */
-        movw    %dx, %ss:)" IRQ_STR(4 + REGS_EDX) R"((%bx)  /* asked for, into the saved EDX and ECX */
+        movw    %dx, %ss:4 + REGS_EDX(%bx)  /* asked for, into the saved EDX and ECX */
         movw    %cs:old_shape, %cx      /* (above ES, DS and PUSHAL's block) */
-        movw    %cx, %ss:)" IRQ_STR(4 + REGS_ECX) R"((%bx)
+        movw    %cx, %ss:4 + REGS_ECX(%bx)
         popw    %es
         popw    %ds
         popal
@@ -81,12 +79,12 @@ entry_10:
         pushw   %gs
         movw    %ss, %bx                /* the caller's SS:SP, kept on our stack */
         movw    %sp, %si
-        )" IRQ_STR(IRQ_SWITCH_STACK_16) R"(
+        IRQ_SWITCH_STACK_16
         pushw   %bx
         pushw   %si
         movw    %ax, %ds
         movw    %ax, %es
-        )" IRQ_STR(IRQ_CLAIM_STACK(%dx)) R"(
+        IRQ_CLAIM_STACK(%dx)
         cld
         call    shape_request           /* CX as the caller passed it */
         movw    $0x0100, %ax            /* the BIOS always gets a hidden cursor */
@@ -137,10 +135,10 @@ restore_tracked_near:
         pushw   %ax
         pushw   %bx
         pushw   %fs
-        pushw   $)" BDA_STR(BDA_SEGMENT) R"(
+        pushw   $BDA_SEGMENT
         popw    %fs
         movb    %cs:cursor_row, %al
-        mulb    %fs:)" BDA_STR(BDA_COLUMNS) R"(  /* AX = row x columns */
+        mulb    %fs:BDA_COLUMNS  /* AX = row x columns */
         movzbw  %cs:cursor_col, %bx
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */
@@ -190,10 +188,7 @@ shape_request:
         movb    $0, dos_flag
         retw
 .Lshape_off:
-        cmpb    $)" IRQ_STR(DOS_FLAG_MOST_OFF) R"(, dos_flag
+        cmpb    $DOS_FLAG_MOST_OFF, dos_flag
         jae     1f
         incb    dos_flag
 1:      jmp     restore_tracked_near
-        .code16gcc
-        .popsection
-)");

@@ -1,24 +1,18 @@
-// int2f: the multiplex hook.  Answers VORTEL's own requests (AH = FDh) and
-// never passes them on; follows Windows' enhanced-mode start and end
-// broadcasts; passes every other request on untouched.
-#include "vortel/hooks.h"
-#include "vortel/multiplex.h"
-#include "vortel/state.h"
+/* int2f: the multiplex hook.  Answers VORTEL's own requests (AH = FDh) and
+ * never passes them on; follows Windows' enhanced-mode start and end
+ * broadcasts; passes every other request on untouched.
+ */
 #include "dos/irq_layout.h"
 
-// The requests that only store or read a setting are answered here, in
-// place, with interrupts disabled as the INT left them and no stack but the
-// caller's IRET frame and the flags kept below it for the pass-on (FD02h
-// borrows four bytes more, FD07h two).  The ones that
-// call out or walk the vectors (FD01h, FD03h, FD04h, FD08h, and Windows'
-// end broadcasts, which set the keyboard rate again) switch to the private
-// stack first.  Every other register and the flags come back as passed.
-static_assert(MUX_ID == 0xfd && MUX_SET_RATE == 0xfd0a && MUX_INSTALLED == 0x00fd && MUX_STATUS_LAYOUT == 1 &&
-                  MUX_FRAME_ROW16 == 0 && MUX_FRAME_ROW8 == 1 && MUX_LAST_FRAME == 2,
-              "the numbers written out below");
-static_assert(FRAMES == 10 && ROWS16 == 16 && ROWS8 == 8, "the table sizes written out below");
-asm(R"(
-        .pushsection .resident.text,"ax",@progbits
+/* The requests that only store or read a setting are answered here, in
+ * place, with interrupts disabled as the INT left them and no stack but the
+ * caller's IRET frame and the flags kept below it for the pass-on (FD02h
+ * borrows four bytes more, FD07h two).  The ones that call out or walk the
+ * vectors (FD01h, FD03h, FD04h, FD08h, and Windows' end broadcasts, which
+ * set the keyboard rate again) switch to the private stack first.  Every
+ * other register and the flags come back as passed.
+ */
+        .section .resident.text,"ax",@progbits
         .code16
         .globl  entry_2f
 entry_2f:
@@ -87,7 +81,7 @@ entry_2f:
  * and BIOS services called; a tick in one of those switches to the private
  * stack as from any foreign stack. */
         .set    .Lmux_es, 0             /* the frame: ES, DS, PUSHAL's block, the flags word */
-        .set    .Lmux_ax, 4 + )" IRQ_STR(REGS_EAX) R"(
+        .set    .Lmux_ax, 4 + REGS_EAX
         .set    .Lmux_flags, 4 + 32
 .Lmux_generic:
         pushal
@@ -301,15 +295,12 @@ mux_chain:      .long   0
         popw    %ax
         popfw
         iretw
-        .code16gcc
-        .popsection
-)");
 
-// The keyboard repeat rate that start-up sets: 250 ms delay, rate code 6.
-// It goes straight to the previous INT 16h handler, called as an interrupt.
-// A near routine of the multiplex entry; it changes AX and BX.
-asm(R"(
-        .pushsection .resident.text,"ax",@progbits
+/* The keyboard repeat rate that start-up sets: 250 ms delay, rate code 6.
+ * It goes straight to the previous INT 16h handler, called as an interrupt.
+ * A near routine of the multiplex entry; it changes AX and BX.
+ */
+        .section .resident.text,"ax",@progbits
         .code16
 set_typematic_near:
         movw    $0x0305, %ax
@@ -317,18 +308,14 @@ set_typematic_near:
         pushfw
         lcallw  *%cs:oldint16
         retw
-        .code16gcc
-        .popsection
-)");
 
-// The five hooks in the order in which removal tests and restores them.
-// Switching off and on works on the drawing hooks, INT 29h, 10h and 1Ch,
-// the ones with a bit in `unhooked` (16h and 2Fh have none).  8 bytes an
-// entry: the vector, its bit, the handler it held before ours (the saved
-// vectors oldint29 to oldint2f live here) and the offset of our entry.
-static_assert(UNHOOKED_29 == 1 && UNHOOKED_10 == 2 && UNHOOKED_1C == 4, "the table spells the bits out");
-asm(R"(
-        .pushsection .resident.data,"aw",@progbits
+/* The five hooks in the order in which removal tests and restores them.
+ * Switching off and on works on the drawing hooks, INT 29h, 10h and 1Ch,
+ * the ones with a bit in `unhooked` (16h and 2Fh have none).  8 bytes an
+ * entry: the vector, its bit, the handler it held before ours (the saved
+ * vectors oldint29 to oldint2f live here) and the offset of our entry.
+ */
+        .section .resident.data,"aw",@progbits
         .balign 2
         .globl  oldint29, oldint16, oldint10, oldtimer, oldint2f
 hooks:  .byte   0x29, 1
@@ -347,23 +334,20 @@ oldtimer:       .long   0
 oldint2f:       .long   0
         .word   entry_2f
 hooks_end:
-        .popsection
-)");
 
-// Switching off (DRAWING_HOOKS_OUT): our drawing hooks come out wherever
-// they are still on top, and their bits go into `unhooked`.  Switching on
-// (DRAWING_HOOKS_IN): they go back only where the vector still holds
-// exactly the handler we had saved (anything hooked on top since is left
-// alone), and their bits come out.
-enum : uint8_t { DRAWING_HOOKS_OUT = 0x00, DRAWING_HOOKS_IN = 0xff };
-
-// The walks over the table, near routines of the multiplex entry: SI
-// walks the table, AX, BX, CX, DX and ES change.  Vectors are read and set
-// through INT 21h AH=35h/25h; DS is our segment, so DS:DX is already right
-// for our own entries.  move_drawing_hooks takes DRAWING_HOOKS_OUT or _IN
-// in AL.
-asm(R"(
-        .pushsection .resident.text,"ax",@progbits
+/* Switching off (AL = 00h): our drawing hooks come out wherever they are
+ * still on top, and their bits go into `unhooked`.  Switching on
+ * (AL = FFh): they go back only where the vector still holds exactly the
+ * handler we had saved (anything hooked on top since is left alone), and
+ * their bits come out.
+ *
+ * The walks over the table, near routines of the multiplex entry: SI
+ * walks the table, AX, BX, CX, DX and ES change.  Vectors are read and set
+ * through INT 21h AH=35h/25h; DS is our segment, so DS:DX is already right
+ * for our own entries.  move_drawing_hooks takes 00h (out) or FFh (in) in
+ * AL.
+ */
+        .section .resident.text,"ax",@progbits
         .code16
 /* ZF: every vector holds our entry (the loop ran to the end). */
 all_hooks_own:
@@ -445,6 +429,3 @@ move_drawing_hooks:
         movb    $0x25, %ah
         int     $0x21
         retw
-        .code16gcc
-        .popsection
-)");

@@ -1,38 +1,32 @@
-// timer: the INT 1Ch handler, the only code that draws.  Each tick tidies
-// the cells around the tracked position, follows the page-0 BIOS cursor,
-// puts the cursor character into its cell and rewrites that character's
-// glyph with the next frame laid over the covered character; then it
-// chains to the previous tick handler.
-//
-// Assembly throughout, in 16-bit registers: the same logic in -m16 C++
-// took about 1,300 bytes against 820 here, and 289 instructions on a still
-// drawing tick against 204 (operand and address size prefixes, 32-bit
-// promotions, a far call and its prologue).  A cell offset is
-// (row x columns + col) x 2 in 16 bits, so a row above row 0 wraps to the
-// end of the segment; every access refuses offsets of 8000h and above (sign
-// set), which keeps it inside the colour text window B800:0000-7FFF.
-#include "vortel/hooks.h"
-#include "vortel/state.h"
+/* timer: the INT 1Ch handler, the only code that draws.  Each tick tidies
+ * the cells around the tracked position, follows the page-0 BIOS cursor,
+ * puts the cursor character into its cell and rewrites that character's
+ * glyph with the next frame laid over the covered character; then it
+ * chains to the previous tick handler.
+ *
+ * Assembly throughout, in 16-bit registers: the same logic in -m16 C++
+ * took about 1,300 bytes against 820 here, and 289 instructions on a still
+ * drawing tick against 204 (operand and address size prefixes, 32-bit
+ * promotions, a far call and its prologue).  A cell offset is
+ * (row x columns + col) x 2 in 16 bits, so a row above row 0 wraps to the
+ * end of the segment; every access refuses offsets of 8000h and above (sign
+ * set), which keeps it inside the colour text window B800:0000-7FFF.
+ */
 #include "dos/bda.h"
 #include "dos/irq_layout.h"
-#include "common/fontplane.h"
 
-static_assert(TEXT_SEGMENT == 0xb800 && FONT_SEGMENT == 0xa000 && GLYPH_SLOT_BYTES == 32 &&
-                  FRAMES == 10 && ROWS16 == 16 && ROWS8 == 8 && TEXT_WINDOW_END == 0x8000,
-              "the numbers written out below");
-
-// The entry: the registers saved on the interrupted stack, our own stack
-// and data segment, the body, then the previous handler with everything as
-// it came.  Interrupts stay disabled from here until the body has done the
-// cell work.  A tick that arrives while one is still running (a BIOS that
-// acknowledges IRQ 0 before calling INT 1Ch) is chained on untouched rather
-// than allowed to clobber the one in progress.
-//
-// The body runs with DS and ES at our segment, GS at the BIOS data area and
-// FS at the text screen once it has looked for the cursor, and may change
-// every general register: the way out restores them all.
-asm(R"(
-        .pushsection .resident.text,"ax",@progbits
+/* The entry: the registers saved on the interrupted stack, our own stack
+ * and data segment, the body, then the previous handler with everything as
+ * it came.  Interrupts stay disabled from here until the body has done the
+ * cell work.  A tick that arrives while one is still running (a BIOS that
+ * acknowledges IRQ 0 before calling INT 1Ch) is chained on untouched rather
+ * than allowed to clobber the one in progress.
+ *
+ * The body runs with DS and ES at our segment, GS at the BIOS data area and
+ * FS at the text screen once it has looked for the cursor, and may change
+ * every general register: the way out restores them all.
+ */
+        .section .resident.text,"ax",@progbits
         .code16
         .globl  entry_1c
 entry_1c:
@@ -48,10 +42,10 @@ entry_1c:
         pushw   %gs
         movw    %sp, %cs:tick_sp
         movw    %ss, %cs:tick_ss
-        )" IRQ_STR(IRQ_SWITCH_STACK_16) R"(
+        IRQ_SWITCH_STACK_16
         movw    %ax, %ds
         movw    %ax, %es
-        )" IRQ_STR(IRQ_CLAIM_STACK(%bx)) R"(
+        IRQ_CLAIM_STACK(%bx)
         cld
 
 /* Nothing while Windows runs or switched off, which the driver also is
@@ -60,12 +54,12 @@ entry_1c:
  * to the BIOS, which would show the hardware cursor. */
         cmpw    $0, chain_only
         jne     .Ltick_done
-        pushw   $)" BDA_STR(BDA_SEGMENT) R"(  /* GS: the BIOS data area throughout */
+        pushw   $BDA_SEGMENT  /* GS: the BIOS data area throughout */
         popw    %gs
-        cmpb    $3, %gs:)" BDA_STR(BDA_VIDEO_MODE) R"(  /* mode, signed: above 3 draws nothing */
+        cmpb    $3, %gs:BDA_VIDEO_MODE  /* mode, signed: above 3 draws nothing */
         jg      .Ltick_height
-        movb    %gs:)" BDA_STR(BDA_LINE_MODE) R"(, %dl
-        movw    %gs:)" BDA_STR(BDA_CURSOR_END) R"(, %cx   /* the BIOS's shape: CH start, CL end */
+        movb    %gs:BDA_LINE_MODE, %dl
+        movw    %gs:BDA_CURSOR_END, %cx   /* the BIOS's shape: CH start, CL end */
         cmpb    old_mode, %dl
         jne     .Ltick_font
         testb   $0x20, %ch              /* hidden by bit 5 */
@@ -103,8 +97,8 @@ entry_1c:
  * character back once the BIOS cursor has left it.  Then DI = the cell to
  * draw, BP = the bytes per row, FS = the text screen. */
 .Ltick_follow:
-        movzbw  %gs:)" BDA_STR(BDA_COLUMNS) R"(, %cx  /* CX = columns */
-        movw    %gs:)" BDA_STR(BDA_CUR_CURSOR_COL) R"(, %dx   /* DL column, DH row */
+        movzbw  %gs:BDA_COLUMNS, %cx  /* CX = columns */
+        movw    %gs:BDA_CUR_CURSOR_COL, %dx   /* DL column, DH row */
         movw    %cx, %bp
         addw    %bp, %bp
         movw    $0x8000, %di            /* no cell tracked: outside the window */
@@ -202,7 +196,7 @@ entry_1c:
         movb    idle_wait, %al
         testb   %al, %al
         jz      .Ltick_hold
-        movw    %gs:)" BDA_STR(BDA_KBD_TAIL) R"(, %dx
+        movw    %gs:BDA_KBD_TAIL, %dx
         movb    quiet_ticks, %ah
         cmpw    %dx, last_keys
         je      1f
@@ -246,7 +240,7 @@ entry_1c:
 .Ltick_compose:
         movw    $open_values, %si
         call    font_plane_near
-        movb    %gs:)" BDA_STR(BDA_LINE_MODE) R"(, %cl
+        movb    %gs:BDA_LINE_MODE, %cl
         movw    $cursor1, %bx
         movb    $16, %dl
         cmpb    %dl, %cl
@@ -296,7 +290,7 @@ entry_1c:
  * interrupts enabled, as after a drawing tick: the video hook disables
  * them for its own work, and the BIOS may enable them again inside. */
 .Ltick_height:
-        movb    %gs:)" BDA_STR(BDA_LINE_MODE) R"(, %bl
+        movb    %gs:BDA_LINE_MODE, %bl
         cmpb    old_mode, %bl
         je      .Ltick_old_mode
         movw    old_shape, %si          /* the last request, kept */
@@ -311,7 +305,7 @@ entry_1c:
         jz      2f
         testb   %cl, %cl
         jnz     2f
-1:      movw    %gs:)" BDA_STR(BDA_CURSOR_END) R"(, %cx   /* and the BIOS's own not shown */
+1:      movw    %gs:BDA_CURSOR_END, %cx   /* and the BIOS's own not shown */
         testb   $0x20, %ch
         jnz     1f
         cmpb    %cl, %ch
@@ -388,7 +382,7 @@ restore_cell_near:
 1:      retw
 
 restore_carried:
-        movb    %gs:)" BDA_STR(BDA_LAST_ROW) R"(, %cl      /* CL = rows on the screen */
+        movb    %gs:BDA_LAST_ROW, %cl      /* CL = rows on the screen */
         incb    %cl
         movzbw  cursor_col, %bx
         addw    %bx, %bx                /* BX = the column's cell in row 0 */
@@ -460,6 +454,3 @@ tick_sp:        .word   0
 tick_ss:        .word   0
 tick_busy:      .byte   0
         .popsection
-        .code16gcc
-        .popsection
-)");

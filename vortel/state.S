@@ -1,0 +1,129 @@
+/* The resident state of VORTEL: the variables that the hooks share once the
+ * program has gone resident, with their defaults and the six built-in
+ * frames (a short S-shaped bar turning half a circle about its centre).
+ * vortel/state.h declares them for the start-up code, which fills them from
+ * options and a cursor file before installing.
+ */
+#include "common/builtin_frames.h"
+
+/* Pairs that are read or written as one word lie side by side, in the
+ * order the word has them: laid out here rather than left to a compiler's
+ * placement.  `win` and `switched_off` make up `chain_only`.
+ */
+        .section .resident.data,"aw",@progbits
+        .balign 2
+        .globl  win, switched_off, chain_only
+chain_only:
+win:            .byte   0
+switched_off:   .byte   1               /* until installation has hooked every vector */
+
+/* The tracked position as the BIOS data area has it (column, then row),
+ * and the last shape request as CX carries it (end line, then start line):
+ * each compared or stored as one word. */
+        .globl  cursor_pos, cursor_col, cursor_row, old_shape, old_cur_bottom, old_cur_top
+cursor_pos:
+cursor_col:     .byte   0xff
+cursor_row:     .byte   0xff
+old_shape:
+old_cur_bottom: .byte   0
+old_cur_top:    .byte   0
+
+/* Pairs read as one word: the idle wait and the frame hold (the tick asks
+ * whether either is set, the status request reports both), the cursor
+ * colour and the last frame index (the status request's CL and CH). */
+        .globl  idle_wait, frame_hold, attr, size
+idle_wait:      .byte   0
+frame_hold:     .byte   0
+attr:           .byte   0
+size:           .byte   BUILTIN_FRAME_COUNT
+
+/* Pairs that the tick sets with one store: the frame shown and the ticks
+ * since it changed; whether the glyph was composed over and whether the
+ * tracked cell holds our cursor character; that and whether a position is
+ * tracked at all. */
+        .globl  cur_char_num, rate_ticks, composed, drawn, tracking
+cur_char_num:   .byte   0
+rate_ticks:     .byte   0
+composed:       .byte   0               /* with drawn */
+drawn:          .byte   0               /* with tracking */
+tracking:       .byte   0
+
+/* The private stack: the tick and the video hook's shape requests run on
+ * it.  The deepest use over every run of the test suite is 74 bytes
+ * (scripts/bench.sh measures it).  The simulated PC serves its BIOS on the
+ * host, so no tick ever lands inside a BIOS call there; on a real machine
+ * one can, when the BIOS enables interrupts inside the shape request made
+ * on this stack: our own pushes on that path are 126 bytes (the shape
+ * request's 12 with its BIOS call's frame, the IRQ 0 and INT 1Ch frames,
+ * the tick's 44, its own shape request's 58), and on top come a VGA BIOS's own
+ * pushes in both INT 10h calls (64) and the BIOS timer handler's, or
+ * another driver's hardware interrupt handler nested there before it
+ * switches stacks (64): 254 in all. */
+        .section .resident.stack,"aw",@progbits
+        .balign 2
+        .globl  irq_stack_base, irq_stack_top
+irq_stack_base:
+        .fill   256, 1, 0
+irq_stack_top:
+
+
+/* The variables that start-up sets or that start at zero. */
+        .section .bss.last_keys,"aw",@nobits
+        .balign 2
+        .globl  last_keys
+last_keys:      .skip   2               /* the keyboard buffer's tail as the tick last saw it */
+        .section .bss.quiet_ticks,"aw",@nobits
+        .globl  quiet_ticks
+quiet_ticks:    .skip   1
+        .section .bss.character,"aw",@nobits
+        .globl  character
+character:      .skip   1
+        .section .bss.ourpsp,"aw",@nobits
+        .balign 2
+        .globl  ourpsp
+ourpsp:         .skip   2
+        .section .bss.old_mode,"aw",@nobits
+        .globl  old_mode
+old_mode:       .skip   1
+        .section .bss.own_glyph,"aw",@nobits
+        .globl  own_glyph
+own_glyph:      .skip   32
+        .section .bss.drawn_above,"aw",@nobits
+        .balign 2
+        .globl  drawn_above
+drawn_above:    .skip   2
+        .section .bss.drawn_left,"aw",@nobits
+        .balign 2
+        .globl  drawn_left
+drawn_left:     .skip   2
+        .section .bss.unhooked,"aw",@nobits
+        .globl  unhooked
+unhooked:       .skip   1
+        .section .data.invert_ok,"aw",@progbits
+        .globl  invert_ok
+invert_ok:      .byte   1
+        .section .bss.inverted,"aw",@nobits
+        .globl  inverted
+inverted:       .skip   1
+        .section .bss.dos_flag,"aw",@nobits
+        .globl  dos_flag
+dos_flag:       .skip   1
+        .section .data.old_attr,"aw",@progbits
+        .globl  old_attr
+old_attr:       .byte   0x07
+        .section .data.remap_char,"aw",@progbits
+        .globl  remap_char
+remap_char:     .byte   0xff
+
+/* Both tables in one block, cursor1 first, so that inverting them is one
+ * pass. */
+#define ROWS16(a, b, c, d, e, f, g, h) .byte 0, 0, 0, 0, a, b, c, d, e, f, g, h, 0, 0, 0, 0 ;
+#define ROWS8(a, b, c, d, e, f, g, h) .byte a, b, c, d, e, f, g, h ;
+        .section .data.frame_tables,"aw",@progbits
+        .globl  cursor1, cursor2
+cursor1:
+        BUILTIN_FRAMES(ROWS16)
+        .fill   (10 - BUILTIN_FRAME_COUNT) * 16, 1, 0
+cursor2:
+        BUILTIN_FRAMES(ROWS8)
+        .fill   (10 - BUILTIN_FRAME_COUNT) * 8, 1, 0
