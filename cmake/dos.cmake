@@ -38,6 +38,39 @@ function(dos_target_flags tgt)
   file(MAKE_DIRECTORY ${DOS_OUTPUT_DIR}/listings)
 endfunction()
 
+# dos_asm_consts(TARGET HEADER SOURCE)
+#   generates ${CMAKE_BINARY_DIR}/generated/HEADER from SOURCE, a C++ file of
+#   ASM_CONST(NAME) lines compiled with -S by the DOS compiler: each leaves
+#   "->NAME value" in the output, which becomes "#define NAME value".  The
+#   assembly files of TARGET include it and are built after it.
+function(dos_asm_consts tgt header src)
+  set(gen ${CMAKE_BINARY_DIR}/generated)
+  set(out ${gen}/${header})
+  get_filename_component(stem ${header} NAME_WE)
+  set(asm ${CMAKE_CURRENT_BINARY_DIR}/${stem}.s)
+  get_filename_component(outdir ${out} DIRECTORY)
+  file(RELATIVE_PATH from ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+    COMMAND ${CMAKE_CXX_COMPILER} ${DOS_COMMON_FLAGS} ${DOS_CXX_FLAGS} -std=gnu++17
+            -I${CMAKE_SOURCE_DIR} -MD -MF ${asm}.d -MT ${out}
+            -S -o ${asm} ${CMAKE_CURRENT_SOURCE_DIR}/${src}
+    COMMAND sh -c "{ echo '/* Generated from ${from} by the build: do not edit. */'; sed -n 's/^.*\"->\\([A-Za-z0-9_]*\\) \\(.*\\)\"$/#define \\1 \\2/p' ${asm}; } > ${out}"
+    DEPENDS ${src}
+    DEPFILE ${asm}.d
+    COMMENT "Generating ${header}"
+    VERBATIM)
+  add_custom_target(${tgt}_asm_consts DEPENDS ${out})
+  add_dependencies(${tgt} ${tgt}_asm_consts)
+  target_include_directories(${tgt} PRIVATE ${gen})
+  get_target_property(srcs ${tgt} SOURCES)
+  foreach(s IN LISTS srcs)
+    if(s MATCHES "\\.S$")
+      set_property(SOURCE ${s} APPEND PROPERTY OBJECT_DEPENDS ${out})
+    endif()
+  endforeach()
+endfunction()
+
 function(dos_library name)
   add_library(${name} STATIC ${ARGN})
   dos_target_flags(${name})

@@ -27,7 +27,7 @@
  *      saved irq_stack_ptr                                       2
  *      interrupted ESP (32 bits), SS                             6
  */
-#include "dos/irq_layout.h"
+#include "dos/irq.inc"
         .code16
         .section .resident.text, "ax", @progbits
 

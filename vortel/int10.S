@@ -5,7 +5,8 @@
  * drawing back while the BIOS works.  Everything else passes through.
  */
 #include "dos/bda.h"
-#include "dos/irq_layout.h"
+#include "vortel/asm-consts.h"
+#include "dos/irq.inc"
 
 /* Cursor-off requests raise dos_flag only this far (see shape_request). */
 #define DOS_FLAG_MOST_OFF 0xf0
@@ -84,7 +85,7 @@ entry_10:
         pushw   %si
         movw    %ax, %ds
         movw    %ax, %es
-        IRQ_CLAIM_STACK(%dx)
+        IRQ_CLAIM_STACK %dx
         cld
         call    shape_request           /* CX as the caller passed it */
         movw    $0x0100, %ax            /* the BIOS always gets a hidden cursor */
@@ -142,7 +143,7 @@ restore_tracked_near:
         movzbw  %cs:cursor_col, %bx
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */
-        pushw   $0xb800
+        pushw   $TEXT_SEGMENT
         popw    %fs
         call    restore_cell_near
         jne     1f
@@ -180,7 +181,7 @@ shape_request:
         je      .Lshape_on
         movb    %al, inverted
         movw    $cursor1, %bx           /* every byte of both tables, all ten frames: */
-        movw    $(160 + 80) / 4, %cx    /* cursor2 follows cursor1 */
+        movw    $FRAMES * (ROWS16 + ROWS8) / 4, %cx  /* cursor2 follows cursor1 */
 2:      notl    (%bx)
         addw    $4, %bx
         loop    2b

@@ -11,7 +11,7 @@
  * int16 passes every call on, registers exactly as at entry.
  */
 #include "dos/bda.h"
-#include "dos/irq_layout.h"
+#include "vortel/asm-consts.h"
 
         .section .resident.text,"ax",@progbits
         .code16
@@ -38,7 +38,7 @@ entry_29:
         addw    %ax, %bx
         addw    %bx, %bx                /* the cell offset, in 16 bits */
         js      .Lc_out                 /* past B800:7FFF: not display memory */
-        movw    $0xb800, %ax
+        movw    $TEXT_SEGMENT, %ax
         movw    %ax, %ds
         cmpb    $0x0d, %dl
         jne     1f                      /* only before a carriage return: */

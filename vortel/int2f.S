@@ -2,7 +2,12 @@
  * never passes them on; follows Windows' enhanced-mode start and end
  * broadcasts; passes every other request on untouched.
  */
-#include "dos/irq_layout.h"
+#include "dos/bda.h"
+#include "dos/irq.inc"
+#include "vortel/asm-consts.h"
+
+/* A request's function number: AL of its AX. */
+#define MUX_FN(request) ((request) & 0xff)
 
 /* The requests that only store or read a setting are answered here, in
  * place, with interrupts disabled as the INT left them and no stack but the
@@ -17,23 +22,23 @@
         .globl  entry_2f
 entry_2f:
         pushfw                          /* the flags as they came, for the pass-on */
-        cmpb    $0xfd, %ah
+        cmpb    $MUX_ID, %ah
         jne     .Lmux_foreign
-        cmpb    $0x0b, %al
+        cmpb    $MUX_FN(MUX_SET_RATE) + 1, %al
         jae     .Lmux_drop              /* FD0Bh-FDFFh: ours, nothing to do */
-        cmpb    $0x00, %al
+        cmpb    $MUX_FN(MUX_INSTALL_CHECK), %al
         je      .Lmux_install
-        cmpb    $0x02, %al
+        cmpb    $MUX_FN(MUX_SET_FRAME), %al
         je      .Lmux_frame
-        cmpb    $0x05, %al
+        cmpb    $MUX_FN(MUX_SET_COLOUR), %al
         je      .Lmux_colour
-        cmpb    $0x06, %al
+        cmpb    $MUX_FN(MUX_NO_INVERT), %al
         je      .Lmux_no_invert
-        cmpb    $0x07, %al
+        cmpb    $MUX_FN(MUX_STATUS), %al
         je      .Lmux_status
-        cmpb    $0x09, %al
+        cmpb    $MUX_FN(MUX_SET_IDLE), %al
         je      .Lmux_idle
-        cmpb    $0x0a, %al
+        cmpb    $MUX_FN(MUX_SET_RATE), %al
         jne     .Lmux_generic           /* FD01h, FD03h, FD04h, FD08h */
         decb    %cl                     /* ticks per frame - 1; 0 counts as 1 */
         movb    %cl, %cs:frame_hold
@@ -53,19 +58,19 @@ entry_2f:
         popfw
         iretw
 .Lmux_install:
-        movw    $0x00fd, %ax
+        movw    $MUX_INSTALLED, %ax
 .Lmux_drop:
         popfw
 .Lmux_done:
         iretw
 
 .Lmux_foreign:
-        cmpw    $0x1605, %ax            /* enhanced mode starts */
+        cmpw    $WIN_ENHANCED_START, %ax
         jne     1f
         movb    $1, %cs:win
-1:      cmpw    $0x1609, %ax
+1:      cmpw    $WIN_ENHANCED_END, %ax
         je      .Lmux_generic
-        cmpw    $0x1606, %ax
+        cmpw    $WIN_END, %ax
         je      .Lmux_generic
 .Lmux_pass_on:
         popfw
@@ -82,7 +87,7 @@ entry_2f:
  * stack as from any foreign stack. */
         .set    .Lmux_es, 0             /* the frame: ES, DS, PUSHAL's block, the flags word */
         .set    .Lmux_ax, 4 + REGS_EAX
-        .set    .Lmux_flags, 4 + 32
+        .set    .Lmux_flags, 4 + REGS_PUSHAL_SIZE
 .Lmux_generic:
         pushal
         pushw   %ds
@@ -93,7 +98,7 @@ entry_2f:
         pushw   %cs
         popw    %es
         cld
-        cmpb    $0xfd, %ah
+        cmpb    $MUX_ID, %ah
         je      1f
         movb    $0, win                 /* Windows' end: our keyboard rate again */
         call    set_typematic_near
@@ -101,9 +106,9 @@ entry_2f:
         popw    %ds
         popal
         jmp     .Lmux_pass_on
-1:      cmpb    $0x01, %al
+1:      cmpb    $MUX_FN(MUX_REMOVE), %al
         je      .Lmux_remove
-        cmpb    $0x03, %al
+        cmpb    $MUX_FN(MUX_OFF), %al
         jne     .Lmux_on
 
 /* FD03h: drawing stops at once and the hooks left in a chain (under a
@@ -134,12 +139,12 @@ entry_2f:
         cmpb    $0, unhooked
         je      1f
         call    .Lshow_hardware_cursor
-        movw    $1, %ax
+        movw    $MUX_ON_HARDWARE_CURSOR, %ax
         jmp     2f
-1:      xorw    %ax, %ax
+1:      xorw    %ax, %ax                /* MUX_ON_DRAWING */
         movb    %al, dos_flag
         movb    %al, switched_off
-2:      cmpb    $0x08, .Lmux_ax(%bp)
+2:      cmpb    $MUX_FN(MUX_ON_REPORTED), .Lmux_ax(%bp)
         jne     .Lmux_return
         movw    %ax, .Lmux_ax(%bp)
 .Lmux_return:
@@ -152,9 +157,9 @@ entry_2f:
 /* A visible hardware cursor for the current character height: the last
  * two scan lines of the cell. */
 .Lshow_hardware_cursor:
-        pushw   $0x40
+        pushw   $BDA_SEGMENT
         popw    %es
-        movb    %es:0x85, %cl           /* the BIOS data area's character height */
+        movb    %es:BDA_LINE_MODE, %cl  /* the character height */
         movb    %cl, %ch
         decb    %ch
         movw    $0x0100, %ax
@@ -236,7 +241,7 @@ mux_chain:      .long   0
         movw    idle_wait, %ax          /* and frame_hold */
         incb    %ah
         movw    %ax, %si
-        movw    $0x00fd, %ax
+        movw    $MUX_INSTALLED, %ax
         movw    %ds, %bx
         movw    attr, %cx               /* and size */
         movb    inverted, %dh
@@ -248,7 +253,7 @@ mux_chain:      .long   0
         orb     $1, %dh                 /* on: not switched off */
         xorb    switched_off, %dh
         movb    remap_char, %dl
-        movw    $1, %di
+        movw    $MUX_STATUS_LAYOUT, %di
         popw    %ds
         popfw
         iretw
@@ -259,26 +264,26 @@ mux_chain:      .long   0
  * inverted, a row is stored inverted too, so that the frames sent look as
  * they would had they been there from the start. */
 .Lmux_frame:
-        cmpw    $2, %bx
+        cmpw    $MUX_LAST_FRAME, %bx
         jne     1f
         movb    %cl, %cs:size
-        cmpb    $10, %cl
+        cmpb    $FRAMES, %cl
         jb      .Lmux_frame_done
-        movb    $9, %cs:size
+        movb    $FRAMES - 1, %cs:size
 .Lmux_frame_done:
         popfw
         iretw
-1:      cmpw    $1, %bx
+1:      cmpw    $MUX_FRAME_ROW8, %bx
         ja      .Lmux_frame_done
-        cmpb    $10, %ch
+        cmpb    $FRAMES, %ch
         jae     .Lmux_frame_done
         pushw   %ax
         pushw   %bx
-        testw   %bx, %bx                /* BX = 1: a short frame's row */
-        movb    $8, %al
+        testw   %bx, %bx                /* not MUX_FRAME_ROW16 (0): a short frame's row */
+        movb    $ROWS8, %al
         movw    $cursor2, %bx
         jnz     2f
-        movb    $16, %al
+        movb    $ROWS16, %al
         movw    $cursor1, %bx
 2:      cmpb    %al, %cl
         jae     3f
@@ -318,16 +323,16 @@ set_typematic_near:
         .section .resident.data,"aw",@progbits
         .balign 2
         .globl  oldint29, oldint16, oldint10, oldtimer, oldint2f
-hooks:  .byte   0x29, 1
+hooks:  .byte   0x29, UNHOOKED_29
 oldint29:       .long   0
         .word   entry_29
         .byte   0x16, 0
 oldint16:       .long   0
         .word   entry_16
-        .byte   0x10, 2
+        .byte   0x10, UNHOOKED_10
 oldint10:       .long   0
         .word   entry_10
-        .byte   0x1c, 4
+        .byte   0x1c, UNHOOKED_1C
 oldtimer:       .long   0
         .word   entry_1c
         .byte   0x2f, 0

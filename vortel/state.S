@@ -5,6 +5,7 @@
  * options and a cursor file before installing.
  */
 #include "common/builtin_frames.h"
+#include "vortel/asm-consts.h"
 
 /* Pairs that are read or written as one word lie side by side, in the
  * order the word has them: laid out here rather than left to a compiler's
@@ -117,13 +118,13 @@ remap_char:     .byte   0xff
 
 /* Both tables in one block, cursor1 first, so that inverting them is one
  * pass. */
-#define ROWS16(a, b, c, d, e, f, g, h) .byte 0, 0, 0, 0, a, b, c, d, e, f, g, h, 0, 0, 0, 0 ;
-#define ROWS8(a, b, c, d, e, f, g, h) .byte a, b, c, d, e, f, g, h ;
+#define FRAME_ROWS16(a, b, c, d, e, f, g, h) .byte 0, 0, 0, 0, a, b, c, d, e, f, g, h, 0, 0, 0, 0 ;
+#define FRAME_ROWS8(a, b, c, d, e, f, g, h) .byte a, b, c, d, e, f, g, h ;
         .section .data.frame_tables,"aw",@progbits
         .globl  cursor1, cursor2
 cursor1:
-        BUILTIN_FRAMES(ROWS16)
-        .fill   (10 - BUILTIN_FRAME_COUNT) * 16, 1, 0
+        BUILTIN_FRAMES(FRAME_ROWS16)
+        .fill   (FRAMES - BUILTIN_FRAME_COUNT) * ROWS16, 1, 0
 cursor2:
-        BUILTIN_FRAMES(ROWS8)
-        .fill   (10 - BUILTIN_FRAME_COUNT) * 8, 1, 0
+        BUILTIN_FRAMES(FRAME_ROWS8)
+        .fill   (FRAMES - BUILTIN_FRAME_COUNT) * ROWS8, 1, 0

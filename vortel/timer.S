@@ -13,7 +13,8 @@
  * set), which keeps it inside the colour text window B800:0000-7FFF.
  */
 #include "dos/bda.h"
-#include "dos/irq_layout.h"
+#include "vortel/asm-consts.h"
+#include "dos/irq.inc"
 
 /* The entry: the registers saved on the interrupted stack, our own stack
  * and data segment, the body, then the previous handler with everything as
@@ -45,7 +46,7 @@ entry_1c:
         IRQ_SWITCH_STACK_16
         movw    %ax, %ds
         movw    %ax, %es
-        IRQ_CLAIM_STACK(%bx)
+        IRQ_CLAIM_STACK %bx
         cld
 
 /* Nothing while Windows runs or switched off, which the driver also is
@@ -101,8 +102,8 @@ entry_1c:
         movw    %gs:BDA_CUR_CURSOR_COL, %dx   /* DL column, DH row */
         movw    %cx, %bp
         addw    %bp, %bp
-        movw    $0x8000, %di            /* no cell tracked: outside the window */
-        pushw   $0xb800
+        movw    $TEXT_WINDOW_END, %di   /* no cell tracked: outside the window */
+        pushw   $TEXT_SEGMENT
         popw    %fs
         cmpb    $0, tracking
         je      .Ltick_adopt
@@ -220,9 +221,9 @@ entry_1c:
 1:      movb    $0, rate_ticks
 .Ltick_advance:
         movb    size, %al
-        cmpb    $9, %al
+        cmpb    $FRAMES - 1, %al
         jbe     1f
-        movb    $9, %al
+        movb    $FRAMES - 1, %al
 1:      movb    cur_char_num, %ah
         incb    %ah
         cmpb    %al, %ah
@@ -242,14 +243,14 @@ entry_1c:
         call    font_plane_near
         movb    %gs:BDA_LINE_MODE, %cl
         movw    $cursor1, %bx
-        movb    $16, %dl
+        movb    $ROWS16, %dl
         cmpb    %dl, %cl
         je      1f
         movw    $cursor2, %bx
-        movb    $8, %dl
-1:      cmpb    $32, %cl
+        movb    $ROWS8, %dl
+1:      cmpb    $GLYPH_SLOT_BYTES, %cl
         jbe     2f
-        movb    $32, %cl
+        movb    $GLYPH_SLOT_BYTES, %cl
 2:      subb    %dl, %cl                /* rows above the frame */
         jae     3f
         movb    $0, %cl
@@ -259,12 +260,12 @@ entry_1c:
         addw    %ax, %bx                /* the frame */
         movb    $1, composed
         movzbw  character, %si
-        shlw    $5, %si
+        shlw    $GLYPH_SLOT_SHIFT, %si
         movzbw  remap_char, %di
-        shlw    $5, %di
+        shlw    $GLYPH_SLOT_SHIFT, %di
         shrb    $2, %dl
         movb    $0, %dh
-        movw    $0xa000, %ax
+        movw    $FONT_SEGMENT, %ax
         movw    %ax, %ds
         movw    %ax, %es
         rep movsb
@@ -416,11 +417,11 @@ copy_glyph_near:
         pushw   %es
         movb    remap_char, %dh
         movb    $0, %dl
-        shrw    $3, %dx                 /* DX = remap_char x 32, the slot */
+        shrw    $8 - GLYPH_SLOT_SHIFT, %dx  /* DX = remap_char x 32, the slot */
         movw    $own_glyph, %si
         pushw   %ds
         popw    %es                     /* DS:SI and ES:DI ours */
-        movw    $0xa000, %cx
+        movw    $FONT_SEGMENT, %cx
         testb   %bl, %bl
         jz      1f
         movw    %cx, %es                /* into the font: ES:DI the slot */
@@ -429,7 +430,7 @@ copy_glyph_near:
 1:      movw    %si, %di                /* out of it: DS:SI the slot */
         movw    %dx, %si
         movw    %cx, %ds
-2:      movw    $8, %cx
+2:      movw    $GLYPH_SLOT_BYTES / 4, %cx
         rep movsl
         popw    %es
         popw    %ds
