@@ -3,6 +3,7 @@
 #pragma once
 #include "dos/biosregs.h"
 #include "dos/irq.h"
+#include "vortel/state.h"   // the saved handlers and UNHOOKED_* bits that vortel/hooks.def names
 
 extern "C" {
 // Entry points, defined with IRQ_STUB or as plain assembly.  int10's entry

@@ -314,31 +314,31 @@ set_typematic_near:
         lcallw  *%cs:oldint16
         retw
 
-/* The five hooks in the order in which removal tests and restores them.
- * Switching off and on works on the drawing hooks, INT 29h, 10h and 1Ch,
- * the ones with a bit in `unhooked` (16h and 2Fh have none).  8 bytes an
- * entry: the vector, its bit, the handler it held before ours (the saved
+/* The multiplex hook's table of the five hooks (vortel/hooks.def), one
+ * entry of HOOK_SIZE bytes each, in the order of their slots: the vector,
+ * its bit in `unhooked`, the handler it held before ours (the saved
  * vectors oldint29 to oldint2f live here) and the offset of our entry.
+ * Each row goes into the subsection of its slot, which lays them out in
+ * that order.
  */
+#define HOOK_VECTOR     0
+#define HOOK_BIT        1
+#define HOOK_SAVED      2               /* offset, then segment */
+#define HOOK_ENTRY      6
+#define HOOK_SIZE       8
+#define HOOK(vector, entry, saved, bit, slot)                           \
+        .subsection slot ;                                              \
+        .byte   vector, bit ;                                           \
+        .globl  saved ;                                                 \
+saved:  .long   0 ;                                                     \
+        .word   entry ;
         .section .resident.data,"aw",@progbits
         .balign 2
-        .globl  oldint29, oldint16, oldint10, oldtimer, oldint2f
-hooks:  .byte   0x29, UNHOOKED_29
-oldint29:       .long   0
-        .word   entry_29
-        .byte   0x16, 0
-oldint16:       .long   0
-        .word   entry_16
-        .byte   0x10, UNHOOKED_10
-oldint10:       .long   0
-        .word   entry_10
-        .byte   0x1c, UNHOOKED_1C
-oldtimer:       .long   0
-        .word   entry_1c
-        .byte   0x2f, 0
-oldint2f:       .long   0
-        .word   entry_2f
+hooks:
+#include "vortel/hooks.def"
+        .subsection 5
 hooks_end:
+        .subsection 0
 
 /* Switching off (AL = 00h): our drawing hooks come out wherever they are
  * still on top, and their bits go into `unhooked`.  Switching on
@@ -359,7 +359,7 @@ all_hooks_own:
         movw    $hooks, %si
 1:      call    .Lhook_is_own
         jne     2f
-        addw    $8, %si
+        addw    $HOOK_SIZE, %si
         cmpw    $hooks_end, %si
         jne     1b
 2:      retw
@@ -367,7 +367,7 @@ all_hooks_own:
 put_back_all_hooks:
         movw    $hooks, %si
 1:      call    .Lhook_to_old
-        addw    $8, %si
+        addw    $HOOK_SIZE, %si
         cmpw    $hooks_end, %si
         jne     1b
         retw
@@ -378,7 +378,7 @@ put_back_all_hooks:
 move_drawing_hooks:
         movw    $hooks, %si
         movb    %al, %cl                /* INT 21h AH=25h/35h keep CX */
-1:      movb    1(%si), %ch             /* the hook's bit in `unhooked` */
+1:      movb    HOOK_BIT(%si), %ch      /* the hook's bit in `unhooked` */
         testb   %ch, %ch
         jz      3f
         testb   %cl, %cl
@@ -389,22 +389,22 @@ move_drawing_hooks:
         orb     %ch, unhooked
         jmp     3f
 2:      call    .Lvector
-        cmpw    2(%si), %bx
+        cmpw    HOOK_SAVED(%si), %bx
         jne     3f
-        cmpw    4(%si), %ax
+        cmpw    HOOK_SAVED+2(%si), %ax
         jne     3f
-        movw    6(%si), %dx             /* DS:DX = our entry */
+        movw    HOOK_ENTRY(%si), %dx    /* DS:DX = our entry */
         call    .Lset_vector
         notb    %ch
         andb    %ch, unhooked
-3:      addw    $8, %si
+3:      addw    $HOOK_SIZE, %si
         cmpw    $hooks_end, %si
         jne     1b
         retw
 
 /* AX:BX = the vector of the hook at SI. */
 .Lvector:
-        movb    (%si), %al
+        movb    HOOK_VECTOR(%si), %al
         movb    $0x35, %ah
         int     $0x21
         movw    %es, %ax
@@ -413,16 +413,16 @@ move_drawing_hooks:
 /* ZF: the vector of the hook at SI holds our entry. */
 .Lhook_is_own:
         call    .Lvector
-        cmpw    6(%si), %bx
+        cmpw    HOOK_ENTRY(%si), %bx
         jne     1f
         cmpw    dos_self_seg, %ax
 1:      retw
 
 /* The vector of the hook at SI gets the handler saved for it. */
 .Lhook_to_old:
-        movw    2(%si), %dx
+        movw    HOOK_SAVED(%si), %dx
         pushw   %ds
-        movw    4(%si), %ds
+        movw    HOOK_SAVED+2(%si), %ds
         call    .Lset_vector
         popw    %ds
         retw
@@ -430,7 +430,7 @@ move_drawing_hooks:
 /* The vector of the hook at SI (read through CS: DS may be the handler's)
  * gets DS:DX. */
 .Lset_vector:
-        movb    %cs:(%si), %al
+        movb    %cs:HOOK_VECTOR(%si), %al
         movb    $0x25, %ah
         int     $0x21
         retw
