@@ -14,24 +14,40 @@
  *   mode              00h  odd/even off               10h  odd/even on
  *   misc              04h  A000h-AFFFh, no chaining   0Eh  B800h-BFFFh, chaining
  *
- * font_plane_near is for assembly callers: SI at open_values or
- * close_values; AX, DX and SI change.
+ * open_font_plane and close_font_plane are near routines for assembly
+ * callers; the C++ functions of the same names (fontplane.cpp) call them.
  */
+#include "dos/asm.inc"
+
         .section .resident.rodata,"a",@progbits
-        .globl  open_values, close_values
 open_values:    .word   0x0402, 0x0704, 0x0204, 0x0005, 0x0406
 close_values:   .word   0x0302, 0x0304, 0x0004, 0x1005, 0x0e06
 
         .section .resident.text,"ax",@progbits
         .code16
-        .globl  font_plane_near
-font_plane_near:
-        movw    $0x3c4, %dx
+
+/* open_font_plane: plane 2 at A000h for the CPU, the font.
+ * Clobbers: AX, DX, SI and the flags. */
+FUNC open_font_plane
+        movw    $open_values, %si
+        jmp     write_font_regs
+ENDFUNC open_font_plane
+
+/* close_font_plane: colour text access at B800h again.  Clobbers: AX, DX,
+ * SI and the flags.  Goes on into write_font_regs. */
+FUNC close_font_plane
+        movw    $close_values, %si
+ENDFUNC close_font_plane
+
+/* write_font_regs: the five registers from the words at SI.  Clobbers: AX,
+ * DX, SI and the flags. */
+LOCAL_FUNC write_font_regs
+        movw    $0x3c4, %dx             /* the sequencer */
         lodsw
         outw    %ax, %dx
         lodsw
         outw    %ax, %dx
-        movb    $0xce, %dl
+        movb    $0xce, %dl              /* the graphics controller, 3CEh */
         lodsw
         outw    %ax, %dx
         lodsw
@@ -39,3 +55,4 @@ font_plane_near:
         lodsw
         outw    %ax, %dx
         retw
+ENDFUNC write_font_regs

@@ -1,20 +1,14 @@
-// The C++ side of the font plane switch (fontplane.S): the same register
-// sequences, for the foreground code.
+// The C++ side of the font plane switch: open_font_plane() and
+// close_font_plane() call the near routines of the same names in
+// fontplane.S (the C++ names are mangled, so the two do not clash).
 #include "common/fontplane.h"
-
-extern "C" const uint16_t open_values[5], close_values[5];
-
-static void write_regs(const uint16_t *values)
-{
-    asm volatile("callw font_plane_near" : "+S"(values) : : "ax", "dx", "memory");
-}
 
 void open_font_plane(void)
 {
-    write_regs(open_values);
+    asm volatile("callw open_font_plane" : : : "ax", "dx", "si", "memory");
 }
 
 void close_font_plane(void)
 {
-    write_regs(close_values);
+    asm volatile("callw close_font_plane" : : : "ax", "dx", "si", "memory");
 }

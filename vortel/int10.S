@@ -4,81 +4,74 @@
  * answered with the shape last asked for; character writes hold the
  * drawing back while the BIOS works.  Everything else passes through.
  */
-#include "dos/bda.h"
-#include "vortel/asm-consts.h"
+#include "vortel/resident.inc"
 #include "dos/irq.inc"
 
 /* Cursor-off requests raise dos_flag only this far (see shape_request). */
 #define DOS_FLAG_MOST_OFF 0xf0
 
-/* The entry sorts the calls before any register is touched.  Pass-through
- * calls chain with everything as it came (the flags pushed here are put
- * back first); character writes and scrolls are bracketed by raising and
- * lowering dos_flag around a call of the previous handler, and return with
- * every register as the caller had it.  A scroll first gives the tracked
- * cell its own character back, so that the scroll cannot carry the cursor
- * character away from where the tick looks for it.  Shape requests in the
- * text modes have a lean path of their own: registers saved on the caller's
- * stack, our stack, shape_request, then the BIOS asked for a hidden cursor.
- * A shape read calls the previous handler with the caller's registers and
- * gives back its row and column with the shape last asked for.
- */
         .section .resident.text,"ax",@progbits
         .code16
-        .globl  entry_10
-entry_10:
+
+/* entry_10: the vector's entry, which sorts the calls before any register
+ * is touched.  Pass-through calls chain with everything as it came (the
+ * flags pushed here are put back first).  Shape requests and reads go on
+ * in the text modes only; AH=03h continues into int10_read. */
+FUNC entry_10
         cli
         pushfw
         cmpw    $0, %cs:chain_only      /* Windows runs, or switched off */
-        jne     .Lv_chain
+        jne     1f
         cmpb    $0x0e, %ah
-        je      .Lv_write
+        je      int10_write
         cmpb    $0x01, %ah
-        je      .Lv_text
+        je      2f
         cmpb    $0x03, %ah
-        je      .Lv_text
+        je      2f
         cmpb    $0x09, %ah
-        je      .Lv_write
+        je      int10_write
         cmpb    $0x0a, %ah
-        je      .Lv_write
+        je      int10_write
         cmpb    $0x06, %ah
-        je      .Lv_scroll
+        je      int10_scroll
         cmpb    $0x07, %ah
-        je      .Lv_scroll
-.Lv_chain:
-        popfw
+        je      int10_scroll
+1:      popfw
         ljmpw   *%cs:oldint10
-.Lv_text:                               /* shape request or read: text modes only */
-        pushw   %ds
+2:      pushw   %ds                     /* shape request or read: text modes only */
         pushw   $BDA_SEGMENT
         popw    %ds
-        cmpb    $3, BDA_VIDEO_MODE  /* mode, signed: above 3 passes through */
+        cmpb    $3, BDA_VIDEO_MODE      /* mode, signed: above 3 passes through */
         popw    %ds
-        jg      .Lv_chain
+        jg      1b
         popfw
         cmpb    $0x01, %ah
-        je      .Lv_shape
-        /* AH=03h: the BIOS's position, our shape */
-        pushal
-        pushw   %ds
-        pushw   %es
+        je      int10_shape
+ENDFUNC entry_10
+
+/* int10_read: AH=03h in a text mode, the BIOS's position with our shape.
+ * The previous handler gets the caller's registers (BH names the page);
+ * DX comes back as it gave it, CX as the shape last asked for, into the
+ * saved EDX and ECX (above ES, DS and PUSHAL's block). */
+LOCAL_FUNC int10_read
+        SAVE_REGS
         pushfw
-        lcallw  *%cs:oldint10           /* the caller's registers; BH names the page */
-        movw    %sp, %bx                /* DX as the BIOS gave it, CX the shape last */
-        movw    %dx, %ss:4 + REGS_EDX(%bx)  /* asked for, into the saved EDX and ECX */
-        movw    %cs:old_shape, %cx      /* (above ES, DS and PUSHAL's block) */
+        lcallw  *%cs:oldint10
+        movw    %sp, %bx
+        movw    %dx, %ss:4 + REGS_EDX(%bx)
+        movw    %cs:old_shape, %cx
         movw    %cx, %ss:4 + REGS_ECX(%bx)
-        popw    %es
-        popw    %ds
-        popal
+        RESTORE_REGS
         iretw
-.Lv_shape:
-        pushal
-        pushw   %ds
-        pushw   %es
-        pushw   %fs
-        pushw   %gs
-        movw    %ss, %bx                /* the caller's SS:SP, kept on our stack */
+ENDFUNC int10_read
+
+/* int10_shape: AH=01h in a text mode, a lean path of its own: registers
+ * saved on the caller's stack, the caller's SS:SP kept on our stack,
+ * shape_request with CX as the caller passed it, then the BIOS asked for
+ * a hidden cursor, always. */
+LOCAL_FUNC int10_shape
+        SAVE_ALL_REGS
+        movw    %ss, %bx
         movw    %sp, %si
         IRQ_SWITCH_STACK_16
         pushw   %bx
@@ -87,50 +80,45 @@ entry_10:
         movw    %ax, %es
         IRQ_CLAIM_STACK %dx
         cld
-        call    shape_request           /* CX as the caller passed it */
-        movw    $0x0100, %ax            /* the BIOS always gets a hidden cursor */
+        call    shape_request
+        movw    $0x0100, %ax
         movw    $0x2000, %cx
         pushfw
         lcallw  *%cs:oldint10
         cli
         popw    irq_stack_ptr
-        popw    %si
-        popw    %bx
-        movw    %bx, %ss
-        movw    %si, %sp
-        popw    %gs
-        popw    %fs
-        popw    %es
-        popw    %ds
-        popal
+        movw    %sp, %bx
+        lssw    (%bx), %sp              /* the caller's SS:SP */
+        RESTORE_ALL_REGS
         iretw
-.Lv_scroll:                             /* the cursor character must not ride along */
+ENDFUNC int10_shape
+
+/* int10_scroll: AH=06h/07h.  The tracked cell gets its own character back
+ * first, so that the scroll cannot carry the cursor character away from
+ * where the tick looks for it; then as a character write. */
+LOCAL_FUNC int10_scroll
+        callw   restore_tracked
+ENDFUNC int10_scroll
+
+/* int10_write: character writes (AH=09h, 0Ah, 0Eh) and scrolls, bracketed
+ * by raising and lowering dos_flag around a call of the previous handler;
+ * every register comes back as the caller had it. */
+LOCAL_FUNC int10_write
         popfw
-        callw   restore_tracked_near
-        jmp     .Lv_bracket
-.Lv_write:
-        popfw
-.Lv_bracket:
-        addb    $1, %cs:dos_flag        /* raised and lowered without wrapping: */
-        sbbb    $0, %cs:dos_flag        /* a tick inside the call may have cleared it */
-        pushal
-        pushw   %ds
-        pushw   %es
+        RAISE_DOS_FLAG
+        SAVE_REGS
         pushfw
         lcallw  *%cs:oldint10
-        popw    %es
-        popw    %ds
-        popal
-        subb    $1, %cs:dos_flag
-        adcb    $0, %cs:dos_flag
+        RESTORE_REGS
+        LOWER_DOS_FLAG
         iretw
+ENDFUNC int10_write
 
-/* The tracked cell gets its own character back if it holds the cursor
- * character, and with a cursor colour set its own foreground too; it then
- * no longer counts as drawn.  Any DS; every register but the flags as it
- * came.  A near call, from the video hook's entry and the multiplex hook. */
-        .globl  restore_tracked_near
-restore_tracked_near:
+/* restore_tracked: the tracked cell gets its own character back if it
+ * holds the cursor character (restore_cell), and then no longer counts as
+ * drawn.  For the video hook and the multiplex hook.
+ * In: any DS.  Clobbers: the flags. */
+FUNC restore_tracked
         cmpb    $0, %cs:tracking
         je      2f
         pushw   %ax
@@ -138,58 +126,56 @@ restore_tracked_near:
         pushw   %fs
         pushw   $BDA_SEGMENT
         popw    %fs
-        movb    %cs:cursor_row, %al
-        mulb    %fs:BDA_COLUMNS  /* AX = row x columns */
-        movzbw  %cs:cursor_col, %bx
-        addw    %ax, %bx
-        addw    %bx, %bx                /* the cell offset, in 16 bits */
+        CELL_OFFSET %cs:cursor_row, %cs:cursor_col, %fs:BDA_COLUMNS, %bx
         pushw   $TEXT_SEGMENT
         popw    %fs
-        call    restore_cell_near
+        call    restore_cell
         jne     1f
         movb    $0, %cs:drawn
 1:      popw    %fs
         popw    %bx
         popw    %ax
 2:      retw
+ENDFUNC restore_tracked
 
-/* A shape request in a text mode, CX as passed (CH start line, CL end
- * line), DS ours: kept as the shape to report.  An off shape (bit 5 of the
- * start line, or a start line with no end line) holds the drawing back,
- * raising dos_flag only as far as F0h, so that no run of them can wrap it
- * to 0 and switch the drawing back on (the headroom above is for the
- * character writes that raise it for their own duration), and gives the
- * tracked cell its own character back.  Any other shape switches the
+/* shape_request: a shape request in a text mode, kept as the shape to
+ * report.  An off shape (OFF_SHAPE) holds the drawing back, raising
+ * dos_flag only as far as DOS_FLAG_MOST_OFF, so that no run of them can
+ * wrap it to 0 and switch the drawing back on (the headroom above is for
+ * the character writes that raise it for their own duration), and gives
+ * the tracked cell its own character back.  Any other shape switches the
  * drawing on; with inversion allowed, a tall one (end line 7 or more below
- * the start line) has the frames inverted, any other not.  AX, BX, CX and
- * the flags change. */
-        .globl  shape_request
-shape_request:
+ * the start line) has the frames inverted, any other not.
+ *
+ * In: CX as passed (CH start line, CL end line), DS ours.  Clobbers: AX,
+ * BX, CX and the flags.  Goes on into invert when the look changes. */
+LOCAL_FUNC shape_request
         movw    %cx, old_shape
-        testb   $0x20, %ch
-        jnz     .Lshape_off
-        testb   %ch, %ch
-        jz      1f
-        testb   %cl, %cl
-        jz      .Lshape_off
-1:      cmpb    $0, invert_ok
-        je      .Lshape_on
+        OFF_SHAPE on=2f
+        cmpb    $DOS_FLAG_MOST_OFF, dos_flag
+        jae     1f
+        incb    dos_flag
+1:      jmp     restore_tracked
+9:      retw
+2:      movb    $0, dos_flag
+        cmpb    $0, invert_ok
+        je      9b
         subb    %ch, %cl
         cmpb    $7, %cl
         setge   %al
         cmpb    inverted, %al
-        je      .Lshape_on
+        je      9b
         movb    %al, inverted
-        movw    $cursor1, %bx           /* every byte of both tables, all ten frames: */
-        movw    $FRAMES * (ROWS16 + ROWS8) / 4, %cx  /* cursor2 follows cursor1 */
-2:      notl    (%bx)
+ENDFUNC shape_request
+
+/* invert: every byte of both frame tables, all ten frames, between its
+ * normal and its inverted look (cursor2 follows cursor1).
+ * In: DS ours.  Clobbers: BX, CX and the flags. */
+LOCAL_FUNC invert
+        movw    $cursor1, %bx
+        movw    $FRAMES * (ROWS16 + ROWS8) / 4, %cx
+1:      notl    (%bx)
         addw    $4, %bx
-        loop    2b
-.Lshape_on:
-        movb    $0, dos_flag
+        loop    1b
         retw
-.Lshape_off:
-        cmpb    $DOS_FLAG_MOST_OFF, dos_flag
-        jae     1f
-        incb    dos_flag
-1:      jmp     restore_tracked_near
+ENDFUNC invert

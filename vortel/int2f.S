@@ -2,9 +2,8 @@
  * never passes them on; follows Windows' enhanced-mode start and end
  * broadcasts; passes every other request on untouched.
  */
-#include "dos/bda.h"
+#include "vortel/resident.inc"
 #include "dos/irq.inc"
-#include "vortel/asm-consts.h"
 
 /* A request's function number: AL of its AX. */
 #define MUX_FN(request) ((request) & 0xff)
@@ -19,62 +18,89 @@
  */
         .section .resident.text,"ax",@progbits
         .code16
-        .globl  entry_2f
-entry_2f:
+
+/* entry_2f: the vector's entry, which sorts the requests.  FD0Ah, the
+ * last, continues into mux_set_rate. */
+FUNC entry_2f
         pushfw                          /* the flags as they came, for the pass-on */
         cmpb    $MUX_ID, %ah
-        jne     .Lmux_foreign
+        jne     mux_foreign
         cmpb    $MUX_FN(MUX_SET_RATE) + 1, %al
-        jae     .Lmux_drop              /* FD0Bh-FDFFh: ours, nothing to do */
+        jae     mux_drop                /* FD0Bh-FDFFh: ours, nothing to do */
         cmpb    $MUX_FN(MUX_INSTALL_CHECK), %al
-        je      .Lmux_install
+        je      mux_install_check
         cmpb    $MUX_FN(MUX_SET_FRAME), %al
-        je      .Lmux_frame
+        je      mux_set_frame
         cmpb    $MUX_FN(MUX_SET_COLOUR), %al
-        je      .Lmux_colour
+        je      mux_set_colour
         cmpb    $MUX_FN(MUX_NO_INVERT), %al
-        je      .Lmux_no_invert
+        je      mux_no_invert
         cmpb    $MUX_FN(MUX_STATUS), %al
-        je      .Lmux_status
+        je      mux_status
         cmpb    $MUX_FN(MUX_SET_IDLE), %al
-        je      .Lmux_idle
+        je      mux_set_idle
         cmpb    $MUX_FN(MUX_SET_RATE), %al
-        jne     .Lmux_generic           /* FD01h, FD03h, FD04h, FD08h */
+        jne     mux_generic             /* FD01h, FD03h, FD04h, FD08h */
+ENDFUNC entry_2f
+
+/* The requests answered in place: CL is the setting (FD0Ah, FD09h,
+ * FD05h), the flags word kept at entry is dropped, nothing else changes. */
+LOCAL_FUNC mux_set_rate
         decb    %cl                     /* ticks per frame - 1; 0 counts as 1 */
         movb    %cl, %cs:frame_hold
         incb    %cl
         popfw
         iretw
-.Lmux_idle:
+ENDFUNC mux_set_rate
+
+LOCAL_FUNC mux_set_idle
         movb    %cl, %cs:idle_wait
         popfw
         iretw
-.Lmux_colour:
+ENDFUNC mux_set_idle
+
+LOCAL_FUNC mux_set_colour
         movb    %cl, %cs:attr
         popfw
         iretw
-.Lmux_no_invert:
+ENDFUNC mux_set_colour
+
+LOCAL_FUNC mux_no_invert
         movb    $0, %cs:invert_ok
         popfw
         iretw
-.Lmux_install:
-        movw    $MUX_INSTALLED, %ax
-.Lmux_drop:
-        popfw
-.Lmux_done:
-        iretw
+ENDFUNC mux_no_invert
 
-.Lmux_foreign:
+/* mux_install_check: AX = MUX_INSTALLED, then as mux_drop. */
+LOCAL_FUNC mux_install_check
+        movw    $MUX_INSTALLED, %ax
+ENDFUNC mux_install_check
+
+/* mux_drop: back to the caller, the flags word kept at entry dropped. */
+LOCAL_FUNC mux_drop
+        popfw
+        iretw
+ENDFUNC mux_drop
+
+/* mux_foreign: another program's request.  Windows' broadcasts are
+ * followed (its end through mux_generic), and everything goes on to the
+ * previous handler (mux_pass_on, which follows). */
+LOCAL_FUNC mux_foreign
         cmpw    $WIN_ENHANCED_START, %ax
         jne     1f
         movb    $1, %cs:win
 1:      cmpw    $WIN_ENHANCED_END, %ax
-        je      .Lmux_generic
+        je      mux_generic
         cmpw    $WIN_END, %ax
-        je      .Lmux_generic
-.Lmux_pass_on:
+        je      mux_generic
+ENDFUNC mux_foreign
+
+/* mux_pass_on: the previous handler, with the caller's registers and the
+ * flags as at entry. */
+LOCAL_FUNC mux_pass_on
         popfw
         ljmpw   *%cs:oldint2f
+ENDFUNC mux_pass_on
 
 /* The requests that call out run on the caller's stack, as the in-place
  * ones do: PUSHAL's block, DS and ES go below the flags word pushed at
@@ -88,10 +114,8 @@ entry_2f:
         .set    .Lmux_es, 0             /* the frame: ES, DS, PUSHAL's block, the flags word */
         .set    .Lmux_ax, 4 + REGS_EAX
         .set    .Lmux_flags, 4 + REGS_PUSHAL_SIZE
-.Lmux_generic:
-        pushal
-        pushw   %ds
-        pushw   %es
+LOCAL_FUNC mux_generic
+        SAVE_REGS
         movw    %sp, %bp
         pushw   %cs
         popw    %ds
@@ -101,62 +125,67 @@ entry_2f:
         cmpb    $MUX_ID, %ah
         je      1f
         movb    $0, win                 /* Windows' end: our keyboard rate again */
-        call    set_typematic_near
-        popw    %es
-        popw    %ds
-        popal
-        jmp     .Lmux_pass_on
+        call    set_typematic
+        RESTORE_REGS
+        jmp     mux_pass_on
 1:      cmpb    $MUX_FN(MUX_REMOVE), %al
-        je      .Lmux_remove
+        je      mux_remove
         cmpb    $MUX_FN(MUX_OFF), %al
-        jne     .Lmux_on
+        jne     mux_on
+ENDFUNC mux_generic
 
-/* FD03h: drawing stops at once and the hooks left in a chain (under a
+/* mux_off, FD03h (mux_generic continues into it): drawing stops at once and the hooks left in a chain (under a
  * program hooked later) only pass calls on; the cursor cell and glyph are
  * given back; our hooks on 29h, 10h and 1Ch come out wherever they are
  * still on top; the hardware cursor is shown through INT 10h as it now
  * stands.  16h and 2Fh stay so that FD04h/FD01h still work. */
+LOCAL_FUNC mux_off
         movb    $1, %al
         movb    %al, dos_flag
         movb    %al, switched_off
-        call    restore_tracked_near
+        call    restore_tracked
         call    put_back_own_glyph
         movb    $0, %al                 /* out */
         call    move_drawing_hooks
-        call    .Lshow_hardware_cursor
-        jmp     .Lmux_return
+        call    show_hardware_cursor
+        jmp     mux_return
+ENDFUNC mux_off
 
-/* FD04h, FD08h: the drawing hooks go back where they can.  The cursor is
+/* mux_on, FD04h and FD08h: the drawing hooks go back where they can.  The cursor is
  * drawn again only when all three are in the chain again (a hook that
  * switching off could not take out never left it); otherwise the driver
  * stays off and the hardware cursor shows.  FD08h says which in AX: 0
  * drawing, 1 the hardware cursor.  The tick finds the hardware cursor
  * shown and hides it again. */
-.Lmux_on:
+LOCAL_FUNC mux_on
         movb    $0xff, %al              /* in */
         call    move_drawing_hooks
-        call    set_typematic_near
+        call    set_typematic
         cmpb    $0, unhooked
         je      1f
-        call    .Lshow_hardware_cursor
+        call    show_hardware_cursor
         movw    $MUX_ON_HARDWARE_CURSOR, %ax
         jmp     2f
 1:      xorw    %ax, %ax                /* MUX_ON_DRAWING */
         movb    %al, dos_flag
         movb    %al, switched_off
 2:      cmpb    $MUX_FN(MUX_ON_REPORTED), .Lmux_ax(%bp)
-        jne     .Lmux_return
+        jne     mux_return
         movw    %ax, .Lmux_ax(%bp)
-.Lmux_return:
-        popw    %es
-        popw    %ds
-        popal
+ENDFUNC mux_on
+
+/* mux_return: back to the caller with the registers as left in the frame
+ * (mux_on continues into it). */
+LOCAL_FUNC mux_return
+        RESTORE_REGS
         popfw
         iretw
+ENDFUNC mux_return
 
-/* A visible hardware cursor for the current character height: the last
- * two scan lines of the cell. */
-.Lshow_hardware_cursor:
+/* show_hardware_cursor: a visible hardware cursor for the current
+ * character height, the last two scan lines of the cell, through INT 10h
+ * as it now stands.  Clobbers: AX, CX, ES and the flags. */
+LOCAL_FUNC show_hardware_cursor
         pushw   $BDA_SEGMENT
         popw    %es
         movb    %es:BDA_LINE_MODE, %cl  /* the character height */
@@ -165,8 +194,10 @@ entry_2f:
         movw    $0x0100, %ax
         int     $0x10
         retw
+ENDFUNC show_hardware_cursor
 
-/* FD01h granted: DOS's INT 21h handler is chained to with the caller's
+/* mux_remove, FD01h, refused unless every vector still holds our entry.
+ * Granted: DOS's INT 21h handler is chained to with the caller's DOS's INT 21h handler is chained to with the caller's
  * registers but for the release of our block (AX = 4900h, ES = ourpsp),
  * so that no code of ours runs in memory that DOS has taken back.  DOS
  * returns to 12 bytes of code left on the caller's stack below the frame,
@@ -181,14 +212,14 @@ entry_2f:
  *      B8 ax           mov ax, caller's AX
  *      CF              iret
  * then the frame, the flags word and the caller's own IRET frame. */
-.Lmux_remove:
+LOCAL_FUNC mux_remove
         call    all_hooks_own
-        jne     .Lmux_return            /* refused: everything back as passed */
+        jne     mux_return              /* refused: everything back as passed */
         movb    $1, switched_off        /* a tick from here on must not draw again */
-        call    restore_tracked_near
+        call    restore_tracked
         call    put_back_own_glyph
         call    put_back_all_hooks
-        call    .Lshow_hardware_cursor  /* INT 10h is the previous handler again */
+        call    show_hardware_cursor    /* INT 10h is the previous handler again */
         movw    $0x3521, %ax
         int     $0x21
         movw    %bx, mux_chain
@@ -225,16 +256,18 @@ entry_2f:
         movw    $0x4900, %ax
         movw    %cs:ourpsp, %es
         ljmpw   *%cs:mux_chain
+ENDFUNC mux_remove
 
         .pushsection .resident.data,"aw",@progbits
         .balign 2
 mux_chain:      .long   0
         .popsection
 
-/* The four flags are 0 or 1 each and are shifted into DH one after
- * another; SI is built in AX before AX gets its answer.  The caller's DS
- * is kept on its stack below the flags meanwhile. */
-.Lmux_status:
+/* mux_status, FD07h: the answer in registers (vortel/multiplex.h).  The
+ * four flags are 0 or 1 each and are shifted into DH one after another; SI
+ * is built in AX before AX gets its answer.  The caller's DS is kept on
+ * its stack below the flags meanwhile. */
+LOCAL_FUNC mux_status
         pushw   %ds
         pushw   %cs
         popw    %ds
@@ -257,13 +290,15 @@ mux_chain:      .long   0
         popw    %ds
         popfw
         iretw
+ENDFUNC mux_status
 
-/* Out-of-range frame or row numbers are dropped rather than stored
+/* mux_set_frame, FD02h: a frame row or the last frame index.
+ * Out-of-range frame or row numbers are dropped rather than stored
  * somewhere else in (or past) the tables, and a last-frame index above the
  * tables is cut to their last frame.  While a tall shape has the tables
  * inverted, a row is stored inverted too, so that the frames sent look as
  * they would had they been there from the start. */
-.Lmux_frame:
+LOCAL_FUNC mux_set_frame
         cmpw    $MUX_LAST_FRAME, %bx
         jne     1f
         movb    %cl, %cs:size
@@ -300,19 +335,18 @@ mux_chain:      .long   0
         popw    %ax
         popfw
         iretw
+ENDFUNC mux_set_frame
 
-/* The keyboard repeat rate that start-up sets: 250 ms delay, rate code 6.
- * It goes straight to the previous INT 16h handler, called as an interrupt.
- * A near routine of the multiplex entry; it changes AX and BX.
- */
-        .section .resident.text,"ax",@progbits
-        .code16
-set_typematic_near:
+/* set_typematic: the keyboard repeat rate that start-up sets, 250 ms
+ * delay and rate code 6, straight from the previous INT 16h handler,
+ * called as an interrupt.  Clobbers: AX, BX and the flags. */
+LOCAL_FUNC set_typematic
         movw    $0x0305, %ax
         movw    $0x0006, %bx
         pushfw
         lcallw  *%cs:oldint16
         retw
+ENDFUNC set_typematic
 
 /* The multiplex hook's table of the five hooks (vortel/hooks.def), one
  * entry of HOOK_SIZE bytes each, in the order of their slots: the vector,
@@ -340,42 +374,42 @@ hooks:
 hooks_end:
         .subsection 0
 
-/* Switching off (AL = 00h): our drawing hooks come out wherever they are
- * still on top, and their bits go into `unhooked`.  Switching on
- * (AL = FFh): they go back only where the vector still holds exactly the
- * handler we had saved (anything hooked on top since is left alone), and
- * their bits come out.
- *
- * The walks over the table, near routines of the multiplex entry: SI
- * walks the table, AX, BX, CX, DX and ES change.  Vectors are read and set
- * through INT 21h AH=35h/25h; DS is our segment, so DS:DX is already right
- * for our own entries.  move_drawing_hooks takes 00h (out) or FFh (in) in
- * AL.
+/* The walks over the table, for the multiplex hook's requests: SI walks
+ * the table.  Vectors are read and set through INT 21h AH=35h/25h; DS is
+ * our segment, so DS:DX is already right for our own entries.  Each
+ * clobbers AX, BX, CX, DX, SI, ES and the flags.
  */
         .section .resident.text,"ax",@progbits
         .code16
-/* ZF: every vector holds our entry (the loop ran to the end). */
-all_hooks_own:
+
+/* all_hooks_own: ZF set when every vector holds our entry (the loop ran to
+ * the end). */
+LOCAL_FUNC all_hooks_own
         movw    $hooks, %si
-1:      call    .Lhook_is_own
+1:      call    hook_is_own
         jne     2f
         addw    $HOOK_SIZE, %si
         cmpw    $hooks_end, %si
         jne     1b
 2:      retw
+ENDFUNC all_hooks_own
 
-put_back_all_hooks:
+/* put_back_all_hooks: every vector gets the handler saved for it. */
+LOCAL_FUNC put_back_all_hooks
         movw    $hooks, %si
-1:      call    .Lhook_to_old
+1:      call    hook_to_old
         addw    $HOOK_SIZE, %si
         cmpw    $hooks_end, %si
         jne     1b
         retw
+ENDFUNC put_back_all_hooks
 
-/* The vector must hold ours (switching off) or the saved handler
- * (switching on), and gets the other; the bit goes into `unhooked`, or
- * out of it. */
-move_drawing_hooks:
+/* move_drawing_hooks: switching off (AL = 00h), our drawing hooks come
+ * out wherever they are still on top, and their bits go into `unhooked`;
+ * switching on (AL = FFh), they go back only where the vector still holds
+ * exactly the handler we had saved (anything hooked on top since is left
+ * alone), and their bits come out. */
+LOCAL_FUNC move_drawing_hooks
         movw    $hooks, %si
         movb    %al, %cl                /* INT 21h AH=25h/35h keep CX */
 1:      movb    HOOK_BIT(%si), %ch      /* the hook's bit in `unhooked` */
@@ -383,54 +417,60 @@ move_drawing_hooks:
         jz      3f
         testb   %cl, %cl
         jnz     2f
-        call    .Lhook_is_own
+        call    hook_is_own
         jne     3f
-        call    .Lhook_to_old
+        call    hook_to_old
         orb     %ch, unhooked
         jmp     3f
-2:      call    .Lvector
+2:      call    hook_vector
         cmpw    HOOK_SAVED(%si), %bx
         jne     3f
         cmpw    HOOK_SAVED+2(%si), %ax
         jne     3f
         movw    HOOK_ENTRY(%si), %dx    /* DS:DX = our entry */
-        call    .Lset_vector
+        call    set_hook_vector
         notb    %ch
         andb    %ch, unhooked
 3:      addw    $HOOK_SIZE, %si
         cmpw    $hooks_end, %si
         jne     1b
         retw
+ENDFUNC move_drawing_hooks
 
-/* AX:BX = the vector of the hook at SI. */
-.Lvector:
+/* hook_vector: AX:BX := the vector of the hook at SI. */
+LOCAL_FUNC hook_vector
         movb    HOOK_VECTOR(%si), %al
         movb    $0x35, %ah
         int     $0x21
         movw    %es, %ax
         retw
+ENDFUNC hook_vector
 
-/* ZF: the vector of the hook at SI holds our entry. */
-.Lhook_is_own:
-        call    .Lvector
+/* hook_is_own: ZF set when the vector of the hook at SI holds our entry. */
+LOCAL_FUNC hook_is_own
+        call    hook_vector
         cmpw    HOOK_ENTRY(%si), %bx
         jne     1f
         cmpw    dos_self_seg, %ax
 1:      retw
+ENDFUNC hook_is_own
 
-/* The vector of the hook at SI gets the handler saved for it. */
-.Lhook_to_old:
+/* hook_to_old: the vector of the hook at SI gets the handler saved for
+ * it. */
+LOCAL_FUNC hook_to_old
         movw    HOOK_SAVED(%si), %dx
         pushw   %ds
         movw    HOOK_SAVED+2(%si), %ds
-        call    .Lset_vector
+        call    set_hook_vector
         popw    %ds
         retw
+ENDFUNC hook_to_old
 
-/* The vector of the hook at SI (read through CS: DS may be the handler's)
- * gets DS:DX. */
-.Lset_vector:
+/* set_hook_vector: the vector of the hook at SI (read through CS: DS may
+ * be the handler's) gets DS:DX. */
+LOCAL_FUNC set_hook_vector
         movb    %cs:HOOK_VECTOR(%si), %al
         movb    $0x25, %ah
         int     $0x21
         retw
+ENDFUNC set_hook_vector

@@ -4,43 +4,39 @@
  * glyph with the next frame laid over the covered character; then it
  * chains to the previous tick handler.
  *
- * Assembly throughout, in 16-bit registers: the same logic in -m16 C++
- * took about 1,300 bytes against 820 here, and 289 instructions on a still
- * drawing tick against 204 (operand and address size prefixes, 32-bit
- * promotions, a far call and its prologue).  A cell offset is
- * (row x columns + col) x 2 in 16 bits, so a row above row 0 wraps to the
- * end of the segment; every access refuses offsets of 8000h and above (sign
- * set), which keeps it inside the colour text window B800:0000-7FFF.
+ * Assembly throughout, in 16-bit registers (docs/bench.md has the figures
+ * against -m16 C++).  Every access to a cell refuses offsets of 8000h and
+ * above (sign set, see CELL_OFFSET), which keeps it inside the colour text
+ * window B800:0000-7FFF.
+ *
+ * The routines below run with DS and ES at our segment and GS at the BIOS
+ * data area unless they say otherwise.
  */
-#include "dos/bda.h"
-#include "vortel/asm-consts.h"
+#include "vortel/resident.inc"
 #include "dos/irq.inc"
 
-/* The entry: the registers saved on the interrupted stack, our own stack
- * and data segment, the body, then the previous handler with everything as
- * it came.  Interrupts stay disabled from here until the body has done the
- * cell work.  A tick that arrives while one is still running (a BIOS that
- * acknowledges IRQ 0 before calling INT 1Ch) is chained on untouched rather
- * than allowed to clobber the one in progress.
- *
- * The body runs with DS and ES at our segment, GS at the BIOS data area and
- * FS at the text screen once it has looked for the cursor, and may change
- * every general register: the way out restores them all.
- */
         .section .resident.text,"ax",@progbits
         .code16
-        .globl  entry_1c
-entry_1c:
+
+/* entry_1c: the vector's entry.  The registers saved on the interrupted
+ * stack, our own stack and data segment, timer, then the previous handler
+ * with everything as it came.  A tick that arrives while one is still
+ * running (a BIOS that acknowledges IRQ 0 before calling INT 1Ch) is
+ * chained on untouched rather than allowed to clobber the one in progress.
+ *
+ * The way out runs as timer left the interrupt flag (enabled after a
+ * drawing tick); POPFW disables interrupts again, with the flags as they
+ * came, right before the jump.  A tick that comes in before the stack is
+ * the interrupted one again finds tick_busy set and is passed straight on;
+ * one that comes in after it runs as any other, below the registers still
+ * to be popped (tick_sp and tick_ss have been read by then). */
+FUNC entry_1c
         cli
         pushfw
         cmpb    $0, %cs:tick_busy
-        jne     .Ltick_busy
+        jne     1f
         movb    $1, %cs:tick_busy
-        pushal
-        pushw   %ds
-        pushw   %es
-        pushw   %fs
-        pushw   %gs
+        SAVE_ALL_REGS
         movw    %sp, %cs:tick_sp
         movw    %ss, %cs:tick_ss
         IRQ_SWITCH_STACK_16
@@ -48,75 +44,139 @@ entry_1c:
         movw    %ax, %es
         IRQ_CLAIM_STACK %bx
         cld
+        call    timer
+        popw    irq_stack_ptr
+        lssw    tick_sp, %sp            /* and SS, from tick_ss */
+        movb    $0, tick_busy
+        RESTORE_ALL_REGS
+1:      popfw                           /* flags as at entry, interrupts off */
+        ljmpw   *%cs:oldtimer
+ENDFUNC entry_1c
 
-/* Nothing while Windows runs or switched off, which the driver also is
- * until installation has hooked every vector: it hooks INT 1Ch before
- * INT 10h, and a tick in between must not send its shape request straight
- * to the BIOS, which would show the hardware cursor. */
-        cmpw    $0, chain_only
-        jne     .Ltick_done
-        pushw   $BDA_SEGMENT  /* GS: the BIOS data area throughout */
-        popw    %gs
-        cmpb    $3, %gs:BDA_VIDEO_MODE  /* mode, signed: above 3 draws nothing */
-        jg      .Ltick_height
-        movb    %gs:BDA_LINE_MODE, %dl
-        movw    %gs:BDA_CURSOR_END, %cx   /* the BIOS's shape: CH start, CL end */
-        cmpb    old_mode, %dl
-        jne     .Ltick_font
-        testb   $0x20, %ch              /* hidden by bit 5 */
-        jnz     .Ltick_follow
-        cmpb    %cl, %ch
-        ja      .Ltick_follow           /* or by a start below the end */
-
-/* A new font or mode, or the hardware cursor shown (a mode set, a font
+/* timer: one tick's work, in order: follow_cursor, draw_cursor,
+ * next_frame, compose_glyph, new_height.  Nothing while Windows runs or
+ * switched off, which the driver also is until installation has hooked
+ * every vector: it hooks INT 1Ch before INT 10h, and a tick in between
+ * must not send its shape request straight to the BIOS, which would show
+ * the hardware cursor.  Only new_height in a mode above 3 (signed: the
+ * colour text modes are 0-3).
+ *
+ * A new font or mode, or the hardware cursor shown (a mode set, a font
  * load even at the same height): the slot holds the character's own glyph
  * again, taken with interrupts enabled, as the composition runs, so that
  * this rare path does not hold them off longer than a drawing tick.  With
  * the height unchanged the hardware cursor is hidden again by asking for
- * the shape the BIOS set, which the video hook keeps as the one to report. */
-.Ltick_font:
-        sti
+ * the shape the BIOS set, which the video hook keeps as the one to report.
+ *
+ * In: DS and ES ours, interrupts disabled.  Out: the interrupt flag
+ * enabled after a drawing tick.  Clobbers: every general register, FS, GS
+ * and the flags.  Ends in new_height, which follows it. */
+LOCAL_FUNC timer
+        cmpw    $0, chain_only
+        jne     9f
+        pushw   $BDA_SEGMENT
+        popw    %gs
+        cmpb    $3, %gs:BDA_VIDEO_MODE
+        jg      new_height
+        movb    %gs:BDA_LINE_MODE, %dl
+        movw    %gs:BDA_CURSOR_END, %cx /* the BIOS's shape: CH start, CL end */
+        cmpb    old_mode, %dl
+        jne     1f
+        BIOS_CURSOR hidden=2f
+1:      sti
         movw    %cx, %bp
         movb    %dl, %bh
         movb    $0, %bl
-        call    copy_glyph_near
+        call    copy_glyph
         movw    %bp, %cx
         movb    %bh, %dl
         cli
         movw    $0, composed            /* and drawn: the width may have changed with the mode */
         cmpb    old_mode, %dl
-        jne     .Ltick_height
+        jne     new_height
+        call    request_shape
+9:      retw
+
+2:      call    follow_cursor
+        cmpb    $0, dos_flag            /* only tracking while the screen is written */
+        jne     9b                      /* or the cursor is off: the height is old_mode */
+        call    draw_cursor
+        call    next_frame
+        call    compose_glyph
+ENDFUNC timer
+
+/* new_height: a new height (a font or mode change, and the first tick):
+ * one tick without drawing, and a shape request that the video hook turns
+ * into a hidden hardware cursor and a drawn cursor switched on again; but
+ * a program whose last shape request switched the cursor off, with no
+ * console output since (a full-screen program started right after
+ * installation), keeps it off, unless the BIOS has shown its own cursor
+ * since (a mode set), which the program then expects.  The request itself
+ * runs with interrupts enabled, as after a drawing tick: the video hook
+ * disables them for its own work, and the BIOS may enable them again
+ * inside.
+ *
+ * Out: old_mode = the character height.  Clobbers: AX, BX, CX, DX, SI and
+ * the flags. */
+LOCAL_FUNC new_height
+        movb    %gs:BDA_LINE_MODE, %bl
+        cmpb    old_mode, %bl
+        je      9f
+        movw    old_shape, %si          /* the last request, kept */
+        movb    dos_flag, %dl           /* DL = dos_flag held, DH = 1: keep it off */
+        movb    $0, %dh
+        testb   %dl, %dl
+        jz      2f
+        movw    %si, %cx
+        OFF_SHAPE on=2f
+        movw    %gs:BDA_CURSOR_END, %cx /* and the BIOS's own not shown */
+        BIOS_CURSOR shown=2f
+        incb    %dh
+2:      movw    $0x0809, %cx
+        sti
+        call    request_shape
+        testb   %dh, %dh
+        jz      9f
+        movw    %si, old_shape
+        movb    %dl, dos_flag
+9:      movb    %bl, old_mode
+        retw
+ENDFUNC new_height
+
+/* request_shape: INT 10h AH=01h with the shape in CX, through the whole
+ * chain, our video hook first: the BIOS gets a hidden cursor, and the
+ * drawing is on again.  In: CX the shape.  Clobbers: AX and the flags. */
+LOCAL_FUNC request_shape
         movw    $0x0100, %ax
         int     $0x10
         movb    $0, dos_flag
-        jmp     .Ltick_done
+        retw
+ENDFUNC request_shape
 
-/* Clean-up around the tracked position and tracking: a cursor character
- * directly above or below (left there by a scroll or put there by a
- * program) gets the covered character back, one carried further is looked
- * for when the tracked cell has lost it, and the tracked cell gets its own
- * character back once the BIOS cursor has left it.  Then DI = the cell to
- * draw, BP = the bytes per row, FS = the text screen. */
-.Ltick_follow:
-        movzbw  %gs:BDA_COLUMNS, %cx  /* CX = columns */
-        movw    %gs:BDA_CUR_CURSOR_COL, %dx   /* DL column, DH row */
+/* follow_cursor: the clean-up around the tracked position, and tracking.
+ * A cursor character directly above or below (left there by a scroll or
+ * put there by a program) gets the covered character back, one carried
+ * further is looked for when the tracked cell has lost it, and the tracked
+ * cell gets its own character back once the BIOS cursor has left it.
+ *
+ * Out: DI = the cell to draw, BP = the bytes per row, FS = the text
+ * screen.  Clobbers: AX, BX, CX, DX, SI and the flags. */
+LOCAL_FUNC follow_cursor
+        movzbw  %gs:BDA_COLUMNS, %cx    /* CX = columns */
+        movw    %gs:BDA_CUR_CURSOR_COL, %dx  /* DL column, DH row */
         movw    %cx, %bp
         addw    %bp, %bp
         movw    $TEXT_WINDOW_END, %di   /* no cell tracked: outside the window */
         pushw   $TEXT_SEGMENT
         popw    %fs
         cmpb    $0, tracking
-        je      .Ltick_adopt
-        movb    cursor_row, %al
-        mulb    %cl
-        movzbw  cursor_col, %bx
-        addw    %ax, %bx
-        addw    %bx, %bx                /* the cell offset, in 16 bits */
+        je      2f
+        CELL_OFFSET cursor_row, cursor_col, %cl, %bx
         movw    %bx, %di
         subw    %bp, %bx
-        call    restore_cell_near       /* the row above */
+        call    restore_cell            /* the row above */
         leaw    (%bp,%di), %bx
-        call    restore_cell_near       /* the row below */
+        call    restore_cell            /* the row below */
         cmpb    $0, drawn               /* (drawn only ever names a cell in the window) */
         je      1f
         movb    %fs:(%di), %al
@@ -127,33 +187,32 @@ entry_1c:
         call    restore_carried
         popw    %cx
 1:      cmpw    cursor_pos, %dx
-        je      .Ltick_tracked
-.Ltick_adopt:
-        movw    %di, %bx
-        call    restore_cell_near       /* the cell the cursor left */
+        je      9f
+2:      movw    %di, %bx
+        call    restore_cell            /* the cell the cursor left */
         movw    $0x0100, drawn          /* drawn 0, tracking 1 */
         movw    %dx, cursor_pos
-        movb    %dh, %al
-        mulb    %cl
-        movb    $0, %dh
-        addw    %dx, %ax
-        addw    %ax, %ax
-        movw    %ax, %di
-.Ltick_tracked:
-        cmpb    $0, dos_flag            /* only tracking while the screen is written */
-        jne     .Ltick_done             /* or the cursor is off: the height is old_mode */
+        CELL_OFFSET %dh, %dl, %cl, %di
+9:      retw
+ENDFUNC follow_cursor
 
-/* The cursor character into the cell at DI, keeping what it covers.  The
- * colour rule: a background of 8-15 reads as negative after the arithmetic
- * shift, so it never equals `attr` and always takes the cursor colour; a
- * background 0-7 equal to `attr` keeps its foreground. */
-.Ltick_draw:
+/* draw_cursor: the cursor character into the cell at DI, keeping what it
+ * covers; then interrupts are enabled.  The colour rule: a background of
+ * 8-15 reads as negative after the arithmetic shift, so it never equals
+ * `attr` and always takes the cursor colour; a background 0-7 equal to
+ * `attr` keeps its foreground.  Just drawn: the cells to its left and
+ * above are noted, as restore_carried looks for them.
+ *
+ * In: DI the cell, BP the bytes per row, FS the text screen, interrupts
+ * disabled.  Out: interrupts enabled.  Clobbers: AX, BL, SI and the
+ * flags. */
+LOCAL_FUNC draw_cursor
         testw   %di, %di
-        js      .Ltick_drawn            /* outside the window */
+        js      3f                      /* outside the window */
         movb    %fs:(%di), %al
         movb    remap_char, %ah
         cmpb    %ah, %al
-        je      .Ltick_drawn
+        je      3f
         movb    %al, character
         movb    %ah, %fs:(%di)
         movb    %fs:1(%di), %al
@@ -171,32 +230,34 @@ entry_1c:
         addb    %ah, %al
 1:      movb    %al, %fs:1(%di)
 2:      movb    $2, drawn
-.Ltick_drawn:
-        sti
+3:      sti
         cmpb    $2, drawn
-        jne     .Ltick_frame
-        /* Just drawn: the cells to its left and above, as restore_carried
-         * looks for them. */
+        jne     9f
         movb    $1, drawn
         leaw    -2(%di), %si
-        call    .Lcell_word
+        call    cell_word
         movw    %ax, drawn_left
         movw    %di, %si
         subw    %bp, %si
-        call    .Lcell_word
+        call    cell_word
         movw    %ax, drawn_above
+9:      retw
+ENDFUNC draw_cursor
 
-/* Whether this tick moves the animation on.  With an idle wait, keys being
- * typed (the keyboard buffer's tail moved since the last tick) hold the
- * animation at frame 0, and it resumes `idle_wait` ticks after the last
- * key.  With a frame hold, each frame stays for `frame_hold` ticks more.
- * Then frames 0 to `size`, never past the tables whatever `size` holds. */
-.Ltick_frame:
+/* next_frame: whether this tick moves the animation on.  With an idle
+ * wait, keys being typed (the keyboard buffer's tail moved since the last
+ * tick) hold the animation at frame 0, and it resumes `idle_wait` ticks
+ * after the last key.  With a frame hold, each frame stays for
+ * `frame_hold` ticks more.  Then frames 0 to `size`, never past the tables
+ * whatever `size` holds.
+ *
+ * Out: cur_char_num the frame to show.  Clobbers: AX, DX and the flags. */
+LOCAL_FUNC next_frame
         cmpw    $0, idle_wait           /* and frame_hold */
-        je      .Ltick_advance
+        je      .Lframe_advance
         movb    idle_wait, %al
         testb   %al, %al
-        jz      .Ltick_hold
+        jz      .Lframe_hold
         movw    %gs:BDA_KBD_TAIL, %dx
         movb    quiet_ticks, %ah
         cmpw    %dx, last_keys
@@ -209,17 +270,17 @@ entry_1c:
         decb    %ah
 2:      movb    %ah, quiet_ticks
         testb   %ah, %ah
-        jz      .Ltick_hold
+        jz      .Lframe_hold
         movw    $0, cur_char_num        /* and rate_ticks */
-        jmp     .Ltick_compose
-.Ltick_hold:
+        retw
+.Lframe_hold:
         movb    rate_ticks, %al
         cmpb    frame_hold, %al
         jae     1f
         incb    rate_ticks
-        jmp     .Ltick_compose
+        retw
 1:      movb    $0, rate_ticks
-.Ltick_advance:
+.Lframe_advance:
         movb    size, %al
         cmpb    $FRAMES - 1, %al
         jbe     1f
@@ -230,17 +291,21 @@ entry_1c:
         jbe     2f
         movb    $0, %ah
 2:      movb    %ah, cur_char_num
+        retw
+ENDFUNC next_frame
 
-/* The cursor glyph: rows of the covered glyph above the frame copied as
- * they are, then the frame OR-ed over the covered glyph's bottom rows.  A
- * 16-line cell takes a 16-row frame, every other height an 8-row one.
- * Heights above 32 are taken as 32, the most a glyph slot holds.  Both
- * slots are in plane 2 at A000h; the frame is in our own segment, reached
- * with a CS override while DS and ES point at the font.  The row counts
- * are multiples of 4, so the overlay goes four rows at a time. */
-.Ltick_compose:
-        movw    $open_values, %si
-        call    font_plane_near
+/* compose_glyph: the cursor glyph.  Rows of the covered glyph above the
+ * frame copied as they are, then the frame OR-ed over the covered glyph's
+ * bottom rows.  A 16-line cell takes a 16-row frame, every other height an
+ * 8-row one.  Heights above 32 are taken as 32, the most a glyph slot
+ * holds.  Both slots are in plane 2 at A000h; the frame is in our own
+ * segment, reached with a CS override while DS and ES point at the font.
+ * The row counts are multiples of 4, so the overlay goes four rows at a
+ * time.
+ *
+ * Clobbers: AX, BX, CX, DX, SI, DI and the flags. */
+LOCAL_FUNC compose_glyph
+        call    open_font_plane
         movb    %gs:BDA_LINE_MODE, %cl
         movw    $cursor1, %bx
         movb    $ROWS16, %dl
@@ -278,77 +343,17 @@ entry_1c:
         movw    %ss, %ax                /* our segment again */
         movw    %ax, %ds
         movw    %ax, %es
-        movw    $close_values, %si
-        call    font_plane_near
+        jmp     close_font_plane
+ENDFUNC compose_glyph
 
-/* A new height (a font or mode change, and the first tick): one tick
- * without drawing, and a shape request that the video hook turns into a
- * hidden hardware cursor and a drawn cursor switched on again; but a
- * program whose last shape request switched the cursor off, with no console
- * output since (a full-screen program started right after installation),
- * keeps it off, unless the BIOS has shown its own cursor since (a mode
- * set), which the program then expects.  The request itself runs with
- * interrupts enabled, as after a drawing tick: the video hook disables
- * them for its own work, and the BIOS may enable them again inside. */
-.Ltick_height:
-        movb    %gs:BDA_LINE_MODE, %bl
-        cmpb    old_mode, %bl
-        je      .Ltick_old_mode
-        movw    old_shape, %si          /* the last request, kept */
-        movb    dos_flag, %dl           /* DL = dos_flag held, DH = 1: keep it off */
-        movb    $0, %dh
-        testb   %dl, %dl
-        jz      2f
-        movw    %si, %cx                /* an off shape: bit 5 of the start line, */
-        testb   $0x20, %ch
-        jnz     1f
-        testb   %ch, %ch                /* or a start line with no end line */
-        jz      2f
-        testb   %cl, %cl
-        jnz     2f
-1:      movw    %gs:BDA_CURSOR_END, %cx   /* and the BIOS's own not shown */
-        testb   $0x20, %ch
-        jnz     1f
-        cmpb    %cl, %ch
-        jbe     2f
-1:      incb    %dh
-2:      movw    $0x0809, %cx
-        movw    $0x0100, %ax
-        sti
-        int     $0x10
-        movb    $0, dos_flag
-        testb   %dh, %dh
-        jz      .Ltick_old_mode
-        movw    %si, old_shape
-        movb    %dl, dos_flag
-.Ltick_old_mode:
-        movb    %bl, old_mode
-
-/* The way out runs as the body left the interrupt flag (enabled after a
- * drawing tick); POPFW disables interrupts again, with the flags as they
- * came, right before the jump.  A tick that comes in before the stack is
- * the interrupted one again finds tick_busy set and is passed straight on;
- * one that comes in after it runs as any other, below the registers still
- * to be popped (tick_sp and tick_ss have been read by then). */
-.Ltick_done:
-        popw    irq_stack_ptr
-        lssw    tick_sp, %sp            /* and SS, from tick_ss */
-        movb    $0, tick_busy
-        popw    %gs
-        popw    %fs
-        popw    %es
-        popw    %ds
-        popal
-.Ltick_busy:
-        popfw                           /* flags as at entry, interrupts off */
-        ljmpw   *%cs:oldtimer
-
-/* FS:BX: if the cell holds the cursor character, the covered character goes
- * back, and with a cursor colour set its own foreground too; ZF set then.
- * A cell outside the text window (BX 8000h and above) is left alone.  Any
- * DS; AL and the flags change. */
-        .globl  restore_cell_near
-restore_cell_near:
+/* restore_cell: if the cell at FS:BX holds the cursor character, the
+ * covered character goes back, and with a cursor colour set its own
+ * foreground too.  A cell outside the text window (BX 8000h and above) is
+ * left alone.
+ *
+ * In: FS:BX the cell, any DS.  Out: ZF set when the cell was given back.
+ * Clobbers: AL and the flags. */
+FUNC restore_cell
         testw   %bx, %bx
         js      1f
         movb    %fs:(%bx), %al
@@ -364,26 +369,32 @@ restore_cell_near:
         movb    %al, %fs:1(%bx)
         cmpb    %al, %al
 1:      retw
+ENDFUNC restore_cell
 
-/* A cursor character that a scroll of two rows or more carried away from
- * the tracked cell, through the BIOS or around it (a DOS shell writing the
- * screen itself), is found again in its column by the cells to its left and
- * above when it was drawn: a scroll moves rows whole.  The cell to its right
- * is no part of that: the cursor is often drawn in the middle of a line
- * that is still being written, whose rest then lands to its right.  A
- * cursor character that a program wrote itself has other neighbours and
- * stays.  Runs only on a tick that finds the tracked cell without the
- * cursor character, over the rows of the screen; BP = bytes per row, FS
- * the text screen, GS the BIOS data area.  AX, BX, CL, SI change. */
-.Lcell_word:                            /* AX := word at FS:SI, 0 outside the window */
+/* cell_word: AX := the word at FS:SI, 0 for a cell outside the window.
+ * Clobbers: the flags. */
+LOCAL_FUNC cell_word
         xorw    %ax, %ax
         testw   %si, %si
         js      1f
         movw    %fs:(%si), %ax
 1:      retw
+ENDFUNC cell_word
 
-restore_carried:
-        movb    %gs:BDA_LAST_ROW, %cl      /* CL = rows on the screen */
+/* restore_carried: a cursor character that a scroll of two rows or more
+ * carried away from the tracked cell, through the BIOS or around it (a DOS
+ * shell writing the screen itself), is found again in its column by the
+ * cells to its left and above when it was drawn: a scroll moves rows
+ * whole.  The cell to its right is no part of that: the cursor is often
+ * drawn in the middle of a line that is still being written, whose rest
+ * then lands to its right.  A cursor character that a program wrote itself
+ * has other neighbours and stays.  Runs only on a tick that finds the
+ * tracked cell without the cursor character, over the rows of the screen.
+ *
+ * In: BP the bytes per row, FS the text screen.  Clobbers: AX, BX, CL, SI
+ * and the flags. */
+LOCAL_FUNC restore_carried
+        movb    %gs:BDA_LAST_ROW, %cl   /* CL = rows on the screen */
         incb    %cl
         movzbw  cursor_col, %bx
         addw    %bx, %bx                /* BX = the column's cell in row 0 */
@@ -393,26 +404,26 @@ restore_carried:
         cmpb    remap_char, %al
         jne     2f
         leaw    -2(%bx), %si
-        call    .Lcell_word
+        call    cell_word
         cmpw    drawn_left, %ax
         jne     2f
         movw    %bx, %si
         subw    %bp, %si
-        call    .Lcell_word
+        call    cell_word
         cmpw    drawn_above, %ax
         jne     2f
-        jmp     restore_cell_near       /* found: its own character and colour back */
+        jmp     restore_cell            /* found: its own character and colour back */
 2:      addw    %bp, %bx
         decb    %cl
         jnz     1b
 3:      retw
+ENDFUNC restore_carried
 
-/* The 32 bytes of the cursor character's glyph slot in plane 2 and
- * own_glyph: BL = 0 copies out of the font, anything else back into it.
- * DS ours; AX, CX, DX, SI, DI and the flags change. */
-copy_glyph_near:
-        movw    $open_values, %si
-        call    font_plane_near
+/* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
+ * and own_glyph: BL = 0 copies out of the font, anything else back into
+ * it.  In: DS ours, any GS.  Clobbers: AX, CX, DX, SI, DI and the flags. */
+LOCAL_FUNC copy_glyph
+        call    open_font_plane
         pushw   %ds
         pushw   %es
         movb    remap_char, %dh
@@ -434,24 +445,24 @@ copy_glyph_near:
         rep movsl
         popw    %es
         popw    %ds
-        movw    $close_values, %si
-        jmp     font_plane_near
+        jmp     close_font_plane
+ENDFUNC copy_glyph
 
-/* The cursor character's own glyph back into the font, if the tick has
- * composed over it since it was taken.  For the multiplex hook: DS ours;
- * AX, BX, CX, DX, SI, DI and the flags change. */
-        .globl  put_back_own_glyph
-put_back_own_glyph:
+/* put_back_own_glyph: the cursor character's own glyph back into the
+ * font, if the tick has composed over it since it was taken.  For the
+ * multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI and the
+ * flags. */
+FUNC put_back_own_glyph
         cmpb    $0, composed
         je      1f
         movb    $0, composed
         movb    $1, %bl
-        jmp     copy_glyph_near
+        jmp     copy_glyph
 1:      retw
+ENDFUNC put_back_own_glyph
 
-        .pushsection .resident.data,"aw",@progbits
+        .section .resident.data,"aw",@progbits
         .balign 2
 tick_sp:        .word   0
 tick_ss:        .word   0
 tick_busy:      .byte   0
-        .popsection
