@@ -50,16 +50,16 @@ drawn:          .byte   0               /* with tracking */
 tracking:       .byte   0
 
 /* The private stack: the tick and the video hook's shape requests run on
- * it.  The deepest use over every run of the test suite is 74 bytes
- * (scripts/bench.sh measures it).  The simulated PC serves its BIOS on the
- * host, so no tick ever lands inside a BIOS call there; on a real machine
- * one can, when the BIOS enables interrupts inside the shape request made
- * on this stack: our own pushes on that path are 126 bytes (the shape
- * request's 12 with its BIOS call's frame, the IRQ 0 and INT 1Ch frames,
- * the tick's 44, its own shape request's 58), and on top come a VGA BIOS's own
+ * it (scripts/bench.sh reports its deepest use over every run of the test
+ * suite).  The simulated PC serves its BIOS on the host, so no tick ever
+ * lands inside a BIOS call there; on a real machine one can, when the BIOS
+ * enables interrupts inside the shape request made on this stack: our own
+ * pushes on that path are 128 bytes (the shape request's 12 with its BIOS
+ * call's frame, the IRQ 0 and INT 1Ch frames, the tick's 46 with its call
+ * of timer, its own shape request's 58), and on top come a VGA BIOS's own
  * pushes in both INT 10h calls (64) and the BIOS timer handler's, or
  * another driver's hardware interrupt handler nested there before it
- * switches stacks (64): 254 in all. */
+ * switches stacks (64): 256 in all. */
         .section .resident.stack,"aw",@progbits
         .balign 2
         .globl  irq_stack_base, irq_stack_top

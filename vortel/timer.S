@@ -94,7 +94,9 @@ LOCAL_FUNC timer
         movw    $0, composed            /* and drawn: the width may have changed with the mode */
         cmpb    old_mode, %dl
         jne     new_height
-        call    request_shape
+        movw    $0x0100, %ax
+        int     $0x10
+        movb    $0, dos_flag
 9:      retw
 
 2:      call    follow_cursor
@@ -133,8 +135,10 @@ LOCAL_FUNC new_height
         BIOS_CURSOR shown=2f
         incb    %dh
 2:      movw    $0x0809, %cx
+        movw    $0x0100, %ax
         sti
-        call    request_shape
+        int     $0x10
+        movb    $0, dos_flag
         testb   %dh, %dh
         jz      9f
         movw    %si, old_shape
@@ -142,16 +146,6 @@ LOCAL_FUNC new_height
 9:      movb    %bl, old_mode
         retw
 ENDFUNC new_height
-
-/* request_shape: INT 10h AH=01h with the shape in CX, through the whole
- * chain, our video hook first: the BIOS gets a hidden cursor, and the
- * drawing is on again.  In: CX the shape.  Clobbers: AX and the flags. */
-LOCAL_FUNC request_shape
-        movw    $0x0100, %ax
-        int     $0x10
-        movb    $0, dos_flag
-        retw
-ENDFUNC request_shape
 
 /* follow_cursor: the clean-up around the tracked position, and tracking.
  * A cursor character directly above or below (left there by a scroll or
