@@ -75,9 +75,9 @@ static const hook_entry hooks[5] = {
 
 static void print_vector_number(uint8_t vec)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    char text[4] = {' ', digits[vec >> 4], digits[vec & 15], 'h'};
-    print(text, sizeof text);
+    print(" ");
+    print_hex(vec, 2);
+    print("h");
 }
 
 // The memory control block of the resident block: in conventional memory
