@@ -68,59 +68,17 @@ irq_stack_base:
 irq_stack_top:
 
 
-/* The variables that start-up sets or that start at zero. */
-        .section .bss.last_keys,"aw",@nobits
-        .balign 2
-        .globl  last_keys
-last_keys:      .skip   2               /* the keyboard buffer's tail as the tick last saw it */
-        .section .bss.quiet_ticks,"aw",@nobits
-        .globl  quiet_ticks
-quiet_ticks:    .skip   1
-        .section .bss.character,"aw",@nobits
-        .globl  character
-character:      .skip   1
-        .section .bss.ourpsp,"aw",@nobits
-        .balign 2
-        .globl  ourpsp
-ourpsp:         .skip   2
-        .section .bss.old_mode,"aw",@nobits
-        .globl  old_mode
-old_mode:       .skip   1
-        .section .bss.own_glyph,"aw",@nobits
-        .globl  own_glyph
-own_glyph:      .skip   32
-        .section .bss.drawn_above,"aw",@nobits
-        .balign 2
-        .globl  drawn_above
-drawn_above:    .skip   2
-        .section .bss.drawn_left,"aw",@nobits
-        .balign 2
-        .globl  drawn_left
-drawn_left:     .skip   2
-        .section .bss.unhooked,"aw",@nobits
-        .globl  unhooked
-unhooked:       .skip   1
-        .section .data.invert_ok,"aw",@progbits
-        .globl  invert_ok
-invert_ok:      .byte   1
-        .section .bss.inverted,"aw",@nobits
-        .globl  inverted
-inverted:       .skip   1
-        .section .bss.dos_flag,"aw",@nobits
-        .globl  dos_flag
-dos_flag:       .skip   1
-        .section .data.old_attr,"aw",@progbits
-        .globl  old_attr
-old_attr:       .byte   0x07
-        .section .data.remap_char,"aw",@progbits
-        .globl  remap_char
-remap_char:     .byte   0xff
+/* The settings with a default other than zero. */
+        .section .resident.data,"aw",@progbits
+        .globl  remap_char, old_attr, invert_ok
+remap_char:     .byte   0xff            /* the character put on screen as the cursor */
+old_attr:       .byte   0x07            /* the covered cell's foreground before colouring */
+invert_ok:      .byte   1               /* a tall shape may invert the frames */
 
-/* Both tables in one block, cursor1 first, so that inverting them is one
- * pass. */
+/* Both frame tables in one block, cursor1 first, so that inverting them is
+ * one pass; the built-in frames, the rest blank. */
 #define FRAME_ROWS16(a, b, c, d, e, f, g, h) .byte 0, 0, 0, 0, a, b, c, d, e, f, g, h, 0, 0, 0, 0 ;
 #define FRAME_ROWS8(a, b, c, d, e, f, g, h) .byte a, b, c, d, e, f, g, h ;
-        .section .data.frame_tables,"aw",@progbits
         .globl  cursor1, cursor2
 cursor1:
         BUILTIN_FRAMES(FRAME_ROWS16)
@@ -128,3 +86,20 @@ cursor1:
 cursor2:
         BUILTIN_FRAMES(FRAME_ROWS8)
         .fill   (FRAMES - BUILTIN_FRAME_COUNT) * ROWS8, 1, 0
+
+/* The variables that start at zero (vortel/state.h says what each holds). */
+        .section .resident.bss,"aw",@nobits
+        .balign 2
+        .globl  ourpsp, last_keys, drawn_left, drawn_above
+ourpsp:         .skip   2
+last_keys:      .skip   2
+drawn_left:     .skip   2
+drawn_above:    .skip   2
+        .globl  own_glyph, dos_flag, inverted, unhooked, character, old_mode, quiet_ticks
+own_glyph:      .skip   32
+dos_flag:       .skip   1
+inverted:       .skip   1
+unhooked:       .skip   1
+character:      .skip   1
+old_mode:       .skip   1
+quiet_ticks:    .skip   1
