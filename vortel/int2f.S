@@ -13,8 +13,8 @@
  * caller's IRET frame and the flags kept below it for the pass-on (FD02h
  * borrows four bytes more, FD07h two).  The ones that call out or walk the
  * vectors (FD01h, FD03h, FD04h, FD08h, and Windows' end broadcasts, which
- * set the keyboard rate again) switch to the private stack first.  Every
- * other register and the flags come back as passed.
+ * set the keyboard rate again) go through mux_generic, on the caller's
+ * stack too.  Every other register and the flags come back as passed.
  */
         .section .resident.text,"ax",@progbits
         .code16
@@ -102,15 +102,16 @@ LOCAL_FUNC mux_pass_on
         ljmpw   *%cs:oldint2f
 ENDFUNC mux_pass_on
 
-/* The requests that call out run on the caller's stack, as the in-place
- * ones do: PUSHAL's block, DS and ES go below the flags word pushed at
+/* mux_generic: the requests that call out, which run on the caller's
+ * stack, as the in-place ones do: PUSHAL's block, DS and ES go below the flags word pushed at
  * entry, with BP at them (SS-relative: the caller's stack).  They leave
  * back to the caller with the registers as left there (its IRET frame is
  * not touched: no request changes the flags), or on to the previous
  * handler with the caller's registers and the flags as at entry.
  * Interrupts stay disabled, as the INT left them, except inside the DOS
  * and BIOS services called; a tick in one of those switches to the private
- * stack as from any foreign stack. */
+ * stack as from any foreign stack.  mux_off, mux_on and mux_remove work
+ * with DS and ES ours and BP at that frame. */
         .set    .Lmux_es, 0             /* the frame: ES, DS, PUSHAL's block, the flags word */
         .set    .Lmux_ax, 4 + REGS_EAX
         .set    .Lmux_flags, 4 + REGS_PUSHAL_SIZE

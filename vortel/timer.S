@@ -82,8 +82,8 @@ LOCAL_FUNC timer
         movw    %gs:BDA_CURSOR_END, %cx /* the BIOS's shape: CH start, CL end */
         cmpb    old_mode, %dl
         jne     1f
-        BIOS_CURSOR hidden=2f
-1:      sti
+        BIOS_CURSOR hidden=2f           /* drawing as usual */
+1:      sti                             /* a new font or mode, or the hardware cursor shown */
         movw    %cx, %bp
         movb    %dl, %bh
         movb    $0, %bl
