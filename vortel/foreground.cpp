@@ -3,13 +3,24 @@
 #include "dos/biosregs.h"
 #include "dos/services.h"
 
+// Everything goes to standard output (handle 1), so that `VORTEL > NUL`
+// and `VORTEL /S > FILE` do what the user asked; at the console DOS writes
+// it as before.  Gathered in short runs: one DOS call each.
 void print(const char *text, uint8_t count)
 {
+    char out[64];
+    uint8_t n = 0;
     for (uint8_t i = 0; i < count; i++) {
         if (text[i] == '\n')
-            dos_fast_putc('\r');
-        dos_fast_putc(text[i]);
+            out[n++] = '\r';
+        out[n++] = text[i];
+        if (n >= sizeof out - 1) {
+            dos_write(1, out, n);
+            n = 0;
+        }
     }
+    if (n)
+        dos_write(1, out, n);
 }
 
 void print_text(const char *text)

@@ -1,10 +1,11 @@
-// What every part of the starting copy shares: text out through INT 29h,
-// and INT 2Fh requests to a copy that may be resident.  Foreground only:
+// What every part of the starting copy shares: text out to standard
+// output, and INT 2Fh requests to a copy that may be resident.  Foreground only:
 // none of it stays resident.
 #pragma once
 #include "dos/types.h"
 
-// Exactly count characters, each line feed preceded by a carriage return.
+// Exactly count characters to standard output, each line feed preceded by
+// a carriage return.
 void print(const char *text, uint8_t count);
 // A text in quotes, its length from the compiler.
 template <unsigned N> inline void print(const char (&text)[N])

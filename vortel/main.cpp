@@ -12,10 +12,11 @@
 // options have not been read yet.
 static void print_banner(void)
 {
+    const char mark = (char)remap_char;
     print("\n");
-    dos_fast_putc(remap_char);
+    print(&mark, 1);
     print(" VORTEL 3.5 ");
-    dos_fast_putc(remap_char);
+    print(&mark, 1);
     print(" Animated text cursor.\n"
           "Copyright (c) the VORTEL developers.\n");
 }
