@@ -15,6 +15,31 @@ static bool copy_resident(void)
     return mux_request(MUX_INSTALL_CHECK) == MUX_INSTALLED;
 }
 
+// The status request's answer; AX is MUX_INSTALLED only from a copy that
+// knows the request.
+static biosregs resident_status(void)
+{
+    struct biosregs in, st;
+    initregs(&in);
+    in.ax = MUX_STATUS;
+    in.eflags = X86_IF;
+    intcall(0x2f, &in, &st);
+    return st;
+}
+
+// A copy that is on draws again once a start is done with it, whatever
+// held the drawing back (a program that switched its cursor off, say).  At
+// a console whose output passes the copy's INT 29h hook the start's own
+// text did that; redirected, or where DOS writes the console without INT
+// 29h, nothing of the text reaches the copy, so the start asks in so many
+// words: a switch-on, which for a copy that is on only lets it draw.
+void let_resident_draw(void)
+{
+    biosregs st = resident_status();
+    if (st.ax == MUX_INSTALLED && (st.dh & MUX_STATUS_ON))
+        mux_request(MUX_ON);
+}
+
 static run_status not_resident(void)
 {
     print_text("VORTEL is not resident.\n");
@@ -162,11 +187,7 @@ static void print_hooks(const struct biosregs &st)
 
 run_status show_status(void)
 {
-    struct biosregs in, st;
-    initregs(&in);
-    in.ax = MUX_STATUS;
-    in.eflags = X86_IF;
-    intcall(0x2f, &in, &st);
+    biosregs st = resident_status();
     if (st.ax != MUX_INSTALLED) {
         if (!copy_resident())
             return not_resident();
@@ -177,5 +198,6 @@ run_status show_status(void)
     print_settings(st);
     if (st.di == MUX_STATUS_LAYOUT)
         print_hooks(st);
+    let_resident_draw();
     return STATUS_DONE;
 }

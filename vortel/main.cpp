@@ -72,6 +72,7 @@ int main(int argc, char **argv)
     run_status done_status = STATUS_DONE;
     switch (read_options(argc, argv, &done_status)) {
     case OPTIONS_USAGE_SHOWN:
+        let_resident_draw();
         return STATUS_USAGE;
     case OPTIONS_RUN_DONE:
         // 5 and 6 end the run whatever else happened; 7 wins over 2.
@@ -87,5 +88,6 @@ int main(int argc, char **argv)
     if (mux_request(MUX_INSTALL_CHECK) != MUX_INSTALLED)
         install(cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE);
     upload_frames();
+    let_resident_draw();
     return cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE;
 }

@@ -41,6 +41,9 @@ run_status switch_off_resident(void);   // /OFF
 run_status switch_on_resident(void);    // /ON
 run_status remove_resident(void);       // /U
 run_status show_status(void);           // /S
+// A resident copy that is on may draw again (the end of a start that
+// talked to it, its text shown or not).
+void let_resident_draw(void);
 
 // Installation: hooks the five vectors, gives back the environment block
 // and everything past the resident part, and stays resident with `status`
