@@ -120,8 +120,9 @@ TEST(SecondStart, UploadsIn241Requests) {
   s.start();
   EXPECT_EQ(s.foreign_counter("fd02_requests"), 241);
   // and two install checks: one before the start hides the hardware cursor
-  // (not when a copy is resident), one after the options
-  EXPECT_EQ(s.foreign_counter("fd_requests"), 243);
+  // (not when a copy is resident), one after the options; then the status
+  // request and the switch-on that lets the copy draw again
+  EXPECT_EQ(s.foreign_counter("fd_requests"), 245);
   s.expect_no_stray_writes();
 }
 
