@@ -53,6 +53,15 @@ static void upload_frames(void)
     mux_request(MUX_SET_FRAME, MUX_LAST_FRAME, size);
 }
 
+// One line for the user who handed a resident copy a cursor file.
+static void confirm_upload(const char *path)
+{
+    print_text(path);
+    print_text(" loaded into the resident VORTEL: ");
+    print_decimal((uint8_t)(size + 1));
+    print_text(size ? " frames.\n" : " frame.\n");
+}
+
 int main(int argc, char **argv)
 {
     // Hardware cursor off, unless a copy is resident: that copy keeps it
@@ -65,7 +74,7 @@ int main(int argc, char **argv)
     print_banner();
 
     if (windows_running()) {
-        print("\nNOT A WINDOWS APP");
+        print("VORTEL does not run under Windows.\n");
         return STATUS_WINDOWS;
     }
 
@@ -89,5 +98,7 @@ int main(int argc, char **argv)
         install(cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE);
     upload_frames();
     let_resident_draw();
+    if (cursor_file_loaded)
+        confirm_upload(cursor_file_loaded);
     return cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE;
 }

@@ -29,6 +29,7 @@ enum options_outcome {
 // the run (before a missing cursor file is weighed in).
 options_outcome read_options(int argc, char **argv, run_status *done_status);
 extern bool cursor_file_missing;  // some named cursor file could not be opened
+extern const char *cursor_file_loaded;  // the last cursor file that gave frames, or null
 
 // 1 when word matches option as the command line compares them: letters of
 // the word may be the option's plus 32 (lower case), and a blank after a
