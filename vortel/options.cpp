@@ -108,24 +108,25 @@ static void rate_option(const char *w)
     mux_request(MUX_SET_RATE, 0, rate);
 }
 
-// At most 23 lines with the banner, none wider than 79 columns.
+// At most 23 lines with the banner, none wider than 76 columns (README.TXT
+// shows it indented within 78).
 static void show_usage(void)
 {
     static const char *const usage[] = {
         "\nVORTEL [/C:n] [/I[:n]] [/R:n] [/NOINV] [/LOW] [/n] [FILE] [/ON|/OFF|/U|/S]\n\n",
-        "  FILE     a cursor file to load; VORTEL alone brings the built-in cursor back\n",
-        "  /C:n     cursor colour 1-15; 0 (the default) keeps the cell's own colours\n",
+        "  FILE     a cursor file to load (VORTEL alone: the built-in cursor again)\n",
+        "  /C:n     cursor colour 1-15; 0 (the default) keeps the cell's colours\n",
         "  /I[:n]   still while typing, animated again n ticks after a key (/I: 9)\n",
         "  /R:n     one frame every n ticks, 1-9 (default 1)\n",
         "  /NOINV   no inverted frames when a program asks for a block cursor\n",
         "  /LOW     stay in conventional memory even where upper memory is free\n",
-        "  /n       the character drawn as the cursor, 1-255 (255); used when installing\n",
+        "  /n       the cursor's character, 1-255 (default 255); used when installing\n",
         "  /ON      switch the animated cursor on again\n",
         "  /OFF     switch it off: the normal cursor comes back\n",
         "  /U       remove VORTEL from memory (also /UNINSTALL)\n",
         "  /S       show whether VORTEL is resident, its settings and its memory\n",
         "  /?       this help (also /H and /HELP)\n",
-        "\nExit status: 0 done, 1 help shown, 2 a cursor file not opened, 3 Windows runs,\n",
+        "\nExit status: 0 done, 1 help, 2 a cursor file not opened, 3 Windows runs,\n",
         "4 not started, 5 not resident, 6 not removed, 7 on but not every hook back\n",
     };
     for (const char *line : usage)

@@ -16,19 +16,19 @@ inline const std::string kBanner =
 // none wider than 79 columns.
 inline const std::string kUsage =
     "\r\nVORTEL [/C:n] [/I[:n]] [/R:n] [/NOINV] [/LOW] [/n] [FILE] [/ON|/OFF|/U|/S]\r\n\r\n"
-    "  FILE     a cursor file to load; VORTEL alone brings the built-in cursor back\r\n"
-    "  /C:n     cursor colour 1-15; 0 (the default) keeps the cell's own colours\r\n"
+    "  FILE     a cursor file to load (VORTEL alone: the built-in cursor again)\r\n"
+    "  /C:n     cursor colour 1-15; 0 (the default) keeps the cell's colours\r\n"
     "  /I[:n]   still while typing, animated again n ticks after a key (/I: 9)\r\n"
     "  /R:n     one frame every n ticks, 1-9 (default 1)\r\n"
     "  /NOINV   no inverted frames when a program asks for a block cursor\r\n"
     "  /LOW     stay in conventional memory even where upper memory is free\r\n"
-    "  /n       the character drawn as the cursor, 1-255 (255); used when installing\r\n"
+    "  /n       the cursor's character, 1-255 (default 255); used when installing\r\n"
     "  /ON      switch the animated cursor on again\r\n"
     "  /OFF     switch it off: the normal cursor comes back\r\n"
     "  /U       remove VORTEL from memory (also /UNINSTALL)\r\n"
     "  /S       show whether VORTEL is resident, its settings and its memory\r\n"
     "  /?       this help (also /H and /HELP)\r\n"
-    "\r\nExit status: 0 done, 1 help shown, 2 a cursor file not opened, 3 Windows runs,\r\n"
+    "\r\nExit status: 0 done, 1 help, 2 a cursor file not opened, 3 Windows runs,\r\n"
     "4 not started, 5 not resident, 6 not removed, 7 on but not every hook back\r\n";
 
 // The lines that tell the user what went wrong, after the banner.
