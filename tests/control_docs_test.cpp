@@ -73,7 +73,9 @@ std::vector<std::string> messages(std::string* removal) {
     add(s.start("/ON"));
     add(s.start("/ON"));
     add(s.start("SPIN.CUR"));
+    add(s.start("/OFF"));
     s.run_foreign("10");
+    add(s.start("/ON"));                        // INT 10h not back
     add(s.start("/U"));                         // refused
   }
   {
@@ -97,7 +99,7 @@ TEST(Guides, QuoteTheMessagesAsVortelPrintsThem) {
   const std::string readme = flowing(source("README.md")), readme_txt = flowing(source("packaging/README.TXT.in"));
   std::string removal;
   const std::vector<std::string> lines = messages(&removal);
-  EXPECT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines.size(), 22u);
   for (const auto& line : lines) EXPECT_NE(vortel_md.find("`" + line + "`"), std::string::npos) << line;
   // The short guides quote some of them.
   for (const char* line : {"VORTEL switched off; VORTEL /ON brings the animated cursor back.",

@@ -88,6 +88,12 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
       {"switched off twice", [](Pc& s) { s.start("/OFF"); }, true, "/OFF", 0, text(kOffAlready)},
       {"switched on", [](Pc& s) { s.start("/OFF"); }, true, "/ON", 0, text(kSwitchedOn)},
       {"switched on while on", none, true, "/ON", 0, text(kOnAlready)},
+      {"switched on, FOREIGN on INT 10h since /OFF",
+       [](Pc& s) {
+         s.start("/OFF");
+         s.run_foreign("10");
+       },
+       true, "/ON", 7, text(kHooksNotBack)},
       {"removed", none, true, "/U", 0, removal},
       {"removed while off", [](Pc& s) { s.start("/OFF"); }, true, "/U", 0, removal},
       {"unknown switches, installing", none, false, "/X /HELPME", 0, text(unknown("/X") + unknown("/HELPME"))},

@@ -76,7 +76,7 @@ run_status switch_on_resident(void)
     if (outcome == MUX_ON_REPORTED)
         mux_request(MUX_ON);
     else if (outcome == MUX_ON_HARDWARE_CURSOR) {
-        print_text("Switched on, but a program loaded later holds a hook: the hardware cursor stays.\n");
+        print_text("VORTEL switched on, but a later program holds a hook: the normal cursor stays.\n");
         return STATUS_HOOKS_NOT_BACK;
     }
     print_text(was_on ? "VORTEL is on already.\n" : "VORTEL switched on: the animated cursor is back.\n");

@@ -46,6 +46,8 @@ inline const std::string kSwitchedOff = "VORTEL switched off; VORTEL /ON brings 
 inline const std::string kOffAlready = "VORTEL is off already.\r\n";
 inline const std::string kSwitchedOn = "VORTEL switched on: the animated cursor is back.\r\n";
 inline const std::string kOnAlready = "VORTEL is on already.\r\n";
+inline const std::string kHooksNotBack =
+    "VORTEL switched on, but a later program holds a hook: the normal cursor stays.\r\n";
 // A byte count as VORTEL prints it: 2,816.
 inline std::string grouped(int n) {
   std::string s = std::to_string(n);
