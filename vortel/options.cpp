@@ -101,8 +101,10 @@ static void idle_option(const char *w)
 static void rate_option(const char *w)
 {
     typed_number n = w[2] ? digits_at(w + 3) : typed_number{1, false};
-    uint8_t rate = n.low < 1 && !n.big ? 1 : n.big || n.low > FRAME_RATE_MAX ? (uint8_t)FRAME_RATE_MAX : (uint8_t)n.low;
-    if (rate != n.low || n.big)
+    uint8_t rate = n.big || n.low > FRAME_RATE_MAX ? (uint8_t)FRAME_RATE_MAX
+                   : n.low < 1                     ? (uint8_t)1
+                                                   : (uint8_t)n.low;
+    if (n.big || rate != n.low)
         out_of_range(w, "1-9", rate, false);
     frame_hold = (uint8_t)(rate - 1);
     mux_request(MUX_SET_RATE, 0, rate);
