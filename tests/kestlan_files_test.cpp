@@ -1,0 +1,288 @@
+// KESTLAN and its files: a save that fails part-way (a disk that fills up,
+// as pcsim's disk_free makes it, or the host's own file size limit) leaves
+// the old file byte for byte as it was and no temporary file behind, for
+// the editor's F2 and F4 and for the dialogue alike; and names that are no
+// files (DOS devices, wildcards) are refused before anything is written.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pcsim/pcsim.h"
+#include "support/pc.h"
+
+namespace {
+
+using pcsim::Machine;
+using pcsim::RunResult;
+using Bytes = std::vector<uint8_t>;
+using Keys = std::vector<uint16_t>;
+
+constexpr uint16_t kSpace = 0x3920, kEnter = 0x1C0D, kF2 = 0x3C00, kF4 = 0x3E00, kEsc = 0x011B;
+constexpr int kTitleRow = 0, kMessageRow = 20, kFirstSlot = 0x80, kSlots = 21;
+constexpr int kWritten = 0, kNotSaved = 3, kBadName = 6;
+
+// A cursor file of `frames` frames whose bytes tell `seed`, frame and row apart.
+Bytes cursor_file(int frames, uint8_t seed) {
+  Bytes b{uint8_t(frames)};
+  for (int i = 0; i < frames * 24; i++) b.push_back(uint8_t(seed + i));
+  return b;
+}
+
+Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Keys typed(const std::string& s) {
+  Keys k;
+  for (char c : s) k.push_back(uint8_t(c));
+  return k;
+}
+
+// The last line of a console text that ends with a line end.
+std::string last_line(const std::string& console) {
+  const std::string body = console.substr(0, console.size() >= 2 ? console.size() - 2 : 0);
+  const size_t start = body.rfind("\r\n");
+  return start == std::string::npos ? body : body.substr(start + 2);
+}
+
+std::vector<std::string> folder(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The ways to save five frames: the editor on OLD.CUR (five frames) with one
+// pixel changed, then F2, or F4 and OTHER.CUR; the dialogue writing five
+// frames to OLD.CUR, its answers from a file.
+enum class Way { kF2, kF4, kDialogue };
+
+struct Start {
+  std::string name;    // KESTLAN's command line word
+  Keys keys;
+  std::string input;   // redirected standard input
+};
+
+Start run_for(Way way) {
+  switch (way) {
+    case Way::kF2: return {"OLD.CUR", {kSpace, kF2}, ""};
+    case Way::kF4: return {"OLD.CUR", Keys{kSpace, kF4} + typed("OTHER.CUR") + Keys{kEnter}, ""};
+    case Way::kDialogue: return {"", {}, "OLD.CUR\r\n5\r\n"};  // every row takes the count line again
+  }
+  return {};
+}
+
+// What a run left, gathered where it ran.
+struct Outcome {
+  int status = -1;
+  bool waiting = false;   // the editor is still there, waiting for a key
+  bool clean = false;     // no stray write, no crash, no runaway
+  std::string console, title, message;
+};
+
+std::string row_text(const Machine& m, int row) {
+  std::string s;
+  for (int c = 0; c < 80; c++) s.push_back(char(m.cell_char(row, c)));
+  return s;
+}
+
+Outcome run_kestlan(const std::string& dir, int64_t disk_free, const Start& run) {
+  pcsim::Config cfg;
+  cfg.dir = dir;
+  cfg.disk_free = disk_free;
+  cfg.stdin_is_file = true;
+  vk::Pc pc(vk::Watch::kKestlan, cfg);
+  Machine& m = pc.m();
+  pc.allow_text_rows(m.rows());
+  for (int i = 0; i < kSlots; i++) pc.allow_glyph(uint8_t(kFirstSlot + i));
+  for (uint16_t k : run.keys) m.push_key(k);
+  RunResult r = m.run(vk::com_path("KESTLAN"), run.name, run.input);
+  Outcome o;
+  o.status = r.exit_code;
+  o.waiting = r.waiting_for_key;
+  o.clean = m.violations().empty() && !r.crashed && !r.runaway;
+  o.console = r.console;
+  o.title = row_text(m, kTitleRow);
+  o.message = row_text(m, kMessageRow);
+  return o;
+}
+
+// The same in a child process whose files may grow to `fsize` bytes at most
+// (RLIMIT_FSIZE: the host refuses the rest, as a full disk would), so that
+// nothing else is limited; the outcome comes back through a pipe.
+Outcome run_kestlan_limited(const std::string& dir, rlim_t fsize, const Start& run) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead of ending the process
+    rlimit rl{fsize, fsize};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    Outcome o = run_kestlan(dir, -1, run);
+    const std::string out = std::to_string(o.status) + '\x1f' + char('0' + o.waiting) + char('0' + o.clean) +
+                            o.title + o.message + o.console;
+    for (size_t done = 0; done < out.size();) {
+      ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+      if (n <= 0) _exit(1);
+      done += size_t(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+  close(fds[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  Outcome o;
+  size_t sep = got.find('\x1f');
+  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0 || sep == std::string::npos || got.size() < sep + 3 + 160) return o;
+  o.status = std::stoi(got.substr(0, sep));
+  o.waiting = got[sep + 1] == '1';
+  o.clean = got[sep + 2] == '1';
+  o.title = got.substr(sep + 3, 80);
+  o.message = got.substr(sep + 83, 80);
+  o.console = got.substr(sep + 163);
+  return o;
+}
+
+TEST(KestlanFiles, AFailedSaveKeepsTheOldFileByteForByte) {
+  struct Limit {
+    const char* what;
+    int64_t disk_free;  // -1: no pcsim limit
+    rlim_t fsize;       // RLIM_INFINITY: no host limit
+  };
+  // The new file needs 121 bytes (five frames) each way.
+  const Limit limits[] = {
+      {"disk_free 0", 0, RLIM_INFINITY},
+      {"disk_free 1: the count byte, no frame", 1, RLIM_INFINITY},
+      {"disk_free 100: part of the frames", 100, RLIM_INFINITY},
+      {"RLIMIT_FSIZE 100", -1, 100},
+  };
+  struct WayCase {
+    const char* what;
+    Way way;
+    const char* said;  // the message line or the console's last line
+  };
+  const WayCase ways[] = {
+      {"F2", Way::kF2, "Cannot write all of OLD.CUR (disk full?); the old file is kept"},
+      {"F4 onto another file", Way::kF4, "Cannot write all of OTHER.CUR (disk full?); the old file is kept"},
+      {"the dialogue", Way::kDialogue, "Cannot write all of OLD.CUR (disk full?); the old file is kept."},
+  };
+  const Bytes old_file = cursor_file(5, 0x10), other_file = cursor_file(2, 0x80);
+  for (const auto& w : ways)
+    for (const auto& l : limits) {
+      SCOPED_TRACE(std::string(w.what) + ", " + l.what);
+      vk::Pc pc;  // owns the folder
+      pc.write_file("OLD.CUR", old_file);
+      pc.write_file("OTHER.CUR", other_file);
+      const Start run = run_for(w.way);
+      Outcome o = l.fsize == RLIM_INFINITY ? run_kestlan(pc.dir(), l.disk_free, run)
+                                           : run_kestlan_limited(pc.dir(), l.fsize, run);
+      EXPECT_TRUE(o.clean) << "a stray write, a crash or a runaway";
+      if (w.way == Way::kDialogue) {
+        EXPECT_EQ(o.status, kNotSaved);
+        EXPECT_EQ(last_line(o.console), w.said);
+      } else {
+        EXPECT_TRUE(o.waiting) << "the editor stays, with the design";
+        EXPECT_EQ(o.message.substr(1, std::string(w.said).size()), w.said);
+        EXPECT_NE(o.title.find("OLD.CUR  (changed)"), std::string::npos) << o.title;
+      }
+      EXPECT_EQ(pc.file("OLD.CUR"), old_file);
+      EXPECT_EQ(pc.file("OTHER.CUR"), other_file);
+      EXPECT_EQ(folder(pc.dir()), (std::vector<std::string>{"OLD.CUR", "OTHER.CUR"})) << "no temporary file left";
+    }
+}
+
+// With room enough the same saves replace the old file, through the
+// temporary one, and say what they wrote.
+TEST(KestlanFiles, ASaveWithRoomReplacesTheOldFile) {
+  struct Case { const char* what; Way way; int64_t room; const char* target; const char* said; };
+  const Case cases[] = {
+      {"F2, exactly the room it needs", Way::kF2, 121, "OLD.CUR", "Saved OLD.CUR (5 frames)"},
+      {"F4 onto another file", Way::kF4, -1, "OTHER.CUR", "Saved OTHER.CUR (5 frames)"},
+      {"the dialogue", Way::kDialogue, 121, "OLD.CUR", "OLD.CUR written (5 frames)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vk::Pc pc;
+    pc.write_file("OLD.CUR", cursor_file(5, 0x10));
+    pc.write_file("OTHER.CUR", cursor_file(2, 0x80));
+    Outcome o = run_kestlan(pc.dir(), c.room, run_for(c.way));
+    EXPECT_TRUE(o.clean);
+    if (c.way == Way::kDialogue) {
+      EXPECT_EQ(o.status, kWritten);
+      EXPECT_EQ(last_line(o.console), c.said);
+    } else {
+      EXPECT_EQ(o.message.substr(1, std::string(c.said).size()), c.said);
+    }
+    Bytes want = c.way == Way::kDialogue ? Bytes(121, 5) : cursor_file(5, 0x10);
+    if (c.way == Way::kDialogue) want[0] = 5;
+    else want[1] ^= 0x80;  // the pixel Space toggled
+    EXPECT_EQ(pc.file(c.target), want);
+    EXPECT_EQ(folder(pc.dir()).size(), 2u) << "no temporary file left";
+  }
+}
+
+// Names that open a DOS device, with or without an extension, and names
+// with wildcards: the editor refuses them before it starts (status 6), its
+// F4 and the dialogue refuse them as a file name, and nothing is made.
+TEST(KestlanFiles, DeviceNamesAndWildcardsAreRefused) {
+  struct Case { std::string name; std::string line; };
+  const Case cases[] = {
+      {"CON", "CON is a device, not a cursor file."},
+      {"CON.CUR", "CON.CUR is a device, not a cursor file."},
+      {"nul", "nul is a device, not a cursor file."},
+      {"AUX", "AUX is a device, not a cursor file."},
+      {"PRN.TXT", "PRN.TXT is a device, not a cursor file."},
+      {"CLOCK$", "CLOCK$ is a device, not a cursor file."},
+      {"*.CUR", "Cannot edit *.CUR: a file name cannot hold * or ?."},
+      {"A?.CUR", "Cannot edit A?.CUR: a file name cannot hold * or ?."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool wildcard = c.name.find_first_of("*?") != std::string::npos;
+    {
+      SCOPED_TRACE("KESTLAN NAME");
+      vk::Pc pc;
+      Outcome o = run_kestlan(pc.dir(), -1, {c.name, {kEsc}, "typed"});
+      EXPECT_EQ(o.status, kBadName);
+      EXPECT_EQ(o.console, c.line + "\r\n");
+      EXPECT_TRUE(o.clean);
+    }
+    {
+      SCOPED_TRACE("the dialogue");
+      vk::Pc pc;
+      Outcome o = run_kestlan(pc.dir(), -1, {"", {}, c.name + "\r\n0\r\n"});
+      EXPECT_EQ(o.status, kNotSaved);
+      const std::string said = wildcard ? "Cannot save as " + c.name + ": a file name cannot hold * or ?." : c.line;
+      EXPECT_EQ(last_line(o.console), said);
+      EXPECT_TRUE(folder(pc.dir()).empty());
+    }
+    {
+      SCOPED_TRACE("F4");
+      vk::Pc pc;
+      Outcome o = run_kestlan(pc.dir(), -1, {"NEW.CUR", Keys{kF4} + typed(c.name) + Keys{kEnter}, ""});
+      EXPECT_TRUE(o.waiting);
+      const std::string said = wildcard ? "Cannot save as " + c.name + ": no * or ? in a file name"
+                                        : c.name + " is a device, not a cursor file";
+      EXPECT_EQ(o.message.substr(1, said.size()), said);
+      EXPECT_TRUE(folder(pc.dir()).empty());
+    }
+  }
+}
+
+}  // namespace
