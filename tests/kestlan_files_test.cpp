@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,63 @@ TEST(KestlanFiles, DeviceNamesAndWildcardsAreRefused) {
       EXPECT_EQ(o.message.substr(1, said.size()), said);
       EXPECT_TRUE(folder(pc.dir()).empty());
     }
+  }
+}
+
+// What KESTLAN says on the console after its prompts, with the longest names
+// it takes: every line fits 79 columns, broken at a blank, nothing lost.
+TEST(KestlanFiles, EveryLineItSaysFitsTheConsole) {
+  const std::string name29 = "ABCDEFGHIJKLMNOPQRSTUVWXY.CUR";
+  const std::string long_name = "SOME\\FOLDER\\" + std::string(90, 'X') + "\\*.CUR";
+  struct Case { const char* what; std::string name; std::string input; int64_t room; std::string said; };
+  const Case cases[] = {
+      {"a full disk, the old file kept", "", name29 + "\r\n1\r\n", 0,
+       "Cannot write all of " + name29 + " (disk full?); the old file is kept."},
+      {"written", "", name29 + "\r\n25\r\n", -1, name29 + " written (20 frames)."},
+      {"the editor refusing a long name", long_name, "", -1,
+       "Cannot edit " + long_name + ": a file name cannot hold * or ?."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vk::Pc pc;
+    pc.write_file(name29, cursor_file(1, 0));
+    Outcome o = run_kestlan(pc.dir(), c.room, {c.name, {}, c.input});
+    const size_t prompts_end = o.console.rfind("/>");
+    std::string said = o.console.substr(prompts_end == std::string::npos ? 0 : prompts_end + 2);
+    auto squeezed = [](std::string t) {
+      t.erase(std::remove_if(t.begin(), t.end(), [](char ch) { return ch == ' ' || ch == '\r' || ch == '\n'; }),
+              t.end());
+      return t;
+    };
+    EXPECT_EQ(squeezed(said), squeezed(c.said)) << "nothing lost";
+    for (size_t at = 0, end; (end = said.find("\r\n", at)) != std::string::npos; at = end + 2)
+      EXPECT_LE(end - at, 79u) << said.substr(at, end - at);
+  }
+}
+
+// The editor's message line is 78 columns: a message with a long file name
+// keeps its words whole and the end of the name, after "...".
+TEST(KestlanFiles, MessagesFitTheMessageLine) {
+  const std::string deep = "ABCDEFGHIJ\\KLMNOPQRST\\UVWXYZABCD\\EFGHIJKLMN";
+  struct Case { const char* what; std::string name; Keys keys; std::string start, end; };
+  const Case cases[] = {
+      {"loading a file of 21 frames", deep + "\\TWENTYONE.CUR", {}, "...N\\TWENTYONE.CUR has more",
+       "has more than 20 frames: the first 20 are here, F2 saves 20"},
+      {"F4 to a folder that is not there", "NEW.CUR", Keys{kF4} + typed("NOFOLDER\\" + deep + "\\SAVED.CUR") + Keys{kEnter},
+       "Cannot create ...", "\\SAVED.CUR; the design is still here (F4: another name)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vk::Pc pc;
+    std::system(("mkdir -p '" + pc.dir() + "/" + "ABCDEFGHIJ/KLMNOPQRST/UVWXYZABCD/EFGHIJKLMN'").c_str());
+    pc.write_file("ABCDEFGHIJ/KLMNOPQRST/UVWXYZABCD/EFGHIJKLMN/TWENTYONE.CUR", cursor_file(21, 0));
+    Outcome o = run_kestlan(pc.dir(), -1, {c.name, c.keys, ""});
+    ASSERT_TRUE(o.waiting);
+    const std::string line = o.message.substr(1, o.message.find_last_not_of(' '));
+    EXPECT_LE(line.size(), 78u);
+    EXPECT_EQ(line.substr(0, c.start.size()), c.start) << line;
+    ASSERT_GE(line.size(), c.end.size());
+    EXPECT_EQ(line.substr(line.size() - c.end.size()), c.end) << line;
   }
 }
 
