@@ -506,7 +506,9 @@ void save_under_new_name(void)
         mouse_hide();
         fill_row(MESSAGE_ROW, 0, SCREEN_COLS, ' ', ATTR_MESSAGE);
         int col = put_text(MESSAGE_ROW, 1, "Save as (Enter saves, Esc gives up): ", ATTR_MESSAGE);
-        col = put_text(MESSAGE_ROW, col, typed, ATTR_BRIGHT);
+        // A name longer than the room left shows its end, where the typing is.
+        int room = SCREEN_COLS - 2 - col;
+        col = put_text(MESSAGE_ROW, col, len > room ? typed + len - room : typed, ATTR_BRIGHT);
         put_cell(MESSAGE_ROW, col, '_', ATTR_MESSAGE);
         mouse_show();
         uint8_t c = uint8_t(read_key());

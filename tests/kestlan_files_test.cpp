@@ -327,6 +327,8 @@ TEST(KestlanFiles, MessagesFitTheMessageLine) {
        "has more than 20 frames: the first 20 are here, F2 saves 20"},
       {"F4 to a folder that is not there", "NEW.CUR", Keys{kF4} + typed("NOFOLDER\\" + deep + "\\SAVED.CUR") + Keys{kEnter},
        "Cannot create ...", "\\SAVED.CUR; the design is still here (F4: another name)"},
+      {"F4 while a long name is typed: its end shows", "NEW.CUR", Keys{kF4} + typed("NOFOLDER\\" + deep + "\\SAVED.CUR"),
+       "Save as (Enter saves, Esc gives up): ", "\\SAVED.CUR_"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
