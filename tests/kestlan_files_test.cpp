@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -98,7 +99,8 @@ std::string row_text(const Machine& m, int row) {
   return s;
 }
 
-Outcome run_kestlan(const std::string& dir, int64_t disk_free, const Start& run) {
+Outcome run_kestlan(const std::string& dir, int64_t disk_free, const Start& run,
+                    const std::function<void(Machine&)>& setup = {}) {
   pcsim::Config cfg;
   cfg.dir = dir;
   cfg.disk_free = disk_free;
@@ -107,6 +109,7 @@ Outcome run_kestlan(const std::string& dir, int64_t disk_free, const Start& run)
   Machine& m = pc.m();
   pc.allow_text_rows(m.rows());
   for (int i = 0; i < kSlots; i++) pc.allow_glyph(uint8_t(kFirstSlot + i));
+  if (setup) setup(m);
   for (uint16_t k : run.keys) m.push_key(k);
   RunResult r = m.run(vk::com_path("KESTLAN"), run.name, run.input);
   Outcome o;
@@ -342,6 +345,55 @@ TEST(KestlanFiles, MessagesFitTheMessageLine) {
     EXPECT_EQ(line.substr(0, c.start.size()), c.start) << line;
     ASSERT_GE(line.size(), c.end.size());
     EXPECT_EQ(line.substr(line.size() - c.end.size()), c.end) << line;
+  }
+}
+
+// A DOS that refuses every rename (AH=56h gives access denied): a stand-in
+// INT 21h handler at 0060:0000 that passes every other call on.
+void refuse_renames(Machine& m) {
+  const uint32_t dos = m.vector(0x21);
+  const Bytes stub = {
+      0x80, 0xFC, 0x56,               // cmp ah, 56h
+      0x75, 0x0C,                     // jne pass
+      0xB8, 0x05, 0x00,               // mov ax, 5
+      0x55, 0x89, 0xE5,               // push bp; mov bp, sp
+      0x80, 0x4E, 0x06, 0x01,         // or byte [bp+6], 1: carry in the caller's flags
+      0x5D, 0xCF,                     // pop bp; iret
+      0x2E, 0xFF, 0x2E, 0x16, 0x00,   // pass: jmp far [cs:0016h]
+      uint8_t(dos), uint8_t(dos >> 8), uint8_t(dos >> 16), uint8_t(dos >> 24)};
+  m.write(0x600, stub);
+  m.set_vector(0x21, 0x00600000);
+}
+
+// When the rename fails after the old file is gone, the new file keeps its
+// temporary name and the message names it; with no old file lost, the
+// temporary file goes and the name is reported as not created.
+TEST(KestlanFiles, ARefusedRenameSaysWhereTheDesignIs) {
+  struct Case { const char* what; Way way; bool old_there; std::string said; };
+  const Case cases[] = {
+      {"F2", Way::kF2, true, "The design is saved in OLD.$$$: it cannot be renamed to OLD.CUR"},
+      {"the dialogue", Way::kDialogue, true, "Cannot rename OLD.$$$ to OLD.CUR;\r\nthe design is saved in OLD.$$$."},
+      {"the dialogue, no old file", Way::kDialogue, false, "Cannot create the cursor file OLD.CUR."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vk::Pc pc;
+    if (c.old_there) pc.write_file("OLD.CUR", cursor_file(5, 0x10));
+    Outcome o = run_kestlan(pc.dir(), -1, run_for(c.way), refuse_renames);
+    EXPECT_TRUE(o.clean);
+    if (c.way == Way::kDialogue) {
+      EXPECT_EQ(o.status, kNotSaved);
+      EXPECT_NE(o.console.find("/>\r\n" + c.said + "\r\n"), std::string::npos) << o.console;
+    } else {
+      EXPECT_TRUE(o.waiting);
+      EXPECT_EQ(o.message.substr(1, c.said.size()), c.said);
+    }
+    if (c.old_there) {
+      EXPECT_EQ(folder(pc.dir()), std::vector<std::string>{"OLD.$$$"});
+      EXPECT_EQ(pc.file("OLD.$$$").size(), 121u) << "the whole new design";
+    } else {
+      EXPECT_TRUE(folder(pc.dir()).empty());
+    }
   }
 }
 
