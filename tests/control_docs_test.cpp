@@ -66,7 +66,7 @@ std::vector<std::string> messages(std::string* removal) {
     s.write_file("LONG.CUR", longer);
     s.write_file("MANY.CUR", cursor_file(12, 12));
     s.write_file("ZERO.CUR", Bytes{0});
-    add(s.install("SPIN.CUR SHORT.CUR LONG.CUR MANY.CUR ZERO.CUR /X /C:99 /R:20 /I:300 /0 /300"));
+    add(s.install("SPIN.CUR CON SHORT.CUR LONG.CUR MANY.CUR ZERO.CUR /X /C:99 /R:20 /I:300 /0 /300"));
     s.write_file("SPIN.CUR", cursor_file(4, 4));
     add(s.start("/OFF"));
     add(s.start("/OFF"));
@@ -99,7 +99,7 @@ TEST(Guides, QuoteTheMessagesAsVortelPrintsThem) {
   const std::string readme = flowing(source("README.md")), readme_txt = flowing(source("packaging/README.TXT.in"));
   std::string removal;
   const std::vector<std::string> lines = messages(&removal);
-  EXPECT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines.size(), 23u);
   for (const auto& line : lines) EXPECT_NE(vortel_md.find("`" + line + "`"), std::string::npos) << line;
   // The short guides quote some of them.
   for (const char* line : {"VORTEL switched off; VORTEL /ON brings the animated cursor back.",
