@@ -2,6 +2,7 @@
 // The words are read with getopt_long; every mistake is named on stderr and ends with a status of its own
 // (see kUsage) before anything runs, so that a script never takes a failed call for a good one.
 #include <getopt.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -217,6 +218,10 @@ int main(int argc, char** argv) {
     for (uint16_t k : s.keys) m.push_key(k);
     m.set_tick_every(s.tick_every);
     m.set_idle_ticks(s.idle_ticks);
+    if (!s.stdout_file.empty() && strcasecmp(s.stdout_file.c_str(), "NUL") != 0) {
+      errno = 0;
+      if (!std::ofstream(s.stdout_file, std::ios::binary | std::ios::app)) write_failed(s.stdout_file);
+    }
     m.redirect_stdout(s.stdout_file);
     auto r = m.run(s.program, tail, s.stdin_file.empty() ? std::string() : read_file(s.stdin_file));
     if (!s.quiet) fwrite(r.console.data(), 1, r.console.size(), stdout);
