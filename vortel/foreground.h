@@ -1,6 +1,6 @@
 // What every part of the starting copy shares: text out to standard
-// output, and INT 2Fh requests to a copy that may be resident.  Foreground only:
-// none of it stays resident.
+// output, and INT 2Fh requests to a copy that may be resident.
+// Foreground only: none of it stays resident.
 #pragma once
 #include "dos/types.h"
 
