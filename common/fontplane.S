@@ -28,20 +28,20 @@ close_values:   .word   0x0302, 0x0304, 0x0004, 0x1005, 0x0e06
 
 /* open_font_plane: plane 2 at A000h for the CPU, the font.
  * Clobbers: AX, DX, SI and the flags. */
-FUNC open_font_plane
+        FUNC    open_font_plane
         movw    $open_values, %si
         jmp     write_font_regs
-ENDFUNC open_font_plane
+        ENDFUNC open_font_plane
 
 /* close_font_plane: colour text access at B800h again.  Clobbers: AX, DX,
  * SI and the flags.  Goes on into write_font_regs. */
-FUNC close_font_plane
+        FUNC    close_font_plane
         movw    $close_values, %si
-ENDFUNC close_font_plane
+        ENDFUNC close_font_plane
 
 /* write_font_regs: the five registers from the words at SI.  Clobbers: AX,
  * DX, SI and the flags. */
-LOCAL_FUNC write_font_regs
+        LOCAL_FUNC write_font_regs
         movw    $0x3c4, %dx             /* the sequencer */
         lodsw
         outw    %ax, %dx
@@ -55,4 +55,4 @@ LOCAL_FUNC write_font_regs
         lodsw
         outw    %ax, %dx
         retw
-ENDFUNC write_font_regs
+        ENDFUNC write_font_regs

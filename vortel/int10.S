@@ -17,7 +17,7 @@
  * is touched.  Pass-through calls chain with everything as it came (the
  * flags pushed here are put back first).  Shape requests and reads go on
  * in the text modes only; AH=03h continues into int10_read. */
-FUNC entry_10
+        FUNC    entry_10
         cli
         pushfw
         cmpw    $0, %cs:chain_only      /* Windows runs, or switched off */
@@ -47,13 +47,13 @@ FUNC entry_10
         popfw
         cmpb    $0x01, %ah
         je      int10_shape
-ENDFUNC entry_10
+        ENDFUNC entry_10
 
 /* int10_read: AH=03h in a text mode, the BIOS's position with our shape.
  * The previous handler gets the caller's registers (BH names the page);
  * DX comes back as it gave it, CX as the shape last asked for, into the
  * saved EDX and ECX (above ES, DS and PUSHAL's block). */
-LOCAL_FUNC int10_read
+        LOCAL_FUNC int10_read
         SAVE_REGS
         pushfw
         lcallw  *%cs:oldint10
@@ -63,13 +63,13 @@ LOCAL_FUNC int10_read
         movw    %cx, %ss:4 + REGS_ECX(%bx)
         RESTORE_REGS
         iretw
-ENDFUNC int10_read
+        ENDFUNC int10_read
 
 /* int10_shape: AH=01h in a text mode, a lean path of its own: registers
  * saved on the caller's stack, the caller's SS:SP kept on our stack,
  * shape_request with CX as the caller passed it, then the BIOS asked for
  * a hidden cursor, always. */
-LOCAL_FUNC int10_shape
+        LOCAL_FUNC int10_shape
         SAVE_ALL_REGS
         movw    %ss, %bx
         movw    %sp, %si
@@ -91,19 +91,19 @@ LOCAL_FUNC int10_shape
         lssw    (%bx), %sp              /* the caller's SS:SP */
         RESTORE_ALL_REGS
         iretw
-ENDFUNC int10_shape
+        ENDFUNC int10_shape
 
 /* int10_scroll: AH=06h/07h.  The tracked cell gets its own character back
  * first, so that the scroll cannot carry the cursor character away from
  * where the tick looks for it; then as a character write. */
-LOCAL_FUNC int10_scroll
+        LOCAL_FUNC int10_scroll
         callw   restore_tracked
-ENDFUNC int10_scroll
+        ENDFUNC int10_scroll
 
 /* int10_write: character writes (AH=09h, 0Ah, 0Eh) and scrolls, bracketed
  * by raising and lowering dos_flag around a call of the previous handler;
  * every register comes back as the caller had it. */
-LOCAL_FUNC int10_write
+        LOCAL_FUNC int10_write
         popfw
         RAISE_DOS_FLAG
         SAVE_REGS
@@ -112,13 +112,13 @@ LOCAL_FUNC int10_write
         RESTORE_REGS
         LOWER_DOS_FLAG
         iretw
-ENDFUNC int10_write
+        ENDFUNC int10_write
 
 /* restore_tracked: the tracked cell gets its own character back if it
  * holds the cursor character (restore_cell), and then no longer counts as
  * drawn.  For the video hook and the multiplex hook.
  * In: any DS.  Clobbers: the flags. */
-FUNC restore_tracked
+        FUNC    restore_tracked
         cmpb    $0, %cs:tracking
         je      2f
         pushw   %ax
@@ -136,7 +136,7 @@ FUNC restore_tracked
         popw    %bx
         popw    %ax
 2:      retw
-ENDFUNC restore_tracked
+        ENDFUNC restore_tracked
 
 /* shape_request: a shape request in a text mode, kept as the shape to
  * report.  An off shape (OFF_SHAPE) holds the drawing back, raising
@@ -149,7 +149,7 @@ ENDFUNC restore_tracked
  *
  * In: CX as passed (CH start line, CL end line), DS ours.  Clobbers: AX,
  * BX, CX and the flags.  Goes on into invert when the look changes. */
-LOCAL_FUNC shape_request
+        LOCAL_FUNC shape_request
         movw    %cx, old_shape
         OFF_SHAPE on=2f
         cmpb    $DOS_FLAG_MOST_OFF, dos_flag
@@ -166,16 +166,16 @@ LOCAL_FUNC shape_request
         cmpb    inverted, %al
         je      9b
         movb    %al, inverted
-ENDFUNC shape_request
+        ENDFUNC shape_request
 
 /* invert: every byte of both frame tables, all ten frames, between its
  * normal and its inverted look (cursor2 follows cursor1).
  * In: DS ours.  Clobbers: BX, CX and the flags. */
-LOCAL_FUNC invert
+        LOCAL_FUNC invert
         movw    $cursor1, %bx
         movw    $FRAMES * (ROWS16 + ROWS8) / 4, %cx
 1:      notl    (%bx)
         addw    $4, %bx
         loop    1b
         retw
-ENDFUNC invert
+        ENDFUNC invert

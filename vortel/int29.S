@@ -16,15 +16,15 @@
         .code16
 
 /* entry_16: the vector's entry, the whole of int16. */
-FUNC entry_16
+        FUNC    entry_16
         ljmpw   *%cs:oldint16
-ENDFUNC entry_16
+        ENDFUNC entry_16
 
 /* entry_29: the vector's entry.  Switched off under a later hook there is
  * nothing of ours to tidy: the call is chained with the flags as at entry,
  * the caller's from its interrupt frame with IF and TF clear as the INT
  * left them. */
-FUNC entry_29
+        FUNC    entry_29
         cmpb    $0, %cs:switched_off
         je      int29
         pushw   %bp
@@ -34,7 +34,7 @@ FUNC entry_29
         popfw
         popw    %bp
         ljmpw   *%cs:oldint29
-ENDFUNC entry_29
+        ENDFUNC entry_29
 
 /* int29: dos_flag raised; the cell where the tick last drew the cursor
  * tidied: before a carriage return the covered character back (the cell
@@ -42,7 +42,7 @@ ENDFUNC entry_29
  * the cursor colour its own colour back; the previous handler called with
  * the caller's registers; dos_flag 0.
  * In: AL the character.  Out: every register and flag as it came. */
-LOCAL_FUNC int29
+        LOCAL_FUNC int29
         pushal
         pushw   %ds
         movb    %al, %dl                /* DL = the character */
@@ -82,4 +82,4 @@ LOCAL_FUNC int29
         popal
         movb    $0, %cs:dos_flag
         iretw
-ENDFUNC int29
+        ENDFUNC int29

@@ -21,7 +21,7 @@
 
 /* entry_2f: the vector's entry, which sorts the requests.  FD0Ah, the
  * last, continues into mux_set_rate. */
-FUNC entry_2f
+        FUNC    entry_2f
         pushfw                          /* the flags as they came, for the pass-on */
         cmpb    $MUX_ID, %ah
         jne     mux_foreign
@@ -41,51 +41,51 @@ FUNC entry_2f
         je      mux_set_idle
         cmpb    $MUX_FN(MUX_SET_RATE), %al
         jne     mux_generic             /* FD01h, FD03h, FD04h, FD08h */
-ENDFUNC entry_2f
+        ENDFUNC entry_2f
 
 /* The requests answered in place: CL is the setting (FD0Ah, FD09h,
  * FD05h), the flags word kept at entry is dropped, nothing else changes. */
-LOCAL_FUNC mux_set_rate
+        LOCAL_FUNC mux_set_rate
         decb    %cl                     /* ticks per frame - 1; 0 counts as 1 */
         movb    %cl, %cs:frame_hold
         incb    %cl
         popfw
         iretw
-ENDFUNC mux_set_rate
+        ENDFUNC mux_set_rate
 
-LOCAL_FUNC mux_set_idle
+        LOCAL_FUNC mux_set_idle
         movb    %cl, %cs:idle_wait
         popfw
         iretw
-ENDFUNC mux_set_idle
+        ENDFUNC mux_set_idle
 
-LOCAL_FUNC mux_set_colour
+        LOCAL_FUNC mux_set_colour
         movb    %cl, %cs:attr
         popfw
         iretw
-ENDFUNC mux_set_colour
+        ENDFUNC mux_set_colour
 
-LOCAL_FUNC mux_no_invert
+        LOCAL_FUNC mux_no_invert
         movb    $0, %cs:invert_ok
         popfw
         iretw
-ENDFUNC mux_no_invert
+        ENDFUNC mux_no_invert
 
 /* mux_install_check: AX = MUX_INSTALLED, then as mux_drop. */
-LOCAL_FUNC mux_install_check
+        LOCAL_FUNC mux_install_check
         movw    $MUX_INSTALLED, %ax
-ENDFUNC mux_install_check
+        ENDFUNC mux_install_check
 
 /* mux_drop: back to the caller, the flags word kept at entry dropped. */
-LOCAL_FUNC mux_drop
+        LOCAL_FUNC mux_drop
         popfw
         iretw
-ENDFUNC mux_drop
+        ENDFUNC mux_drop
 
 /* mux_foreign: another program's request.  Windows' broadcasts are
  * followed (its end through mux_generic), and everything goes on to the
  * previous handler (mux_pass_on, which follows). */
-LOCAL_FUNC mux_foreign
+        LOCAL_FUNC mux_foreign
         cmpw    $WIN_ENHANCED_START, %ax
         jne     1f
         movb    $1, %cs:win
@@ -93,14 +93,14 @@ LOCAL_FUNC mux_foreign
         je      mux_generic
         cmpw    $WIN_END, %ax
         je      mux_generic
-ENDFUNC mux_foreign
+        ENDFUNC mux_foreign
 
 /* mux_pass_on: the previous handler, with the caller's registers and the
  * flags as at entry. */
-LOCAL_FUNC mux_pass_on
+        LOCAL_FUNC mux_pass_on
         popfw
         ljmpw   *%cs:oldint2f
-ENDFUNC mux_pass_on
+        ENDFUNC mux_pass_on
 
 /* mux_generic: the requests that call out, which run on the caller's
  * stack, as the in-place ones do: PUSHAL's block, DS and ES go below the flags word pushed at
@@ -115,7 +115,7 @@ ENDFUNC mux_pass_on
         .set    .Lmux_es, 0             /* the frame: ES, DS, PUSHAL's block, the flags word */
         .set    .Lmux_ax, 4 + REGS_EAX
         .set    .Lmux_flags, 4 + REGS_PUSHAL_SIZE
-LOCAL_FUNC mux_generic
+        LOCAL_FUNC mux_generic
         SAVE_REGS
         movw    %sp, %bp
         pushw   %cs
@@ -133,14 +133,14 @@ LOCAL_FUNC mux_generic
         je      mux_remove
         cmpb    $MUX_FN(MUX_OFF), %al
         jne     mux_on
-ENDFUNC mux_generic
+        ENDFUNC mux_generic
 
 /* mux_off, FD03h (mux_generic continues into it): drawing stops at once and the hooks left in a chain (under a
  * program hooked later) only pass calls on; the cursor cell and glyph are
  * given back; our hooks on 29h, 10h and 1Ch come out wherever they are
  * still on top; the hardware cursor is shown through INT 10h as it now
  * stands.  16h and 2Fh stay so that FD04h/FD01h still work. */
-LOCAL_FUNC mux_off
+        LOCAL_FUNC mux_off
         movb    $1, %al
         movb    %al, dos_flag
         movb    %al, switched_off
@@ -150,7 +150,7 @@ LOCAL_FUNC mux_off
         call    move_drawing_hooks
         call    show_hardware_cursor
         jmp     mux_return
-ENDFUNC mux_off
+        ENDFUNC mux_off
 
 /* mux_on, FD04h and FD08h: the drawing hooks go back where they can.  The cursor is
  * drawn again only when all three are in the chain again (a hook that
@@ -158,7 +158,7 @@ ENDFUNC mux_off
  * stays off and the hardware cursor shows.  FD08h says which in AX: 0
  * drawing, 1 the hardware cursor.  The tick finds the hardware cursor
  * shown and hides it again. */
-LOCAL_FUNC mux_on
+        LOCAL_FUNC mux_on
         movb    $0xff, %al              /* in */
         call    move_drawing_hooks
         call    set_typematic
@@ -173,20 +173,20 @@ LOCAL_FUNC mux_on
 2:      cmpb    $MUX_FN(MUX_ON_REPORTED), .Lmux_ax(%bp)
         jne     mux_return
         movw    %ax, .Lmux_ax(%bp)
-ENDFUNC mux_on
+        ENDFUNC mux_on
 
 /* mux_return: back to the caller with the registers as left in the frame
  * (mux_on continues into it). */
-LOCAL_FUNC mux_return
+        LOCAL_FUNC mux_return
         RESTORE_REGS
         popfw
         iretw
-ENDFUNC mux_return
+        ENDFUNC mux_return
 
 /* show_hardware_cursor: a visible hardware cursor for the current
  * character height, the last two scan lines of the cell, through INT 10h
  * as it now stands.  Clobbers: AX, CX, ES and the flags. */
-LOCAL_FUNC show_hardware_cursor
+        LOCAL_FUNC show_hardware_cursor
         pushw   $BDA_SEGMENT
         popw    %es
         movb    %es:BDA_LINE_MODE, %cl  /* the character height */
@@ -195,7 +195,7 @@ LOCAL_FUNC show_hardware_cursor
         movw    $0x0100, %ax
         int     $0x10
         retw
-ENDFUNC show_hardware_cursor
+        ENDFUNC show_hardware_cursor
 
 /* mux_remove, FD01h, refused unless every vector still holds our entry.
  * Granted: DOS's INT 21h handler is chained to with the caller's DOS's INT 21h handler is chained to with the caller's
@@ -213,7 +213,7 @@ ENDFUNC show_hardware_cursor
  *      B8 ax           mov ax, caller's AX
  *      CF              iret
  * then the frame, the flags word and the caller's own IRET frame. */
-LOCAL_FUNC mux_remove
+        LOCAL_FUNC mux_remove
         call    all_hooks_own
         jne     mux_return              /* refused: everything back as passed */
         movb    $1, switched_off        /* a tick from here on must not draw again */
@@ -257,7 +257,7 @@ LOCAL_FUNC mux_remove
         movw    $0x4900, %ax
         movw    %cs:ourpsp, %es
         ljmpw   *%cs:mux_chain
-ENDFUNC mux_remove
+        ENDFUNC mux_remove
 
         .pushsection .resident.data,"aw",@progbits
         .balign 2
@@ -268,7 +268,7 @@ mux_chain:      .long   0
  * four flags are 0 or 1 each and are shifted into DH one after another; SI
  * is built in AX before AX gets its answer.  The caller's DS is kept on
  * its stack below the flags meanwhile. */
-LOCAL_FUNC mux_status
+        LOCAL_FUNC mux_status
         pushw   %ds
         pushw   %cs
         popw    %ds
@@ -291,7 +291,7 @@ LOCAL_FUNC mux_status
         popw    %ds
         popfw
         iretw
-ENDFUNC mux_status
+        ENDFUNC mux_status
 
 /* mux_set_frame, FD02h: a frame row or the last frame index.
  * Out-of-range frame or row numbers are dropped rather than stored
@@ -299,7 +299,7 @@ ENDFUNC mux_status
  * tables is cut to their last frame.  While a tall shape has the tables
  * inverted, a row is stored inverted too, so that the frames sent look as
  * they would had they been there from the start. */
-LOCAL_FUNC mux_set_frame
+        LOCAL_FUNC mux_set_frame
         cmpw    $MUX_LAST_FRAME, %bx
         jne     1f
         movb    %cl, %cs:size
@@ -336,18 +336,18 @@ LOCAL_FUNC mux_set_frame
         popw    %ax
         popfw
         iretw
-ENDFUNC mux_set_frame
+        ENDFUNC mux_set_frame
 
 /* set_typematic: the keyboard repeat rate that start-up sets, 250 ms
  * delay and rate code 6, straight from the previous INT 16h handler,
  * called as an interrupt.  Clobbers: AX, BX and the flags. */
-LOCAL_FUNC set_typematic
+        LOCAL_FUNC set_typematic
         movw    $0x0305, %ax
         movw    $0x0006, %bx
         pushfw
         lcallw  *%cs:oldint16
         retw
-ENDFUNC set_typematic
+        ENDFUNC set_typematic
 
 /* The multiplex hook's table of the five hooks (vortel/hooks.def), one
  * entry of HOOK_SIZE bytes each, in the order of their slots: the vector,
@@ -385,7 +385,7 @@ hooks_end:
 
 /* all_hooks_own: ZF set when every vector holds our entry (the loop ran to
  * the end). */
-LOCAL_FUNC all_hooks_own
+        LOCAL_FUNC all_hooks_own
         movw    $hooks, %si
 1:      call    hook_is_own
         jne     2f
@@ -393,24 +393,24 @@ LOCAL_FUNC all_hooks_own
         cmpw    $hooks_end, %si
         jne     1b
 2:      retw
-ENDFUNC all_hooks_own
+        ENDFUNC all_hooks_own
 
 /* put_back_all_hooks: every vector gets the handler saved for it. */
-LOCAL_FUNC put_back_all_hooks
+        LOCAL_FUNC put_back_all_hooks
         movw    $hooks, %si
 1:      call    hook_to_old
         addw    $HOOK_SIZE, %si
         cmpw    $hooks_end, %si
         jne     1b
         retw
-ENDFUNC put_back_all_hooks
+        ENDFUNC put_back_all_hooks
 
 /* move_drawing_hooks: switching off (AL = 00h), our drawing hooks come
  * out wherever they are still on top, and their bits go into `unhooked`;
  * switching on (AL = FFh), they go back only where the vector still holds
  * exactly the handler we had saved (anything hooked on top since is left
  * alone), and their bits come out. */
-LOCAL_FUNC move_drawing_hooks
+        LOCAL_FUNC move_drawing_hooks
         movw    $hooks, %si
         movb    %al, %cl                /* INT 21h AH=25h/35h keep CX */
 1:      movb    HOOK_BIT(%si), %ch      /* the hook's bit in `unhooked` */
@@ -436,42 +436,42 @@ LOCAL_FUNC move_drawing_hooks
         cmpw    $hooks_end, %si
         jne     1b
         retw
-ENDFUNC move_drawing_hooks
+        ENDFUNC move_drawing_hooks
 
 /* hook_vector: AX:BX := the vector of the hook at SI. */
-LOCAL_FUNC hook_vector
+        LOCAL_FUNC hook_vector
         movb    HOOK_VECTOR(%si), %al
         movb    $0x35, %ah
         int     $0x21
         movw    %es, %ax
         retw
-ENDFUNC hook_vector
+        ENDFUNC hook_vector
 
 /* hook_is_own: ZF set when the vector of the hook at SI holds our entry. */
-LOCAL_FUNC hook_is_own
+        LOCAL_FUNC hook_is_own
         call    hook_vector
         cmpw    HOOK_ENTRY(%si), %bx
         jne     1f
         cmpw    dos_self_seg, %ax
 1:      retw
-ENDFUNC hook_is_own
+        ENDFUNC hook_is_own
 
 /* hook_to_old: the vector of the hook at SI gets the handler saved for
  * it. */
-LOCAL_FUNC hook_to_old
+        LOCAL_FUNC hook_to_old
         movw    HOOK_SAVED(%si), %dx
         pushw   %ds
         movw    HOOK_SAVED+2(%si), %ds
         call    set_hook_vector
         popw    %ds
         retw
-ENDFUNC hook_to_old
+        ENDFUNC hook_to_old
 
 /* set_hook_vector: the vector of the hook at SI (read through CS: DS may
  * be the handler's) gets DS:DX. */
-LOCAL_FUNC set_hook_vector
+        LOCAL_FUNC set_hook_vector
         movb    %cs:HOOK_VECTOR(%si), %al
         movb    $0x25, %ah
         int     $0x21
         retw
-ENDFUNC set_hook_vector
+        ENDFUNC set_hook_vector

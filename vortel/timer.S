@@ -30,7 +30,7 @@
  * the interrupted one again finds tick_busy set and is passed straight on;
  * one that comes in after it runs as any other, below the registers still
  * to be popped (tick_sp and tick_ss have been read by then). */
-FUNC entry_1c
+        FUNC    entry_1c
         cli
         pushfw
         cmpb    $0, %cs:tick_busy
@@ -51,7 +51,7 @@ FUNC entry_1c
         RESTORE_ALL_REGS
 1:      popfw                           /* flags as at entry, interrupts off */
         ljmpw   *%cs:oldtimer
-ENDFUNC entry_1c
+        ENDFUNC entry_1c
 
 /* timer: one tick's work, in order: follow_cursor, draw_cursor,
  * next_frame, compose_glyph, new_height.  Nothing while Windows runs or
@@ -71,7 +71,7 @@ ENDFUNC entry_1c
  * In: DS and ES ours, interrupts disabled.  Out: the interrupt flag
  * enabled after a drawing tick.  Clobbers: every general register, FS, GS
  * and the flags.  Ends in new_height, which follows it. */
-LOCAL_FUNC timer
+        LOCAL_FUNC timer
         cmpw    $0, chain_only
         jne     9f
         pushw   $BDA_SEGMENT
@@ -105,7 +105,7 @@ LOCAL_FUNC timer
         call    draw_cursor
         call    next_frame
         call    compose_glyph
-ENDFUNC timer
+        ENDFUNC timer
 
 /* new_height: a new height (a font or mode change, and the first tick):
  * one tick without drawing, and a shape request that the video hook turns
@@ -120,7 +120,7 @@ ENDFUNC timer
  *
  * Out: old_mode = the character height.  Clobbers: AX, BX, CX, DX, SI and
  * the flags. */
-LOCAL_FUNC new_height
+        LOCAL_FUNC new_height
         movb    %gs:BDA_LINE_MODE, %bl
         cmpb    old_mode, %bl
         je      9f
@@ -145,7 +145,7 @@ LOCAL_FUNC new_height
         movb    %dl, dos_flag
 9:      movb    %bl, old_mode
         retw
-ENDFUNC new_height
+        ENDFUNC new_height
 
 /* follow_cursor: the clean-up around the tracked position, and tracking.
  * A cursor character directly above or below (left there by a scroll or
@@ -155,7 +155,7 @@ ENDFUNC new_height
  *
  * Out: DI = the cell to draw, BP = the bytes per row, FS = the text
  * screen.  Clobbers: AX, BX, CX, DX, SI and the flags. */
-LOCAL_FUNC follow_cursor
+        LOCAL_FUNC follow_cursor
         movzbw  %gs:BDA_COLUMNS, %cx    /* CX = columns */
         movw    %gs:BDA_CUR_CURSOR_COL, %dx  /* DL column, DH row */
         movw    %cx, %bp
@@ -188,7 +188,7 @@ LOCAL_FUNC follow_cursor
         movw    %dx, cursor_pos
         CELL_OFFSET %dh, %dl, %cl, %di
 9:      retw
-ENDFUNC follow_cursor
+        ENDFUNC follow_cursor
 
 /* draw_cursor: the cursor character into the cell at DI, keeping what it
  * covers; then interrupts are enabled.  The colour rule: a background of
@@ -200,7 +200,7 @@ ENDFUNC follow_cursor
  * In: DI the cell, BP the bytes per row, FS the text screen, interrupts
  * disabled.  Out: interrupts enabled.  Clobbers: AX, BL, SI and the
  * flags. */
-LOCAL_FUNC draw_cursor
+        LOCAL_FUNC draw_cursor
         testw   %di, %di
         js      3f                      /* outside the window */
         movb    %fs:(%di), %al
@@ -236,7 +236,7 @@ LOCAL_FUNC draw_cursor
         call    cell_word
         movw    %ax, drawn_above
 9:      retw
-ENDFUNC draw_cursor
+        ENDFUNC draw_cursor
 
 /* next_frame: whether this tick moves the animation on.  With an idle
  * wait, keys being typed (the keyboard buffer's tail moved since the last
@@ -246,7 +246,7 @@ ENDFUNC draw_cursor
  * whatever `size` holds.
  *
  * Out: cur_char_num the frame to show.  Clobbers: AX, DX and the flags. */
-LOCAL_FUNC next_frame
+        LOCAL_FUNC next_frame
         cmpw    $0, idle_wait           /* and frame_hold */
         je      .Lframe_advance
         movb    idle_wait, %al
@@ -286,7 +286,7 @@ LOCAL_FUNC next_frame
         movb    $0, %ah
 2:      movb    %ah, cur_char_num
         retw
-ENDFUNC next_frame
+        ENDFUNC next_frame
 
 /* compose_glyph: the cursor glyph.  Rows of the covered glyph above the
  * frame copied as they are, then the frame OR-ed over the covered glyph's
@@ -298,7 +298,7 @@ ENDFUNC next_frame
  * time.
  *
  * Clobbers: AX, BX, CX, DX, SI, DI and the flags. */
-LOCAL_FUNC compose_glyph
+        LOCAL_FUNC compose_glyph
         call    open_font_plane
         movb    %gs:BDA_LINE_MODE, %cl
         movw    $cursor1, %bx
@@ -338,7 +338,7 @@ LOCAL_FUNC compose_glyph
         movw    %ax, %ds
         movw    %ax, %es
         jmp     close_font_plane
-ENDFUNC compose_glyph
+        ENDFUNC compose_glyph
 
 /* restore_cell: if the cell at FS:BX holds the cursor character, the
  * covered character goes back, and with a cursor colour set its own
@@ -347,7 +347,7 @@ ENDFUNC compose_glyph
  *
  * In: FS:BX the cell, any DS.  Out: ZF set when the cell was given back.
  * Clobbers: AL and the flags. */
-FUNC restore_cell
+        FUNC    restore_cell
         testw   %bx, %bx
         js      1f
         movb    %fs:(%bx), %al
@@ -363,17 +363,17 @@ FUNC restore_cell
         movb    %al, %fs:1(%bx)
         cmpb    %al, %al
 1:      retw
-ENDFUNC restore_cell
+        ENDFUNC restore_cell
 
 /* cell_word: AX := the word at FS:SI, 0 for a cell outside the window.
  * Clobbers: the flags. */
-LOCAL_FUNC cell_word
+        LOCAL_FUNC cell_word
         xorw    %ax, %ax
         testw   %si, %si
         js      1f
         movw    %fs:(%si), %ax
 1:      retw
-ENDFUNC cell_word
+        ENDFUNC cell_word
 
 /* restore_carried: a cursor character that a scroll of two rows or more
  * carried away from the tracked cell, through the BIOS or around it (a DOS
@@ -387,7 +387,7 @@ ENDFUNC cell_word
  *
  * In: BP the bytes per row, FS the text screen.  Clobbers: AX, BX, CL, SI
  * and the flags. */
-LOCAL_FUNC restore_carried
+        LOCAL_FUNC restore_carried
         movb    %gs:BDA_LAST_ROW, %cl   /* CL = rows on the screen */
         incb    %cl
         movzbw  cursor_col, %bx
@@ -411,12 +411,12 @@ LOCAL_FUNC restore_carried
         decb    %cl
         jnz     1b
 3:      retw
-ENDFUNC restore_carried
+        ENDFUNC restore_carried
 
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
  * and own_glyph: BL = 0 copies out of the font, anything else back into
  * it.  In: DS ours, any GS.  Clobbers: AX, CX, DX, SI, DI and the flags. */
-LOCAL_FUNC copy_glyph
+        LOCAL_FUNC copy_glyph
         call    open_font_plane
         pushw   %ds
         pushw   %es
@@ -440,20 +440,20 @@ LOCAL_FUNC copy_glyph
         popw    %es
         popw    %ds
         jmp     close_font_plane
-ENDFUNC copy_glyph
+        ENDFUNC copy_glyph
 
 /* put_back_own_glyph: the cursor character's own glyph back into the
  * font, if the tick has composed over it since it was taken.  For the
  * multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI and the
  * flags. */
-FUNC put_back_own_glyph
+        FUNC    put_back_own_glyph
         cmpb    $0, composed
         je      1f
         movb    $0, composed
         movb    $1, %bl
         jmp     copy_glyph
 1:      retw
-ENDFUNC put_back_own_glyph
+        ENDFUNC put_back_own_glyph
 
         .section .resident.data,"aw",@progbits
         .balign 2
