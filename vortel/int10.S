@@ -1,8 +1,10 @@
 /* int10: the video BIOS hook.  In the colour text modes every cursor-shape
  * request reaches the BIOS as a hidden cursor and is read as a command to
  * the drawn cursor (off, on, tall = inverted frames); shape reads are
- * answered with the shape last asked for; character writes hold the
- * drawing back while the BIOS works.  Everything else passes through.
+ * answered with the shape last asked for; a character read at the cell
+ * the drawn cursor covers gives what the cell holds without it; character
+ * writes hold the drawing back while the BIOS works.  Everything else
+ * passes through.
  */
 #include "vortel/resident.inc"
 #include "dos/irq.inc"
@@ -36,6 +38,8 @@
         je      int10_scroll
         cmpb    $0x07, %ah
         je      int10_scroll
+        cmpb    $0x08, %ah
+        je      int10_read_cell
 1:      popfw
         ljmpw   *%cs:oldint10
 2:      pushw   %ds                     /* shape request or read: text modes only */
@@ -92,6 +96,39 @@
         RESTORE_ALL_REGS
         iretw
         ENDFUNC int10_shape
+
+/* int10_read_cell: AH=08h, the character and attribute at page BH's
+ * cursor, from the previous handler.  Where that is the cell the drawn
+ * cursor covers (page 0, the tracked position, our cursor character drawn
+ * there), AL is the covered character and AH the cell's attribute with its
+ * own foreground, as the cell reads without VORTEL.  Out: AX.  Every other
+ * register and the flags as they came. */
+        LOCAL_FUNC int10_read_cell
+        popfw
+        pushfw
+        lcallw  *%cs:oldint10
+        cmpb    %cs:remap_char, %al
+        jne     9f
+        testb   %bh, %bh
+        jnz     9f
+        cmpb    $0, %cs:drawn
+        je      9f
+        pushw   %ds
+        pushw   $BDA_SEGMENT
+        popw    %ds
+        pushw   %dx
+        movw    BDA_CUR_CURSOR_COL, %dx
+        cmpw    %cs:cursor_pos, %dx
+        popw    %dx
+        popw    %ds
+        jne     9f
+        movb    %cs:character, %al
+        cmpb    $0, %cs:attr
+        je      9f
+        andb    $0xf0, %ah
+        orb     %cs:old_attr, %ah
+9:      iretw
+        ENDFUNC int10_read_cell
 
 /* int10_scroll: AH=06h/07h.  The tracked cell gets its own character back
  * first, so that the scroll cannot carry the cursor character away from

@@ -1,0 +1,100 @@
+// VORTEL beside real programs: BESIDE.COM (tests/dosprogs/beside.cpp) does
+// what editors, pop-ups, screen readers and programs on other pages or
+// heights do, once with VORTEL resident and once without, from the same
+// prompt.  Afterwards the two screens agree in every cell but the cursor's,
+// which holds the cursor character over the covered one.
+#include "support/pc.h"
+
+namespace vk {
+namespace {
+
+struct Cell {
+  uint8_t ch, attr;
+  bool operator==(const Cell& o) const { return ch == o.ch && attr == o.attr; }
+};
+
+struct Seen {
+  std::vector<Cell> screen;  // rows x columns of page 0
+  int rows = 0, cursor_row = 0, cursor_col = 0;
+  bool hw_cursor = false;
+};
+
+Seen seen(const Machine& m) {
+  Seen s;
+  s.rows = m.rows();
+  for (int r = 0; r < s.rows; r++)
+    for (int c = 0; c < 80; c++) s.screen.push_back({m.cell_char(r, c), m.cell_attr(r, c)});
+  s.cursor_row = m.cursor_row();
+  s.cursor_col = m.cursor_col();
+  s.hw_cursor = m.hw_cursor_visible();
+  return s;
+}
+
+// A prompt at row `row` on a screen of text lines, the cursor after it.
+void prompt(Machine& m, int row, const std::string& text) {
+  for (int r = 0; r < 25; r++)
+    for (int c = 0; c < 80; c++) {
+      const bool line = r < row && c < 12;
+      m.set_cell(r, c, line ? uint8_t('a' + (r * 7 + c) % 26) : ' ', 0x07);
+    }
+  for (size_t c = 0; c < text.size(); c++) m.set_cell(row, int(c), uint8_t(text[c]), 0x07);
+  m.set_cursor(row, int(text.size()));
+}
+
+// BESIDE `word` started at the prompt on row `row` (VORTEL `options`
+// resident, or none), then the next prompt and a few ticks there.
+Seen session(bool vortel, const std::string& options, const std::string& word, int row) {
+  Pc v(Watch::kDrawing);
+  if (vortel) {
+    v.install(options);
+    v.allow_text_window();
+  }
+  prompt(v.m(), row, "C:\\>BESIDE " + word);
+  v.m().tick(3);
+  v.m().set_idle_ticks(1000);
+  RunResult r = v.m().run(com_path("BESIDE"), " " + word);
+  EXPECT_EQ(r.exit_code, 0) << word;
+  v.m().set_idle_ticks(0);
+  // DOS's line feed and the next prompt.
+  int next = v.m().cursor_row() + 1;
+  if (next >= v.m().rows()) next = v.m().rows() - 1;
+  for (int c = 0; c < 4; c++) v.m().set_cell(next, c, uint8_t("C:\\>"[c]), 0x07);
+  v.m().set_cursor(next, 4);
+  v.m().tick(3);
+  if (vortel) v.expect_no_stray_writes(word);
+  return seen(v.m());
+}
+
+void expect_same_but_the_cursor(const Seen& with, const Seen& without) {
+  ASSERT_EQ(with.rows, without.rows);
+  ASSERT_EQ(with.cursor_row, without.cursor_row);
+  ASSERT_EQ(with.cursor_col, without.cursor_col);
+  const size_t cursor = size_t(with.cursor_row * 80 + with.cursor_col);
+  EXPECT_EQ(with.screen[cursor].ch, 0xFF) << "no cursor drawn";
+  for (size_t i = 0; i < with.screen.size(); i++)
+    if (i != cursor)
+      EXPECT_EQ(with.screen[i], without.screen[i])
+          << std::hex << "row " << std::dec << i / 80 << " col " << i % 80 << ": " << std::hex
+          << int(with.screen[i].ch) << "/" << int(with.screen[i].attr) << " where without VORTEL "
+          << int(without.screen[i].ch) << "/" << int(without.screen[i].attr);
+}
+
+struct Case {
+  const char* word;
+  const char* options;
+  int row;
+};
+
+TEST(Beside, ProgramsLeaveTheScreenAsWithoutVortel) {
+  const Case cases[] = {
+      {"READ", "", 5},
+      {"READ", "/C:14", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "BESIDE " << c.word << ", VORTEL " << c.options << ", row " << c.row);
+    expect_same_but_the_cursor(session(true, c.options, c.word, c.row), session(false, "", c.word, c.row));
+  }
+}
+
+}  // namespace
+}  // namespace vk
