@@ -89,6 +89,7 @@ TEST(Beside, ProgramsLeaveTheScreenAsWithoutVortel) {
   const Case cases[] = {
       {"READ", "", 5},
       {"READ", "/C:14", 5},
+      {"FF", "", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "BESIDE " << c.word << ", VORTEL " << c.options << ", row " << c.row);

@@ -96,26 +96,36 @@ TEST(Tick, CursorMoveGivesTheOldCellBackAndDrawsTheNewInTheSameTick) {
   v.expect_no_stray_writes();
 }
 
-TEST(Tick, CursorCharactersAboveAndBelowAreCleanedUp) {
-  struct Case { const char* name; int row; };
-  // Row 0 has no cell above (it would wrap to the end of the segment) and
-  // row 24's cell below lies past the page but inside the display window.
-  for (const Case c : {Case{"middle", 5}, Case{"top row", 0}, Case{"bottom row", 24}}) {
+// A scroll of one row around the BIOS (rows moved whole, as a DOS shell
+// writing the screen itself does) carries the cursor character into the
+// cell above or below the tracked one: it gets the covered character and
+// colour back.  (A cursor on row 0 has no row above to recognise it by
+// after a scroll down.)  Above row 0 the offset wraps to B800:FF74h, past the
+// window: bait that a missing bound would take for a cursor character.
+TEST(Tick, CursorCharactersCarriedAboveOrBelowAreCleanedUp) {
+  struct Case { const char* name; int row, by; };
+  for (const Case c : {Case{"middle, up", 5, -1}, Case{"middle, down", 5, 1}, Case{"top row, up: carried off the screen", 0, -1},
+                       Case{"bottom row, up", 24, -1}}) {
     SCOPED_TRACE(c.name);
     Pc v(Watch::kDrawing);
+    for (int r = 0; r < 25; r++)
+      for (int col = 0; col < 20; col++) v.m().set_cell(r, col, uint8_t('a' + (r * 3 + col) % 26), 0x07);
     v.m().set_cell(c.row, 10, 'Q', 0x1A);
     v.install();
     v.set_var8("attr", 0x0C);
     v.draw_at(c.row, 10);
-    // A scroll or a program leaves cursor characters next to the cursor.
-    // Above row 0 the offset wraps to B800:FF74h, past the window: bait
-    // that a missing bound would take for a cursor character.
-    uint32_t above = kText + uint16_t(((c.row - 1) * 80 + 10) * 2);
-    v.m().wr16(above, 0x3CFF);
-    v.m().wr16(kText + ((c.row + 1) * 80 + 10) * 2, 0x4CFF);
+    const uint32_t bait = kText + 0xFF74;
+    v.m().wr16(bait, 0x3CFF);
+    std::vector<uint16_t> rows(25 * 80);
+    for (int i = 0; i < 25 * 80; i++) rows[i] = v.m().rd16(kText + i * 2);
+    for (int r = 0; r < 25; r++) {
+      const int from = r - c.by;
+      for (int col = 0; col < 80; col++)
+        v.m().wr16(kText + (r * 80 + col) * 2, from >= 0 && from < 25 ? rows[from * 80 + col] : 0x0720);
+    }
     v.m().tick();
-    EXPECT_EQ(v.m().rd16(above), c.row > 0 ? 0x3A00 | 'Q' : 0x3CFF);
-    EXPECT_EQ(v.m().rd16(kText + ((c.row + 1) * 80 + 10) * 2), 0x4A00 | 'Q');
+    if (c.row + c.by >= 0) EXPECT_EQ(v.m().rd16(kText + ((c.row + c.by) * 80 + 10) * 2), 0x1A00 | 'Q');
+    EXPECT_EQ(v.m().rd16(bait), 0x3CFF);
     EXPECT_EQ(v.m().cell_char(c.row, 10), 0xFF) << "the cursor itself stays";
     v.expect_no_stray_writes();
   }

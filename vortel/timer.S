@@ -148,10 +148,11 @@
         ENDFUNC new_height
 
 /* follow_cursor: the clean-up around the tracked position, and tracking.
- * A cursor character directly above or below (left there by a scroll or
- * put there by a program) gets the covered character back, one carried
- * further is looked for when the tracked cell has lost it, and the tracked
- * cell gets its own character back once the BIOS cursor has left it.
+ * Our cursor character carried directly above or below by a scroll gets
+ * the covered character back (restore_if_carried: a real one there stays),
+ * one carried further is looked for when the tracked cell has lost it, and
+ * the tracked cell gets its own character back once the BIOS cursor has
+ * left it.
  *
  * Out: DI = the cell to draw, BP = the bytes per row, FS = the text
  * screen.  Clobbers: AX, BX, CX, DX, SI and the flags. */
@@ -168,9 +169,9 @@
         CELL_OFFSET cursor_row, cursor_col, %cl, %bx
         movw    %bx, %di
         subw    %bp, %bx
-        call    restore_cell            /* the row above */
+        call    restore_if_carried      /* the row above */
         leaw    (%bp,%di), %bx
-        call    restore_cell            /* the row below */
+        call    restore_if_carried      /* the row below */
         cmpb    $0, drawn               /* (drawn only ever names a cell in the window) */
         je      1f
         movb    %fs:(%di), %al
@@ -377,13 +378,9 @@
 
 /* restore_carried: a cursor character that a scroll of two rows or more
  * carried away from the tracked cell, through the BIOS or around it (a DOS
- * shell writing the screen itself), is found again in its column by the
- * cells to its left and above when it was drawn: a scroll moves rows
- * whole.  The cell to its right is no part of that: the cursor is often
- * drawn in the middle of a line that is still being written, whose rest
- * then lands to its right.  A cursor character that a program wrote itself
- * has other neighbours and stays.  Runs only on a tick that finds the
- * tracked cell without the cursor character, over the rows of the screen.
+ * shell writing the screen itself), is looked for in its column.  Runs
+ * only on a tick that finds the tracked cell without the cursor character,
+ * over the rows of the screen.
  *
  * In: BP the bytes per row, FS the text screen.  Clobbers: AX, BX, CL, SI
  * and the flags. */
@@ -394,24 +391,42 @@
         addw    %bx, %bx                /* BX = the column's cell in row 0 */
 1:      testw   %bx, %bx
         js      3f                      /* past the window */
-        movb    %fs:(%bx), %al
-        cmpb    remap_char, %al
-        jne     2f
-        leaw    -2(%bx), %si
-        call    cell_word
-        cmpw    drawn_left, %ax
-        jne     2f
-        movw    %bx, %si
-        subw    %bp, %si
-        call    cell_word
-        cmpw    drawn_above, %ax
-        jne     2f
-        jmp     restore_cell            /* found: its own character and colour back */
-2:      addw    %bp, %bx
+        call    restore_if_carried
+        je      3f                      /* found */
+        addw    %bp, %bx
         decb    %cl
         jnz     1b
 3:      retw
         ENDFUNC restore_carried
+
+/* restore_if_carried: the cell at FS:BX gets its own character and colour
+ * back if it holds the cursor character between the neighbours the tracked
+ * cell had when it was drawn, to its left and above: our own cursor
+ * character, carried there by a scroll, which moves rows whole.  The cell
+ * to its right is no part of that: the cursor is often drawn in the middle
+ * of a line that is still being written, whose rest then lands to its
+ * right.  A cursor character that a program wrote itself (a hard space,
+ * FFh in code page 437) has other neighbours and stays.
+ *
+ * In: FS:BX the cell, BP the bytes per row.  Out: ZF set when the cell was
+ * given back.  Clobbers: AX, SI and the flags. */
+        LOCAL_FUNC restore_if_carried
+        testw   %bx, %bx
+        js      1f                      /* outside the window: ZF clear */
+        movb    %fs:(%bx), %al
+        cmpb    remap_char, %al
+        jne     1f
+        leaw    -2(%bx), %si
+        call    cell_word
+        cmpw    drawn_left, %ax
+        jne     1f
+        movw    %bx, %si
+        subw    %bp, %si
+        call    cell_word
+        cmpw    drawn_above, %ax
+        je      restore_cell
+1:      retw
+        ENDFUNC restore_if_carried
 
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
  * and own_glyph: BL = 0 copies out of the font, anything else back into

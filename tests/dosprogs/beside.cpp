@@ -142,9 +142,9 @@ static void read_cell()
 
 static void hard_spaces()
 {
-    print("a\xff" "b\r\ncd\r\ne\xff" "f");
+    print("\r\na\xff" "b\r\ncd\r\ne\xff" "f");
     uint16_t at = cursor();
-    move_to((uint16_t)(at - 0x0101));                                  // onto the d
+    move_to((uint16_t)(at - 0x0102));                                  // onto the d
     wait_ticks(3);
     move_to(at);
     print("\r\n");
