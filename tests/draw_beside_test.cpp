@@ -90,6 +90,10 @@ TEST(Beside, ProgramsLeaveTheScreenAsWithoutVortel) {
       {"READ", "", 5},
       {"READ", "/C:14", 5},
       {"FF", "", 5},
+      {"ED", "", 5},
+      {"ED", "/C:14", 5},
+      {"POPUP", "", 5},
+      {"POPUP", "/C:14", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "BESIDE " << c.word << ", VORTEL " << c.options << ", row " << c.row);

@@ -5,7 +5,7 @@
  * options and a cursor file before installing.
  */
 #include "common/builtin_frames.h"
-#include "vortel/asm-consts.h"
+#include "vortel/resident.inc"
 
 /* Pairs that are read or written as one word lie side by side, in the
  * order the word has them: laid out here rather than left to a compiler's
@@ -70,10 +70,27 @@ irq_stack_top:
 
 /* The settings with a default other than zero. */
         .section .resident.data,"aw",@progbits
-        .globl  remap_char, old_attr, invert_ok
+        .globl  remap_char, invert_ok
 remap_char:     .byte   0xff            /* the character put on screen as the cursor */
-old_attr:       .byte   0x07            /* the covered cell's foreground before colouring */
 invert_ok:      .byte   1               /* a tall shape may invert the frames */
+
+/* What the drawn cursor covers, the character and its foreground before
+ * colouring, read and written as one word; and the same word for each of
+ * the last HISTORY_CELLS cells the cursor was drawn in, after the cell's
+ * offset (FFFFh: none yet, outside the text window), so that a cell that
+ * holds the cursor character again (a screen a program saved and put back)
+ * gets its own character back.  history_next: the entry to reuse next, as
+ * a byte offset. */
+        .globl  character, old_attr, history, history_next
+        .balign 2
+character:      .byte   0               /* the character covered by the drawn cursor */
+old_attr:       .byte   0x07            /* its foreground before colouring */
+history:
+        .rept   HISTORY_CELLS
+        .word   0xffff
+        .byte   0, 0
+        .endr
+history_next:   .byte   0
 
 /* Both frame tables in one block, cursor1 first, so that inverting them is
  * one pass; the built-in frames, the rest blank. */
@@ -95,11 +112,10 @@ ourpsp:         .skip   2
 last_keys:      .skip   2
 drawn_left:     .skip   2
 drawn_above:    .skip   2
-        .globl  own_glyph, dos_flag, inverted, unhooked, character, old_mode, quiet_ticks
+        .globl  own_glyph, dos_flag, inverted, unhooked, old_mode, quiet_ticks
 own_glyph:      .skip   32
 dos_flag:       .skip   1
 inverted:       .skip   1
 unhooked:       .skip   1
-character:      .skip   1
 old_mode:       .skip   1
 quiet_ticks:    .skip   1

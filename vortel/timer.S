@@ -195,11 +195,19 @@
  * covers; then interrupts are enabled.  The colour rule: a background of
  * 8-15 reads as negative after the arithmetic shift, so it never equals
  * `attr` and always takes the cursor colour; a background 0-7 equal to
- * `attr` keeps its foreground.  Just drawn: the cells to its left and
- * above are noted, as restore_carried looks for them.
+ * `attr` keeps its foreground.  A cell that holds the cursor character
+ * already, not drawn by this tick's predecessors (a screen put back with
+ * the cursor in it), is ours if the history has it: it covers what it
+ * held when the cursor was first drawn there.
+ *
+ * Just drawn or taken back: the cells to its left and above are noted, as
+ * restore_if_carried looks for them, the cell goes into the history, and
+ * the other cells of the history get their characters back where they
+ * hold the cursor character again (note_drawn).  That runs with
+ * interrupts enabled, as does the history's look-up.
  *
  * In: DI the cell, BP the bytes per row, FS the text screen, interrupts
- * disabled.  Out: interrupts enabled.  Clobbers: AX, BL, SI and the
+ * disabled.  Out: interrupts enabled.  Clobbers: AX, BX, CX, SI and the
  * flags. */
         LOCAL_FUNC draw_cursor
         testw   %di, %di
@@ -207,7 +215,7 @@
         movb    %fs:(%di), %al
         movb    remap_char, %ah
         cmpb    %ah, %al
-        je      3f
+        je      4f
         movb    %al, character
         movb    %ah, %fs:(%di)
         movb    %fs:1(%di), %al
@@ -227,7 +235,29 @@
 2:      movb    $2, drawn
 3:      sti
         cmpb    $2, drawn
-        jne     9f
+        jb      9f                      /* nothing new */
+        je      note_drawn
+        movb    $0, drawn               /* 3: a cursor character found in the cell */
+        call    find_history
+        jne     9f                      /* not one of ours: left as it is */
+        movw    2(%si), %ax
+        movw    %ax, character          /* and old_attr */
+        jmp     note_drawn
+9:      retw
+4:      cmpb    $0, drawn               /* the cursor character already there: */
+        jne     3b                      /* drawn, the still cursor */
+        movb    $3, drawn
+        jmp     3b
+        ENDFUNC draw_cursor
+
+/* note_drawn: the tail of draw_cursor for a cell just drawn or taken back
+ * (DI): its neighbours to the left and above noted, the cell with what it
+ * covers into the history (in the entry it has there, or the oldest), and
+ * every other cell of the history that holds the cursor character again
+ * given back what it held.  The cursor now counts as drawn.
+ * In: DI the cell, BP the bytes per row, FS the text screen.  Clobbers:
+ * AX, BX, CX, SI and the flags. */
+        LOCAL_FUNC note_drawn
         movb    $1, drawn
         leaw    -2(%di), %si
         call    cell_word
@@ -236,8 +266,45 @@
         subw    %bp, %si
         call    cell_word
         movw    %ax, drawn_above
+        call    find_history
+        je      1f
+        movzbw  history_next, %si       /* not there: the oldest entry */
+        addw    $history, %si
+        addb    $4, history_next
+        andb    $HISTORY_CELLS * 4 - 1, history_next
+1:      movw    %di, (%si)
+        movw    character, %ax          /* and old_attr */
+        movw    %ax, 2(%si)
+        movw    $history, %si
+        movw    $HISTORY_CELLS, %cx
+2:      movw    (%si), %bx
+        cmpw    %di, %bx
+        je      3f
+        testw   %bx, %bx
+        js      3f                      /* an entry not used yet */
+        movb    %fs:(%bx), %al
+        cmpb    remap_char, %al
+        jne     3f
+        movw    2(%si), %ax
+        call    put_cell
+        movw    $0xffff, (%si)          /* given back: forgotten */
+3:      addw    $4, %si
+        loop    2b
+        retw
+        ENDFUNC note_drawn
+
+/* find_history: the history's entry of the cell DI.  Out: ZF set and SI
+ * the entry when there is one.  Clobbers: CX and the flags. */
+        LOCAL_FUNC find_history
+        movw    $history, %si
+        movw    $HISTORY_CELLS, %cx
+1:      cmpw    %di, (%si)
+        je      9f
+        addw    $4, %si
+        loop    1b
+        testw   %si, %si                /* none: ZF clear */
 9:      retw
-        ENDFUNC draw_cursor
+        ENDFUNC find_history
 
 /* next_frame: whether this tick moves the animation on.  With an idle
  * wait, keys being typed (the keyboard buffer's tail moved since the last
@@ -343,28 +410,36 @@
 
 /* restore_cell: if the cell at FS:BX holds the cursor character, the
  * covered character goes back, and with a cursor colour set its own
- * foreground too.  A cell outside the text window (BX 8000h and above) is
- * left alone.
+ * foreground too (put_cell).  A cell outside the text window (BX 8000h
+ * and above) is left alone.
  *
  * In: FS:BX the cell, any DS.  Out: ZF set when the cell was given back.
- * Clobbers: AL and the flags. */
+ * Clobbers: AX and the flags. */
         FUNC    restore_cell
         testw   %bx, %bx
         js      1f
         movb    %fs:(%bx), %al
         cmpb    %cs:remap_char, %al
         jne     1f
-        movb    %cs:character, %al
+        movw    %cs:character, %ax      /* and old_attr */
+        jmp     put_cell
+1:      retw
+        ENDFUNC restore_cell
+
+/* put_cell: AL into the cell at FS:BX, and with a cursor colour set the
+ * foreground AH too.  In: FS:BX a cell in the window, any DS.  Out: ZF
+ * set.  Clobbers: AL and the flags. */
+        LOCAL_FUNC put_cell
         movb    %al, %fs:(%bx)
         cmpb    $0, %cs:attr
         je      1f
         movb    %fs:1(%bx), %al
         andb    $0xf0, %al
-        addb    %cs:old_attr, %al
+        orb     %ah, %al
         movb    %al, %fs:1(%bx)
         cmpb    %al, %al
 1:      retw
-        ENDFUNC restore_cell
+        ENDFUNC put_cell
 
 /* cell_word: AX := the word at FS:SI, 0 for a cell outside the window.
  * Clobbers: the flags. */
