@@ -71,6 +71,7 @@ void expect_same_but_the_cursor(const Seen& with, const Seen& without) {
   ASSERT_EQ(with.cursor_col, without.cursor_col);
   const size_t cursor = size_t(with.cursor_row * 80 + with.cursor_col);
   EXPECT_EQ(with.screen[cursor].ch, 0xFF) << "no cursor drawn";
+  EXPECT_FALSE(with.hw_cursor) << "two cursors";
   for (size_t i = 0; i < with.screen.size(); i++)
     if (i != cursor)
       EXPECT_EQ(with.screen[i], without.screen[i])
@@ -94,6 +95,8 @@ TEST(Beside, ProgramsLeaveTheScreenAsWithoutVortel) {
       {"ED", "/C:14", 5},
       {"POPUP", "", 5},
       {"POPUP", "/C:14", 5},
+      {"ECHO", "/C:14", 5},
+      {"PAGE1", "", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "BESIDE " << c.word << ", VORTEL " << c.options << ", row " << c.row);

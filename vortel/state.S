@@ -91,6 +91,9 @@ history:
         .byte   0, 0
         .endr
 history_next:   .byte   0
+        .balign 2
+        .globl  coloured
+coloured:       .word   0xffff          /* the cell last given the cursor colour; FFFFh none */
 
 /* Both frame tables in one block, cursor1 first, so that inverting them is
  * one pass; the built-in frames, the rest blank. */
@@ -112,10 +115,11 @@ ourpsp:         .skip   2
 last_keys:      .skip   2
 drawn_left:     .skip   2
 drawn_above:    .skip   2
-        .globl  own_glyph, dos_flag, inverted, unhooked, old_mode, quiet_ticks
+        .globl  own_glyph, dos_flag, inverted, unhooked, hw_given, old_mode, quiet_ticks
 own_glyph:      .skip   32
 dos_flag:       .skip   1
 inverted:       .skip   1
 unhooked:       .skip   1
+hw_given:       .skip   1               /* other_page showed the hardware cursor */
 old_mode:       .skip   1
 quiet_ticks:    .skip   1

@@ -54,7 +54,8 @@
         ENDFUNC entry_1c
 
 /* timer: one tick's work, in order: follow_cursor, draw_cursor,
- * next_frame, compose_glyph, new_height.  Nothing while Windows runs or
+ * next_frame, compose_glyph, new_height; other_page while a page other
+ * than 0 is shown.  Nothing while Windows runs or
  * switched off, which the driver also is until installation has hooked
  * every vector: it hooks INT 1Ch before INT 10h, and a tick in between
  * must not send its shape request straight to the BIOS, which would show
@@ -67,6 +68,9 @@
  * this rare path does not hold them off longer than a drawing tick.  With
  * the height unchanged the hardware cursor is hidden again by asking for
  * the shape the BIOS set, which the video hook keeps as the one to report.
+ * Back on page 0 after other_page showed it, the hardware cursor is hidden
+ * the same way, without taking the glyph again: the slot holds our
+ * composition, and own_glyph is still the font's.
  *
  * In: DS and ES ours, interrupts disabled.  Out: the interrupt flag
  * enabled after a drawing tick.  Clobbers: every general register, FS, GS
@@ -82,7 +86,11 @@
         movw    %gs:BDA_CURSOR_END, %cx /* the BIOS's shape: CH start, CL end */
         cmpb    old_mode, %dl
         jne     1f
+        cmpb    $0, %gs:BDA_ACTIVE_PAGE
+        jne     other_page
         BIOS_CURSOR hidden=2f           /* drawing as usual */
+        cmpb    $0, hw_given            /* shown by other_page: hidden again, */
+        jne     3f                      /* the glyph is still the one we compose */
 1:      sti                             /* a new font or mode, or the hardware cursor shown */
         movw    %cx, %bp
         movb    %dl, %bh
@@ -94,6 +102,7 @@
         movw    $0, composed            /* and drawn: the width may have changed with the mode */
         cmpb    old_mode, %dl
         jne     new_height
+3:      movb    $0, hw_given
         movw    $0x0100, %ax
         int     $0x10
         movb    $0, dos_flag
@@ -106,6 +115,25 @@
         call    next_frame
         call    compose_glyph
         ENDFUNC timer
+
+/* other_page: a page other than 0 is shown, where the cursor is not drawn
+ * (the tick follows page 0): the user gets the hardware cursor in the shape
+ * last asked for, unless that is an off shape, and page 0's tracked cell
+ * its own character back.  The BIOS is asked directly, past the video
+ * hook, which would hide it.  Once the hardware cursor shows, later ticks
+ * leave it.
+ * In: CX the BIOS's shape, DS ours.  Clobbers: AX, CX and the flags. */
+        LOCAL_FUNC other_page
+        BIOS_CURSOR shown=9f
+        movw    old_shape, %cx
+        OFF_SHAPE off=9f                /* the program hides the cursor */
+        call    restore_tracked
+        movb    $1, hw_given
+        movb    $0x01, %ah
+        pushfw
+        lcallw  *oldint10
+9:      retw
+        ENDFUNC other_page
 
 /* new_height: a new height (a font or mode change, and the first tick):
  * one tick without drawing, and a shape request that the video hook turns
@@ -152,7 +180,8 @@
  * the covered character back (restore_if_carried: a real one there stays),
  * one carried further is looked for when the tracked cell has lost it, and
  * the tracked cell gets its own character back once the BIOS cursor has
- * left it.
+ * left it, or, rewritten in the meantime by a program that kept the cell's
+ * attribute (a DOS shell echoing a key), its own colour.
  *
  * Out: DI = the cell to draw, BP = the bytes per row, FS = the text
  * screen.  Clobbers: AX, BX, CX, DX, SI and the flags. */
@@ -185,7 +214,9 @@
         je      9f
 2:      movw    %di, %bx
         call    restore_cell            /* the cell the cursor left */
-        movw    $0x0100, drawn          /* drawn 0, tracking 1 */
+        je      3f
+        call    uncolour_cell           /* or just its colour, if rewritten */
+3:      movw    $0x0100, drawn          /* drawn 0, tracking 1 */
         movw    %dx, cursor_pos
         CELL_OFFSET %dh, %dl, %cl, %di
 9:      retw
@@ -231,6 +262,7 @@
         je      1f
         andb    $0xf0, %al
         addb    %ah, %al
+        movw    %di, coloured
 1:      movb    %al, %fs:1(%di)
 2:      movb    $2, drawn
 3:      sti
@@ -440,6 +472,24 @@
         cmpb    %al, %al
 1:      retw
         ENDFUNC put_cell
+
+/* uncolour_cell: the cell at FS:BX, if it is the one the tick last gave
+ * the cursor colour and its foreground still shows it, gets its own
+ * foreground back, whatever character was written there since.  Clobbers:
+ * AX and the flags. */
+        LOCAL_FUNC uncolour_cell
+        cmpw    coloured, %bx
+        jne     1f
+        movb    %fs:1(%bx), %al
+        movb    %al, %ah
+        andb    $0x0f, %ah
+        cmpb    attr, %ah
+        jne     1f
+        andb    $0xf0, %al
+        orb     old_attr, %al
+        movb    %al, %fs:1(%bx)
+1:      retw
+        ENDFUNC uncolour_cell
 
 /* cell_word: AX := the word at FS:SI, 0 for a cell outside the window.
  * Clobbers: the flags. */

@@ -12,6 +12,9 @@
 //                  INT 10h AH=08h read there, as hex: " 42 07"
 //   BESIDE FF      a line with FFh above and below the cursor's cell
 //   BESIDE TALL    43/50 lines (INT 10h AX=1112h)
+//   BESIDE ECHO    types "echo" as a DOS shell that writes display memory
+//                  itself echoes it: each character into the cursor's cell,
+//                  keeping the cell's attribute, then the cursor one on
 //   BESIDE PAGE1   shows page 1, writes on it and waits, then shows page 0
 //                  again and writes whether page 1 had a visible cursor
 // Exit status 2 for any other word.
@@ -150,6 +153,19 @@ static void hard_spaces()
     print("\r\n");
 }
 
+static void shell_echo()
+{
+    for (const char *s = "echo"; *s; s++) {
+        wait_ticks(2);
+        uint16_t at = cursor();
+        uint16_t off = (uint16_t)(((at >> 8) * peek16(BDA_SEGMENT, BDA_COLUMNS) + (at & 0xff)) * 2);
+        poke8(TEXT, off, (uint8_t)*s);
+        move_to((uint16_t)(at + 1));
+    }
+    wait_ticks(2);
+    print("\r\n");
+}
+
 static void tall()
 {
     video(0x1112);
@@ -177,6 +193,7 @@ int main(int argc, char **argv)
     else if (same(w, "popup")) popup();
     else if (same(w, "read")) read_cell();
     else if (same(w, "ff")) hard_spaces();
+    else if (same(w, "echo")) shell_echo();
     else if (same(w, "tall")) tall();
     else if (same(w, "page1")) page1();
     else return 2;
