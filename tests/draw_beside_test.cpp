@@ -104,5 +104,26 @@ TEST(Beside, ProgramsLeaveTheScreenAsWithoutVortel) {
   }
 }
 
+// The cursor colour leaves with the cursor, but a colour that a program
+// gives its own characters (INT 10h AH=09h, here the cursor colour itself)
+// stays where the cursor has left.
+TEST(Beside, ACursorColourAProgramWroteItselfStays) {
+  Pc v(Watch::kDrawing);
+  v.install("/C:14");
+  v.m().set_cell(5, 10, 'x', 0x17);
+  v.draw_at(5, 10);
+  ASSERT_EQ(v.m().cell_attr(5, 10), 0x1E);
+  Regs w;
+  w.ax = 0x0959;  // 'Y'
+  w.bx = 0x001E;
+  w.cx = 1;
+  v.m().interrupt(0x10, w);
+  v.m().set_cursor(5, 11);
+  v.m().tick(2);
+  EXPECT_EQ(v.m().cell_char(5, 10), 'Y');
+  EXPECT_EQ(v.m().cell_attr(5, 10), 0x1E);
+  v.expect_no_stray_writes();
+}
+
 }  // namespace
 }  // namespace vk

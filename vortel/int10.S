@@ -31,7 +31,7 @@
         cmpb    $0x03, %ah
         je      2f
         cmpb    $0x09, %ah
-        je      int10_write
+        je      int10_write_attr
         cmpb    $0x0a, %ah
         je      int10_write
         cmpb    $0x06, %ah
@@ -129,6 +129,14 @@
         orb     %cs:old_attr, %ah
 9:      iretw
         ENDFUNC int10_read_cell
+
+/* int10_write_attr: AH=09h, characters with an attribute the caller
+ * gives: a cursor colour there is the program's own, which the tick then
+ * leaves as it is (coloured forgotten).  Then as int10_write. */
+        LOCAL_FUNC int10_write_attr
+        movw    $0xffff, %cs:coloured
+        jmp     int10_write
+        ENDFUNC int10_write_attr
 
 /* int10_scroll: AH=06h/07h.  The tracked cell gets its own character back
  * first, so that the scroll cannot carry the cursor character away from

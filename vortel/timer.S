@@ -82,16 +82,19 @@
         popw    %gs
         cmpb    $3, %gs:BDA_VIDEO_MODE
         jg      new_height
-        movb    %gs:BDA_LINE_MODE, %dl
+        movw    %gs:BDA_LINE_MODE, %dx  /* DL = the height (a word, high byte 0), */
+        movb    %gs:BDA_ACTIVE_PAGE, %dh /* DH = the page shown */
         movw    %gs:BDA_CURSOR_END, %cx /* the BIOS's shape: CH start, CL end */
-        cmpb    old_mode, %dl
+        cmpw    old_mode, %dx           /* and old_page: the same height on page 0 */
         jne     1f
-        cmpb    $0, %gs:BDA_ACTIVE_PAGE
-        jne     other_page
         BIOS_CURSOR hidden=2f           /* drawing as usual */
         cmpb    $0, hw_given            /* shown by other_page: hidden again, */
         jne     3f                      /* the glyph is still the one we compose */
-1:      sti                             /* a new font or mode, or the hardware cursor shown */
+1:      testb   %dh, %dh
+        jz      4f
+        cmpb    old_mode, %dl
+        je      other_page              /* the same height on another page */
+4:      sti                             /* a new font or mode, or the hardware cursor shown */
         movw    %cx, %bp
         movb    %dl, %bh
         movb    $0, %bl
@@ -190,11 +193,10 @@
         movw    %gs:BDA_CUR_CURSOR_COL, %dx  /* DL column, DH row */
         movw    %cx, %bp
         addw    %bp, %bp
-        movw    $TEXT_WINDOW_END, %di   /* no cell tracked: outside the window */
         pushw   $TEXT_SEGMENT
         popw    %fs
         cmpb    $0, tracking
-        je      2f
+        je      4f
         CELL_OFFSET cursor_row, cursor_col, %cl, %bx
         movw    %bx, %di
         subw    %bp, %bx
@@ -220,6 +222,8 @@
         movw    %dx, cursor_pos
         CELL_OFFSET %dh, %dl, %cl, %di
 9:      retw
+4:      movw    $TEXT_WINDOW_END, %di   /* no cell tracked: outside the window */
+        jmp     2b
         ENDFUNC follow_cursor
 
 /* draw_cursor: the cursor character into the cell at DI, keeping what it
