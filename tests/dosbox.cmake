@@ -25,7 +25,7 @@ function(add_dosbox_suite name x_backend label)
   target_compile_definitions(${name} PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}"
                              VK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VK_DOSBOX_X=${x_backend})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
-  add_dependencies(${name} VORTEL KESTLAN PROBE KEYS TICKS WINSIM GUEST)
+  add_dependencies(${name} VORTEL KESTLAN PROBE KEYS TICKS WINSIM GUEST BESIDE)
   # Each test is one session of a few seconds; ctest -j runs them side by side.
   gtest_discover_tests(${name} TEST_PREFIX ${label}. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 60 LABELS ${label})

@@ -82,8 +82,9 @@ TEST(Tick, CursorMoveGivesTheOldCellBackAndDrawsTheNewInTheSameTick) {
   EXPECT_EQ(v.m().cell_attr(5, 11), 0x24);
   EXPECT_EQ(v.var8("character"), 'B');
 
-  // Landing on a cell that already holds FFh captures nothing: the glyph
-  // keeps showing the last covered character, which the cell gets on leaving.
+  // Landing on a program's own FFh captures nothing: the glyph keeps
+  // showing the last covered character, and the cell keeps its FFh when the
+  // cursor leaves (it was never drawn there).
   v.m().set_cursor(5, 12);
   Glyph before = v.m().glyph(0xFF), b = v.m().glyph('B');
   v.m().tick();
@@ -92,7 +93,8 @@ TEST(Tick, CursorMoveGivesTheOldCellBackAndDrawsTheNewInTheSameTick) {
   EXPECT_EQ(v.m().glyph(0xFF), composed(before, b, v.frame(v.var8("cur_char_num"), true), 16));
   v.m().set_cursor(5, 13);
   v.m().tick();
-  EXPECT_EQ(v.m().cell_char(5, 12), 'B');
+  EXPECT_EQ(v.m().cell_char(5, 12), 0xFF);
+  EXPECT_EQ(v.m().cell_char(5, 13), 0xFF) << "drawn on the next cell";
   v.expect_no_stray_writes();
 }
 

@@ -77,9 +77,10 @@ invert_ok:      .byte   1               /* a tall shape may invert the frames */
 /* What the drawn cursor covers, the character and its foreground before
  * colouring, read and written as one word; and the same word for each of
  * the last HISTORY_CELLS cells the cursor was drawn in, after the cell's
- * offset (FFFFh: none yet, outside the text window), so that a cell that
- * holds the cursor character again (a screen a program saved and put back)
- * gets its own character back.  history_next: the entry to reuse next, as
+ * offset (FFFFh: none yet, outside the text window) and before the cell to
+ * its left, so that a cell that holds the cursor character again beside
+ * the same neighbour (a screen a program saved and put back) gets its own
+ * character back.  history_next: the entry to reuse next, as
  * a byte offset. */
         .globl  character, old_attr, history, history_next
         .balign 2
@@ -89,6 +90,7 @@ history:
         .rept   HISTORY_CELLS
         .word   0xffff
         .byte   0, 0
+        .word   0                       /* the cell to its left, as it was */
         .endr
 history_next:   .byte   0
         .balign 2

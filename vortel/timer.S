@@ -180,11 +180,11 @@
 
 /* follow_cursor: the clean-up around the tracked position, and tracking.
  * Our cursor character carried directly above or below by a scroll gets
- * the covered character back (restore_if_carried: a real one there stays),
- * one carried further is looked for when the tracked cell has lost it, and
- * the tracked cell gets its own character back once the BIOS cursor has
- * left it, or, rewritten in the meantime by a program that kept the cell's
- * attribute (a DOS shell echoing a key), its own colour.
+ * the covered character back (restore_if_carried: a real one there stays;
+ * the tracked cell then no longer counts as drawn), one carried further is
+ * looked for when the tracked cell has lost it (lost_cursor), and the
+ * tracked cell, if drawn, gets its own character back once the BIOS cursor
+ * has left it.
  *
  * Out: DI = the cell to draw, BP = the bytes per row, FS = the text
  * screen.  Clobbers: AX, BX, CX, DX, SI and the flags. */
@@ -196,35 +196,49 @@
         pushw   $TEXT_SEGMENT
         popw    %fs
         cmpb    $0, tracking
-        je      4f
+        je      3f
         CELL_OFFSET cursor_row, cursor_col, %cl, %bx
         movw    %bx, %di
         subw    %bp, %bx
         call    restore_if_carried      /* the row above */
         leaw    (%bp,%di), %bx
         call    restore_if_carried      /* the row below */
+        cmpw    cursor_pos, %dx
+        jne     2f
         cmpb    $0, drawn               /* (drawn only ever names a cell in the window) */
-        je      1f
+        je      9f
         movb    %fs:(%di), %al
         cmpb    remap_char, %al
-        je      1f
-        movb    $0, drawn
-        pushw   %cx
-        call    restore_carried
-        popw    %cx
-1:      cmpw    cursor_pos, %dx
         je      9f
-2:      movw    %di, %bx
+        jmp     lost_cursor
+2:      cmpb    $0, drawn
+        je      3f
+        movw    %di, %bx
         call    restore_cell            /* the cell the cursor left */
         je      3f
-        call    uncolour_cell           /* or just its colour, if rewritten */
+        call    lost_cursor             /* rewritten since it was drawn */
 3:      movw    $0x0100, drawn          /* drawn 0, tracking 1 */
         movw    %dx, cursor_pos
         CELL_OFFSET %dh, %dl, %cl, %di
 9:      retw
-4:      movw    $TEXT_WINDOW_END, %di   /* no cell tracked: outside the window */
-        jmp     2b
         ENDFUNC follow_cursor
+
+/* lost_cursor: the tracked cell DI no longer holds the cursor character
+ * drawn there.  It no longer counts as drawn; a program that rewrote it
+ * keeping the attribute (a DOS shell echoing a key) leaves it with the
+ * cursor colour, which goes (uncolour_cell); and the cursor character is
+ * looked for where a scroll may have carried it (restore_carried).
+ * In: DI, BP the bytes per row, FS the text screen.  Clobbers: AX, BX, SI
+ * and the flags. */
+        LOCAL_FUNC lost_cursor
+        movb    $0, drawn
+        movw    %di, %bx
+        call    uncolour_cell
+        pushw   %cx
+        call    restore_carried
+        popw    %cx
+        retw
+        ENDFUNC lost_cursor
 
 /* draw_cursor: the cursor character into the cell at DI, keeping what it
  * covers; then interrupts are enabled.  The colour rule: a background of
@@ -232,8 +246,9 @@
  * `attr` and always takes the cursor colour; a background 0-7 equal to
  * `attr` keeps its foreground.  A cell that holds the cursor character
  * already, not drawn by this tick's predecessors (a screen put back with
- * the cursor in it), is ours if the history has it: it covers what it
- * held when the cursor was first drawn there.
+ * the cursor in it), is ours if the history has it with the same left
+ * neighbour: it covers what it held when the cursor was first drawn
+ * there.
  *
  * Just drawn or taken back: the cells to its left and above are noted, as
  * restore_if_carried looks for them, the cell goes into the history, and
@@ -274,6 +289,8 @@
         jb      9f                      /* nothing new */
         je      note_drawn
         movb    $0, drawn               /* 3: a cursor character found in the cell */
+        leaw    -2(%di), %si
+        call    cell_word
         call    find_history
         jne     9f                      /* not one of ours: left as it is */
         movw    2(%si), %ax
@@ -288,27 +305,32 @@
 
 /* note_drawn: the tail of draw_cursor for a cell just drawn or taken back
  * (DI): its neighbours to the left and above noted, the cell with what it
- * covers into the history (in the entry it has there, or the oldest), and
- * every other cell of the history that holds the cursor character again
- * given back what it held.  The cursor now counts as drawn.
+ * covers and its left neighbour into the history (in the entry it has
+ * there, or the oldest), and every other cell of the history that holds
+ * the cursor character again beside the same left neighbour (a screen put
+ * back; a scroll moves other characters beside it) given back what it
+ * held.  The cursor now counts as drawn.
  * In: DI the cell, BP the bytes per row, FS the text screen.  Clobbers:
  * AX, BX, CX, SI and the flags. */
         LOCAL_FUNC note_drawn
         movb    $1, drawn
-        leaw    -2(%di), %si
-        call    cell_word
-        movw    %ax, drawn_left
         movw    %di, %si
         subw    %bp, %si
         call    cell_word
         movw    %ax, drawn_above
+        leaw    -2(%di), %si
+        call    cell_word
+        movw    %ax, drawn_left
         call    find_history
         je      1f
         movzbw  history_next, %si       /* not there: the oldest entry */
         addw    $history, %si
-        addb    $4, history_next
-        andb    $HISTORY_CELLS * 4 - 1, history_next
+        addb    $HISTORY_ENTRY, history_next
+        cmpb    $HISTORY_CELLS * HISTORY_ENTRY, history_next
+        jb      1f
+        movb    $0, history_next
 1:      movw    %di, (%si)
+        movw    %ax, 4(%si)             /* the left neighbour */
         movw    character, %ax          /* and old_attr */
         movw    %ax, 2(%si)
         movw    $history, %si
@@ -321,22 +343,31 @@
         movb    %fs:(%bx), %al
         cmpb    remap_char, %al
         jne     3f
+        pushw   %si
+        leaw    -2(%bx), %si
+        call    cell_word
+        popw    %si
+        cmpw    4(%si), %ax
+        jne     3f
         movw    2(%si), %ax
         call    put_cell
         movw    $0xffff, (%si)          /* given back: forgotten */
-3:      addw    $4, %si
+3:      addw    $HISTORY_ENTRY, %si
         loop    2b
         retw
         ENDFUNC note_drawn
 
-/* find_history: the history's entry of the cell DI.  Out: ZF set and SI
- * the entry when there is one.  Clobbers: CX and the flags. */
+/* find_history: the history's entry of the cell DI with the left
+ * neighbour AX.  Out: ZF set and SI the entry when there is one.
+ * Clobbers: CX and the flags. */
         LOCAL_FUNC find_history
         movw    $history, %si
         movw    $HISTORY_CELLS, %cx
 1:      cmpw    %di, (%si)
+        jne     2f
+        cmpw    %ax, 4(%si)
         je      9f
-        addw    $4, %si
+2:      addw    $HISTORY_ENTRY, %si
         loop    1b
         testw   %si, %si                /* none: ZF clear */
 9:      retw
@@ -535,7 +566,8 @@
  * to its right is no part of that: the cursor is often drawn in the middle
  * of a line that is still being written, whose rest then lands to its
  * right.  A cursor character that a program wrote itself (a hard space,
- * FFh in code page 437) has other neighbours and stays.
+ * FFh in code page 437) has other neighbours and stays.  Found, it means
+ * the tracked cell no longer holds the one drawn there: drawn is cleared.
  *
  * In: FS:BX the cell, BP the bytes per row.  Out: ZF set when the cell was
  * given back.  Clobbers: AX, SI and the flags. */
@@ -553,7 +585,9 @@
         subw    %bp, %si
         call    cell_word
         cmpw    drawn_above, %ax
-        je      restore_cell
+        jne     1f
+        movb    $0, drawn               /* the tracked cell holds something else now */
+        jmp     restore_cell
 1:      retw
         ENDFUNC restore_if_carried
 

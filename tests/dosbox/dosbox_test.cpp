@@ -8,6 +8,7 @@
 // cursor, the CRTC cursor registers, the five vectors and the memory chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -122,7 +123,7 @@ class DosboxTest : public ::testing::Test {
             GTEST_SKIP() << "VORTEL.COM has no hooks built in yet";
         session_ = std::make_unique<Session>(
             ::testing::UnitTest::GetInstance()->current_test_info()->name(), BACKEND);
-        for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "KEYS", "TICKS", "WINSIM", "GUEST"})
+        for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "KEYS", "TICKS", "WINSIM", "GUEST", "BESIDE"})
             session_->add_program(p);
     }
 
@@ -557,6 +558,59 @@ TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
         while (!a.empty() && (a.back() == ' ' || a.back() == '\0'))
             a.pop_back();
         EXPECT_EQ(without_clock_times(a), without_clock_times(b)) << "row " << row;
+    }
+}
+
+// The screen work of real programs (BESIDE.COM, tests/dosprogs/beside.cpp)
+// in DOSBox's own DOS and VGA, each in a session with VORTEL resident and in
+// the same session without it: afterwards the screens agree in every cell,
+// character and attribute, but the cursor's, which holds FFh; and the
+// hardware cursor is hidden.
+TEST_F(DosboxTest, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
+{
+    std::string lines;
+    for (int i = 1; i <= 30; i++)
+        lines += "line " + std::to_string(i) + "\r\n";
+    struct Case { const char* name; const char* options; std::vector<std::string> commands; };
+    const Case cases[] = {
+        {"ED", "", {"ECHO editor", "BESIDE ED", "ECHO back"}},
+        {"POPUP", "", {"BESIDE POPUP"}},
+        {"READ", "/C:14", {"BESIDE READ"}},
+        {"FF", "", {"BESIDE FF"}},
+        {"ECHO", "/C:14", {"BESIDE ECHO"}},
+        {"PAGE1", "", {"BESIDE PAGE1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "BESIDE " << c.name << ", VORTEL " << c.options);
+        auto session = [&](bool with_vortel) {
+            session_ = std::make_unique<Session>(std::string("Beside") + c.name + (with_vortel ? "With" : "Without"),
+                                                 BACKEND);
+            for (const char* p : {"PROBE", "TICKS", "VORTEL", "BESIDE"})
+                session_->add_program(p);
+            session_->add_file("LINES.TXT", lines);
+            std::vector<std::string> commands;
+            if (with_vortel)
+                commands.push_back(std::string("VORTEL ") + c.options);
+            commands.insert(commands.end(), {"CLS", "TYPE LINES.TXT", "TICKS 3"});
+            commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+            commands.insert(commands.end(), {"TICKS 3", "PROBE S.TXT"});
+            run(commands);
+            return probe("S.TXT").live();
+        };
+        const Snapshot with = session(true), without = session(false);
+        ASSERT_EQ(with.cursor_row, without.cursor_row);
+        ASSERT_EQ(with.cursor_col, without.cursor_col);
+        const unsigned cursor = with.cursor_row * 80 + with.cursor_col;
+        std::vector<unsigned> ff = without.cells_holding(0xFF);   // a program's own, and the cursor's
+        ff.insert(std::upper_bound(ff.begin(), ff.end(), cursor), cursor);
+        EXPECT_EQ(with.cells_holding(0xFF), ff);
+        EXPECT_TRUE(with.hardware_cursor_hidden()) << "two cursors";
+        for (unsigned cell = 0; cell < 25 * 80; cell++)
+            if (cell != cursor) {
+                const unsigned row = cell / 80, col = cell % 80;
+                EXPECT_EQ(with.ch(row, col), without.ch(row, col)) << "row " << row << " col " << col;
+                EXPECT_EQ(with.attr(row, col), without.attr(row, col)) << "row " << row << " col " << col;
+            }
     }
 }
 
