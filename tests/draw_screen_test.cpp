@@ -138,6 +138,32 @@ TEST(ScreenChanges, CursorCarriedAwayFromALineStillBeingWrittenIsFound) {
   v.expect_no_stray_writes();
 }
 
+// Output at the bottom row scrolls the cursor character up by several rows
+// around the BIOS, and a program switches to 50 lines (INT 10h AX=1112h)
+// before the next tick: the cursor character still comes back out of the
+// rows it was carried to, and only the cursor's own cell holds FFh.
+TEST(ScreenChanges, AHeightSwitchRightAfterAScrollLeavesNoCursorBehind) {
+  Pc v(Watch::kDrawing);
+  for (int r = 0; r < 25; r++)
+    for (int col = 0; col < 12; col++) v.m().set_cell(r, col, uint8_t('a' + (r + col) % 26), 0x07);
+  v.install();
+  v.m().set_cell(24, 0, ' ', 0x07);
+  Screen without = screen(v.m());
+  v.draw_at(24, 0);
+  ASSERT_EQ(v.m().cell_char(24, 0), 0xFF);
+  Screen moved = scrolled_up(screen(v.m()), 3, 0x07);
+  for (int i = 0; i < 25 * 80; i++) v.m().set_cell(i / 80, i % 80, uint8_t(moved[i] >> 8), uint8_t(moved[i]));
+  v.m().set_cursor(24, 4);
+  v.m().interrupt(0x10, ax_only(0x1112));
+  ASSERT_EQ(v.m().rows(), 50);
+  v.m().tick(4);
+  without = scrolled_up(without, 3, 0x07);
+  EXPECT_EQ(cells_holding(screen(v.m(), 50), 0xFF), std::vector<int>{24 * 80 + 4});
+  for (int i = 0; i < 25 * 80; i++)
+    if (i != 24 * 80 + 4) EXPECT_EQ(screen(v.m())[i], without[i]) << "row " << i / 80 << " col " << i % 80;
+  v.expect_no_stray_writes();
+}
+
 // A BIOS with interrupts enabled inside INT 10h: the first tick after a
 // font change lands inside a program's character write, clears dos_flag
 // there, and the write's own lowering must not wrap it.  Every boundary of

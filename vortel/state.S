@@ -124,5 +124,4 @@ inverted:       .skip   1
 unhooked:       .skip   1
 hw_given:       .skip   1               /* other_page showed the hardware cursor */
 old_mode:       .skip   1
-old_page:       .skip   1               /* 0: old_mode and the page the tick draws on, as one word */
 quiet_ticks:    .skip   1

@@ -63,7 +63,8 @@
  * colour text modes are 0-3).
  *
  * A new font or mode, or the hardware cursor shown (a mode set, a font
- * load even at the same height): the slot holds the character's own glyph
+ * load even at the same height): the drawn cursor character is given back
+ * first (forget_drawn), then the slot holds the character's own glyph
  * again, taken with interrupts enabled, as the composition runs, so that
  * this rare path does not hold them off longer than a drawing tick.  With
  * the height unchanged the hardware cursor is hidden again by asking for
@@ -82,19 +83,21 @@
         popw    %gs
         cmpb    $3, %gs:BDA_VIDEO_MODE
         jg      new_height
-        movw    %gs:BDA_LINE_MODE, %dx  /* DL = the height (a word, high byte 0), */
-        movb    %gs:BDA_ACTIVE_PAGE, %dh /* DH = the page shown */
+        movb    %gs:BDA_LINE_MODE, %dl
         movw    %gs:BDA_CURSOR_END, %cx /* the BIOS's shape: CH start, CL end */
-        cmpw    old_mode, %dx           /* and old_page: the same height on page 0 */
+        cmpb    old_mode, %dl
         jne     1f
+        cmpb    $0, %gs:BDA_ACTIVE_PAGE
+        jne     other_page
         BIOS_CURSOR hidden=2f           /* drawing as usual */
         cmpb    $0, hw_given            /* shown by other_page: hidden again, */
         jne     3f                      /* the glyph is still the one we compose */
-1:      testb   %dh, %dh
-        jz      4f
-        cmpb    old_mode, %dl
-        je      other_page              /* the same height on another page */
-4:      sti                             /* a new font or mode, or the hardware cursor shown */
+1:      sti                             /* a new font or mode, or the hardware cursor shown */
+        pushw   %cx
+        pushw   %dx
+        call    forget_drawn
+        popw    %dx
+        popw    %cx
         movw    %cx, %bp
         movb    %dl, %bh
         movb    $0, %bl
@@ -118,25 +121,6 @@
         call    next_frame
         call    compose_glyph
         ENDFUNC timer
-
-/* other_page: a page other than 0 is shown, where the cursor is not drawn
- * (the tick follows page 0): the user gets the hardware cursor in the shape
- * last asked for, unless that is an off shape, and page 0's tracked cell
- * its own character back.  The BIOS is asked directly, past the video
- * hook, which would hide it.  Once the hardware cursor shows, later ticks
- * leave it.
- * In: CX the BIOS's shape, DS ours.  Clobbers: AX, CX and the flags. */
-        LOCAL_FUNC other_page
-        BIOS_CURSOR shown=9f
-        movw    old_shape, %cx
-        OFF_SHAPE off=9f                /* the program hides the cursor */
-        call    restore_tracked
-        movb    $1, hw_given
-        movb    $0x01, %ah
-        pushfw
-        lcallw  *oldint10
-9:      retw
-        ENDFUNC other_page
 
 /* new_height: a new height (a font or mode change, and the first tick):
  * one tick without drawing, and a shape request that the video hook turns
@@ -177,6 +161,43 @@
 9:      movb    %bl, old_mode
         retw
         ENDFUNC new_height
+
+/* forget_drawn: before the tick forgets the drawn cell for a new font or
+ * mode: our cursor character back out of the tracked cell, or out of the
+ * cell a scroll right before carried it to (lost_cursor), which a font
+ * load keeps on the screen.  In: DS ours, GS the BIOS data area.
+ * Clobbers: AX, BX, CX, SI, DI, BP, FS and the flags. */
+        LOCAL_FUNC forget_drawn
+        call    restore_tracked         /* drawn 0 when given back */
+        cmpb    $0, drawn
+        je      9f
+        movzbw  %gs:BDA_COLUMNS, %bp
+        addw    %bp, %bp
+        pushw   $TEXT_SEGMENT
+        popw    %fs
+        CELL_OFFSET cursor_row, cursor_col, %gs:BDA_COLUMNS, %di
+        jmp     lost_cursor
+9:      retw
+        ENDFUNC forget_drawn
+
+/* other_page: a page other than 0 is shown, where the cursor is not drawn
+ * (the tick follows page 0): the user gets the hardware cursor in the shape
+ * last asked for, unless that is an off shape, and page 0's tracked cell
+ * its own character back.  The BIOS is asked directly, past the video
+ * hook, which would hide it.  Once the hardware cursor shows, later ticks
+ * leave it.
+ * In: CX the BIOS's shape, DS ours.  Clobbers: AX, CX and the flags. */
+        LOCAL_FUNC other_page
+        BIOS_CURSOR shown=9f
+        movw    old_shape, %cx
+        OFF_SHAPE off=9f                /* the program hides the cursor */
+        call    restore_tracked
+        movb    $1, hw_given
+        movb    $0x01, %ah
+        pushfw
+        lcallw  *oldint10
+9:      retw
+        ENDFUNC other_page
 
 /* follow_cursor: the clean-up around the tracked position, and tracking.
  * Our cursor character carried directly above or below by a scroll gets

@@ -579,6 +579,8 @@ TEST_F(DosboxTest, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
         {"FF", "", {"BESIDE FF"}},
         {"ECHO", "/C:14", {"BESIDE ECHO"}},
         {"PAGE1", "", {"BESIDE PAGE1"}},
+        {"TALL", "", {"TYPE LINES.TXT", "BESIDE TALL"}},
+        {"TALL after DIR", "", {"DIR", "BESIDE TALL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "BESIDE " << c.name << ", VORTEL " << c.options);
@@ -612,6 +614,26 @@ TEST_F(DosboxTest, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
                 EXPECT_EQ(with.attr(row, col), without.attr(row, col)) << "row " << row << " col " << col;
             }
     }
+}
+
+// Typed at the prompt: DIR scrolls the bottom rows past the BIOS, then a
+// program switches to 50 lines (INT 10h AX=1112h) right away; afterwards
+// only the cursor's cell holds FFh.
+TEST_F(DosboxTest, FiftyLinesRightAfterDirLeaveNoCursorBehind)
+{
+    std::string lines;
+    for (int i = 1; i <= 30; i++)
+        lines += "line " + std::to_string(i) + "\r\n";
+    session_->add_file("LINES.TXT", lines);
+    run({"KEYS 255 DIR^MBESIDE_TALL^M~~~~_PROBE_S.TXT^M" + typed_exit(), "VORTEL", "CLS", "TYPE LINES.TXT"},
+        true);
+    const Snapshot s = probe("S.TXT").live();
+    EXPECT_EQ(s.char_height, 8u);
+    // The probe reads the first 25 rows; the cursor may stand below them.
+    std::vector<unsigned> cursor;
+    if (s.cursor_row < 25)
+        cursor.push_back(s.cursor_row * 80 + s.cursor_col);
+    EXPECT_EQ(cursor_cells(s), cursor);
 }
 
 // A program loaded after VORTEL hooks INT 10h: /OFF still leaves the user
