@@ -625,15 +625,41 @@ TEST_F(DosboxTest, FiftyLinesRightAfterDirLeaveNoCursorBehind)
     for (int i = 1; i <= 30; i++)
         lines += "line " + std::to_string(i) + "\r\n";
     session_->add_file("LINES.TXT", lines);
-    run({"KEYS 255 DIR^MBESIDE_TALL^M~~~~_PROBE_S.TXT^M" + typed_exit(), "VORTEL", "CLS", "TYPE LINES.TXT"},
+    run({"KEYS 255 DIR^MBESIDE_TALL^M~~~~#_PROBE_S.TXT^M" + typed_exit(), "VORTEL", "CLS", "TYPE LINES.TXT"},
         true);
-    const Snapshot s = probe("S.TXT").live();
+    const ProbeDump d = probe("S.TXT");
+    ASSERT_EQ(d.typed_count(), 1u);
+    const Snapshot& s = d.typed(1);
     EXPECT_EQ(s.char_height, 8u);
     // The probe reads the first 25 rows; the cursor may stand below them.
     std::vector<unsigned> cursor;
     if (s.cursor_row < 25)
         cursor.push_back(s.cursor_row * 80 + s.cursor_col);
     EXPECT_EQ(cursor_cells(s), cursor);
+}
+
+// VORTEL /S typed at the prompt on the bottom row of a full screen: its
+// lines scroll the screen while the resident copy is asked for its state.
+// Afterwards only the cursor's cell holds FFh besides the banner's two
+// marks, which stand beside the name as printed.
+TEST_F(DosboxTest, StatusAtAFullScreenLeavesOneCursorAndTheBannerWhole)
+{
+    std::string lines;
+    for (int i = 1; i <= 30; i++)
+        lines += "line " + std::to_string(i) + "\r\n";
+    session_->add_file("LINES.TXT", lines);
+    run({"KEYS 255 VORTEL_/S~~^M~~~~#_PROBE_S.TXT^M" + typed_exit(), "VORTEL", "CLS", "TYPE LINES.TXT"}, true);
+    const ProbeDump d = probe("S.TXT");
+    ASSERT_EQ(d.typed_count(), 1u);
+    const Snapshot& s = d.typed(1);
+    EXPECT_EQ(cursor_cells(s), std::vector<unsigned>{s.cursor_row * 80 + s.cursor_col});
+    unsigned banners = 0;
+    for (unsigned row = 0; row < 25; row++)
+        if (s.text(row).find(" VORTEL 3.5 ") != std::string::npos) {
+            banners++;
+            EXPECT_EQ(s.text(row).substr(0, 14), "\xff VORTEL 3.5 \xff") << "row " << row;
+        }
+    EXPECT_EQ(banners, 1u);
 }
 
 // A program loaded after VORTEL hooks INT 10h: /OFF still leaves the user
