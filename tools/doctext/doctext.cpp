@@ -149,7 +149,9 @@ struct Converter {
       } else {
         wrap(out, rest, "  " + row[0] + std::string(key - row[0].size() + 2, ' '), hang);
       }
-      if (r == 0) out.push_back("  " + std::string(key, '-') + "  " + std::string(std::min(rest.size(), kColumns - hang.size()), '-'));
+      if (r == 0)  // the header row, underlined
+        out.push_back("  " + std::string(key, '-') + "  " +
+                      std::string(std::min(rest.size(), kColumns - hang.size()), '-'));
     }
     table.clear();
   }
