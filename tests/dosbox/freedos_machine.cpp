@@ -291,7 +291,8 @@ std::string differences_beyond_cursor(const Screen& plain, const Screen& drawn, 
 
 Machine::Machine(const std::string& name) : name_(name)
 {
-    std::string pattern = (fs::temp_directory_path() / ("vk-freedos-" + name + "-XXXXXX")).string();
+    // Short enough for the monitor's socket path (108 bytes at most).
+    std::string pattern = (fs::temp_directory_path() / ("vk-freedos-" + name.substr(0, 40) + "-XXXXXX")).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data()))
@@ -312,7 +313,8 @@ Machine::~Machine()
         quit();
     const bool failed = ::testing::Test::HasFailure();
     if (failed || std::getenv("VK_KEEP_FREEDOS")) {
-        std::printf("FreeDOS session %s kept in %s (a picture per step)\n", name_.c_str(), dir_.c_str());
+        std::printf("FreeDOS session %s kept in %s (a picture per step):\n%s", name_.c_str(), dir_.c_str(),
+                    steps_.c_str());
         return;
     }
     std::error_code ec;
@@ -358,6 +360,7 @@ void Machine::write_start_up_files()
 bool Machine::boot(const std::string& ready, double timeout_seconds)
 {
     write_start_up_files();
+    started_ = Clock::now();
     const std::string socket_path = dir_ + "/monitor.sock";
     const std::string log = dir_ + "/qemu.log";
     pid_ = fork();
@@ -517,14 +520,24 @@ bool Machine::wait_until(const std::function<bool(const Screen&)>& ok, const std
     const auto start = Clock::now();
     while (!ok(screen())) {
         if (seconds_since(start) > timeout_seconds) {
+            log_step("timed out waiting for " + what, start);
             picture("timed-out-" + what);
             return false;
         }
         std::this_thread::sleep_for(50ms);
     }
     settled();
+    log_step(what, start);
     picture(what);
     return true;
+}
+
+void Machine::log_step(const std::string& what, std::chrono::steady_clock::time_point waited_from)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%7.2f s (waited %5.2f s)  ", seconds_since(started_), seconds_since(waited_from));
+    steps_ += line + what + "\n";
+    write_whole(dir_ + "/steps.log", steps_);
 }
 
 bool Machine::wait_for_text(const std::string& text, double timeout_seconds)

@@ -4,6 +4,7 @@
 // text screen and the BIOS data area read with pmemsave, pictures with
 // screendump, and QEMU always ended within a bounded time.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -103,6 +104,8 @@ class Machine {
   void connect_monitor(double timeout_seconds);
   std::vector<uint8_t> read_memory(uint32_t address, uint32_t bytes);
   void write_start_up_files();
+  // One line of steps.log: the time since boot, how long the step waited.
+  void log_step(const std::string& what, std::chrono::steady_clock::time_point waited_from);
 
   std::string name_, dir_, floppy_, disk_, staging_;
   std::string config_sys_, autoexec_bat_;
@@ -110,6 +113,8 @@ class Machine {
   pid_t pid_ = -1;
   int monitor_fd_ = -1;
   int pictures_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::string steps_;
 };
 
 }  // namespace vk::freedos

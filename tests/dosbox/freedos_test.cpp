@@ -123,7 +123,7 @@ class FreeDos : public ::testing::Test {
   std::unique_ptr<Machine> boot(const std::string& tag, const Dos& dos, const std::string& vortel_line,
                                 bool clear)
   {
-      const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + tag;
+      const std::string name = tag + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
       auto m = std::make_unique<Machine>(name);
       for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "GUEST"})
           m->add_program(p);
@@ -145,7 +145,9 @@ class FreeDos : public ::testing::Test {
   {
       std::vector<std::pair<std::string, Screen>> plain, drawn;
       for (bool with : {false, true}) {
-          auto m = boot(with ? "vortel" : "plain", dos, with ? vortel_line : "", true);
+          // The same number of bytes in both AUTOEXEC.BATs, for DIR A:\.
+          const std::string line = with ? vortel_line : "REM" + std::string(vortel_line.size() - 3, ' ');
+          auto m = boot(with ? "vortel" : "plain", dos, line, true);
           if (!booted_)
               return;
           Steps s{*m, with, {}, {}};
@@ -215,9 +217,11 @@ TEST_F(FreeDos, WithoutMemoryManagersVortelKeepsItsResidentBytesInConventionalMe
     const std::string m0 = m->file("M0.TXT"), m1 = m->file("M1.TXT");
     const long resident = long((symbol_value("VORTEL", "_resident_end") + 15) / 16 * 16);
     EXPECT_EQ(resident, 2816) << "the figure docs/bench.md gives";
-    EXPECT_EQ(mem_line(m1, "VORTEL").conventional, resident) << m1;
+    // MEM counts the block's 16-byte header with it.
+    EXPECT_EQ(mem_line(m1, "VORTEL").conventional, resident + 16) << m1;
     EXPECT_EQ(mem_line(m1, "VORTEL").upper, 0) << m1;
-    EXPECT_EQ(mem_line(m0, "Free    ").conventional - mem_line(m1, "Free    ").conventional, resident) << m0 << m1;
+    EXPECT_EQ(mem_line(m0, "Free    ").conventional - mem_line(m1, "Free    ").conventional, resident + 16)
+        << m0 << m1;
 }
 
 // ---- the screen, against the same session without VORTEL -----------------------------------------
