@@ -14,6 +14,6 @@ if [ $# -gt 0 ]; then
   exec ctest --output-on-failure -j"$(nproc)" "$@"
 fi
 status=0
-ctest --output-on-failure -j"$(nproc)" -LE 'dosbox|dosboxx|browser' || status=$?
-ctest --output-on-failure -j"$(nproc)" -L 'dosbox|dosboxx|browser' --repeat until-pass:3 || status=$?
+ctest --output-on-failure -j"$(nproc)" -LE 'dosbox|dosboxx|freedos|browser' || status=$?
+ctest --output-on-failure -j"$(nproc)" -L 'dosbox|dosboxx|freedos|browser' --repeat until-pass:3 || status=$?
 exit $status

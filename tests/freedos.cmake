@@ -13,3 +13,7 @@ target_link_libraries(freedos_tests PRIVATE GTest::gtest)
 add_dependencies(freedos_tests VORTEL KESTLAN PROBE GUEST)
 gtest_discover_tests(freedos_tests TEST_PREFIX freedos. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                      PROPERTIES TIMEOUT 120 LABELS freedos SKIP_RETURN_CODE 77)
+if(NOT DEFINED ENV{FREEDOS_IMAGE} AND NOT EXISTS ${CMAKE_SOURCE_DIR}/../shared/freedos/freedos.img)
+  message(STATUS "No FreeDOS image at ../shared/freedos/freedos.img: the freedos cases will be skipped "
+                 "(set FREEDOS_IMAGE)")
+endif()

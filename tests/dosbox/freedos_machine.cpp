@@ -46,6 +46,10 @@ const std::string kPartitionOffset = "@@" + std::to_string(kPartitionStart * 512
 // dates and times in every session.
 constexpr time_t kFileTime = 1704110400;   // 2024-01-01 12:00 UTC
 
+// How long sendkey holds a key down: QEMU delivers queued keys one hold
+// after the other, and its default of 100 ms makes typing slow.
+constexpr int kHoldMilliseconds = 30;
+
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -492,7 +496,7 @@ std::string Machine::picture(const std::string& step)
 void Machine::key(const std::string& qemu_key, int times)
 {
     for (int i = 0; i < times; i++)
-        monitor("sendkey " + qemu_key);
+        monitor("sendkey " + qemu_key + " " + std::to_string(kHoldMilliseconds));
 }
 
 void Machine::type(const std::string& text)
