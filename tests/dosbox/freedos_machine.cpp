@@ -315,12 +315,14 @@ Machine::~Machine()
 {
     if (running())
         quit();
-    const bool failed = ::testing::Test::HasFailure();
-    if (failed || std::getenv("VK_KEEP_FREEDOS")) {
+    const bool keep = ::testing::Test::HasFailure() || std::getenv("VK_KEEP_FREEDOS");
+    if (keep)
         std::printf("FreeDOS session %s kept in %s (a picture per step):\n%s", name_.c_str(), dir_.c_str(),
                     steps_.c_str());
+    else
+        std::printf("FreeDOS session %s:\n%s", name_.c_str(), steps_.c_str());
+    if (keep)
         return;
-    }
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }
@@ -390,6 +392,7 @@ bool Machine::boot(const std::string& ready, double timeout_seconds)
     }
     setpgid(pid_, pid_);
     connect_monitor(10);
+    log_step("QEMU's monitor answered", started_);
     return wait_for_text(ready, timeout_seconds);
 }
 
@@ -609,6 +612,7 @@ void Machine::quit()
         std::this_thread::sleep_for(20ms);
     }
     kill(-pid_, SIGKILL);   // anything QEMU left in its group
+    log_step("QEMU ended", start);
     pid_ = -1;
     if (monitor_fd_ >= 0)
         close(monitor_fd_);

@@ -196,8 +196,15 @@ const Dos kNoMemoryManager{false, {}, {}};
 
 TEST_F(FreeDos, VortelMovesIntoAnUpperBlockOfEmm386AndRemovalGivesItBack)
 {
-    auto m = session(kUpper, {"MEM /C > M0.TXT", "VORTEL", "VORTEL /S", "MEM /C > M1.TXT", "VORTEL /U",
-                              "MEM /C > M2.TXT"});
+    auto m = boot("only", kUpper, "", false);
+    ASSERT_TRUE(booted_);
+    for (const char* c : {"MEM /C > M0.TXT", "VORTEL", "VORTEL /S"})
+        ASSERT_TRUE(m->run(c)) << m->screen().dump();
+    const std::string where = m->screen().dump();
+    EXPECT_NE(where.find("in upper memory"), std::string::npos) << where;
+    for (const char* c : {"MEM /C > M1.TXT", "VORTEL /U", "MEM /C > M2.TXT"})
+        ASSERT_TRUE(m->run(c)) << m->screen().dump();
+    m->quit();
     const std::string m0 = m->file("M0.TXT"), m1 = m->file("M1.TXT"), m2 = m->file("M2.TXT");
     ASSERT_NE(m0, "");
     const unsigned image = symbol_value("VORTEL", "_resident_end") - symbol_value("VORTEL", "_image_base");
