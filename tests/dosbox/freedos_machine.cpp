@@ -383,7 +383,10 @@ bool Machine::boot(const std::string& ready, double timeout_seconds)
         int null = open("/dev/null", O_RDONLY);
         if (null >= 0)
             dup2(null, 0);
-        const std::string disk = "file=" + disk_ + ",format=raw,if=ide,index=0";
+        // C: on virtio rather than IDE: under load SeaBIOS's IDE path now and
+        // then sits out its 32-second request time-out while the kernel
+        // looks at the disks (about one boot in twenty at a load of 10).
+        const std::string disk = "file=" + disk_ + ",format=raw,if=virtio";
         const std::string mon = "unix:" + socket_path + ",server=on,wait=off";
         execlp("qemu-system-i386", "qemu-system-i386", "-nodefaults", "-no-reboot", "-cpu", "486", "-m", "16",
                "-fda", floppy_.c_str(), "-boot", "a,menu=off", "-drive", disk.c_str(), "-display", "none",
@@ -525,11 +528,17 @@ bool Machine::wait_until(const std::function<bool(const Screen&)>& ok, const std
                          double timeout_seconds)
 {
     const auto start = Clock::now();
+    double next_look = 5;   // a long wait leaves a picture every 5 s
     while (!ok(screen())) {
-        if (seconds_since(start) > timeout_seconds) {
+        const double waited = seconds_since(start);
+        if (waited > timeout_seconds) {
             log_step("timed out waiting for " + what, start);
             picture("timed-out-" + what);
             return false;
+        }
+        if (waited > next_look) {
+            log_step("still waiting for " + what + ": " + picture("waiting-for-" + what), start);
+            next_look += 5;
         }
         std::this_thread::sleep_for(50ms);
     }
