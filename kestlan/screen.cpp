@@ -1,6 +1,7 @@
 // Cells go straight into the visible page at B800h (BDA 40:4E gives its
 // start); the BIOS is used only for the cursor, which the editor hides.
 #include "kestlan/screen.h"
+#include "kestlan/mouse.h"
 #include "common/fontplane.h"
 #include "dos/bda.h"
 #include "dos/farmem.h"
@@ -71,38 +72,55 @@ void screen_close(void)
     bios_set_cursor_shape(saved_cursor.shape);
 }
 
+// Every writer below first makes sure the mouse pointer is off the screen
+// (a driver's text pointer is a changed cell it puts back when hidden),
+// then loads FS once for all its cells.
 void put_cell(int row, int col, uint8_t ch, uint8_t attr)
 {
+    mouse_hide();
     poke16(TEXT_SEGMENT, cell_offset(row, col), uint16_t(attr << 8 | ch));
+}
+
+void put_cells(int row, int col, const uint16_t *cells, int n)
+{
+    mouse_hide();
+    set_fs(TEXT_SEGMENT);
+    for (uint16_t at = cell_offset(row, col); n; n--, at += 2)
+        wrfs16(at, *cells++);
 }
 
 int put_text(int row, int col, const char *text, uint8_t attr)
 {
-    for (; *text && col < SCREEN_COLS; text++, col++)
-        put_cell(row, col, uint8_t(*text), attr);
+    mouse_hide();
+    set_fs(TEXT_SEGMENT);
+    uint16_t at = cell_offset(row, col), high = uint16_t(attr << 8);
+    for (; *text && col < SCREEN_COLS; text++, col++, at += 2)
+        wrfs16(at, uint16_t(high | uint8_t(*text)));
     return col;
 }
 
 int put_number(int row, int col, int value, uint8_t attr)
 {
-    char digits[7];
-    int n = 0;
+    char digits[8];
+    char *p = digits + sizeof digits - 1;
     unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    *p = 0;
     do {
-        digits[n++] = char('0' + v % 10);
+        *--p = char('0' + v % 10);
         v /= 10;
     } while (v);
     if (value < 0)
-        put_cell(row, col++, '-', attr);
-    while (n)
-        put_cell(row, col++, uint8_t(digits[--n]), attr);
-    return col;
+        *--p = '-';
+    return put_text(row, col, p, attr);
 }
 
 void fill_row(int row, int col, int width, uint8_t ch, uint8_t attr)
 {
-    for (int i = 0; i < width; i++)
-        put_cell(row, col + i, ch, attr);
+    mouse_hide();
+    set_fs(TEXT_SEGMENT);
+    uint16_t cell = uint16_t(attr << 8 | ch);
+    for (uint16_t at = cell_offset(row, col); width > 0; width--, at += 2)
+        wrfs16(at, cell);
 }
 
 // The font plane is mapped in with interrupts off, so that no handler can

@@ -24,7 +24,11 @@ void screen_close(void);
 // installation (and after a change of character height).
 void screen_hide_cursor_again(void);
 
+// Cell writers; the first write after mouse_show() takes the
+// mouse pointer off the screen.
 void put_cell(int row, int col, uint8_t ch, uint8_t attr);
+// n cells, each attribute << 8 | character.
+void put_cells(int row, int col, const uint16_t *cells, int n);
 // Writes the text and returns the column after it.
 int put_text(int row, int col, const char *text, uint8_t attr);
 int put_number(int row, int col, int value, uint8_t attr);
