@@ -344,7 +344,7 @@ void draw_title(bool changed)
 void draw_own8(bool own)
 {
     int top = GRID_TOP - 1, left = GRID8_LEFT - 2;
-    fill_row(top, left + 1, 16, BOX_H, ATTR_BOX);
+    fill_row(top, left + 1, 18, BOX_H, ATTR_BOX);
     put_text(top, left + 2, own ? "8 lines: own" : "8 lines: follows", ATTR_TEXT);
     put_line(PREVIEW_ROW + 11, PANE_LEFT, own ? "8-line form: own (D derives again)"
                                               : "8-line form follows the 16-line one",
