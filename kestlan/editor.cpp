@@ -187,14 +187,21 @@ const uint8_t *glyph_form(int f)
     return scr.char_height == CURSOR_FILE_ROWS16 ? frame16(&d, f) : frame8(&d, f);
 }
 
-// What VORTEL draws for frame f over a glyph: the form for this height,
-// the 8-line one laid over the bottom rows of the cell.
-void compose(int f, uint8_t *glyph)
+// The first row of the cell that the form covers: the 8-line form lies
+// over the bottom rows.
+int glyph_form_top(void)
 {
     int h = scr.char_height > GLYPH_MAX_ROWS ? int(GLYPH_MAX_ROWS) : scr.char_height;
-    const uint8_t *rows = glyph_form(f);
     int n = glyph_form_rows();
-    int first = h > n ? h - n : 0;
+    return h > n ? h - n : 0;
+}
+
+// What VORTEL draws for frame f over a glyph: the form for this height,
+// laid over its rows of the cell.
+void compose(int f, uint8_t *glyph)
+{
+    const uint8_t *rows = glyph_form(f);
+    int n = glyph_form_rows(), first = glyph_form_top();
     for (int r = 0; r < n && first + r < GLYPH_MAX_ROWS; r++)
         glyph[first + r] |= rows[r];
 }
@@ -231,9 +238,17 @@ void draw_preview_glyph(void)
         bytes_same(rows, shown.preview_rows, n))
         return;
     uint8_t g[GLYPH_MAX_ROWS];
-    memcpy(g, covered_glyph, sizeof g);
-    compose(preview_frame, g);
-    write_glyph(slot_code[PREVIEW_SLOT], g);
+    if (shown.preview_valid && shown.preview_covered == covered) {
+        // The rows the frame does not cover already hold the covered glyph.
+        int first = glyph_form_top();
+        for (int r = 0; r < n; r++)
+            g[r] = uint8_t(covered_glyph[first + r] | rows[r]);
+        write_glyph_rows(slot_code[PREVIEW_SLOT], first, g, n);
+    } else {
+        memcpy(g, covered_glyph, sizeof g);
+        compose(preview_frame, g);
+        write_glyph(slot_code[PREVIEW_SLOT], g);
+    }
     shown.preview_valid = true;
     shown.preview_frame = preview_frame;
     shown.preview_covered = covered;

@@ -139,12 +139,17 @@ void read_glyph(uint8_t code, uint8_t *rows)
 
 void write_glyph(uint8_t code, const uint8_t *rows)
 {
-    uint16_t base = uint16_t(code * GLYPH_SLOT_BYTES);
+    write_glyph_rows(code, 0, rows, GLYPH_MAX_ROWS);
+}
+
+void write_glyph_rows(uint8_t code, int first, const uint8_t *rows, int n)
+{
+    uint16_t at = uint16_t(code * GLYPH_SLOT_BYTES + first);
     cli();
     open_font_plane();
     set_fs(FONT_SEGMENT);
-    for (int r = 0; r < GLYPH_MAX_ROWS; r++)
-        wrfs8(uint16_t(base + r), rows[r]);
+    for (; n; n--, at++)
+        wrfs8(at, *rows++);
     close_font_plane();
     sti();
 }

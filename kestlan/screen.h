@@ -37,3 +37,5 @@ void fill_row(int row, int col, int width, uint8_t ch, uint8_t attr);
 // Glyph slots: read or written whole (32 rows).
 void read_glyph(uint8_t code, uint8_t *rows);
 void write_glyph(uint8_t code, const uint8_t *rows);
+// Rows first to first+n-1 of a glyph slot; the others stay.
+void write_glyph_rows(uint8_t code, int first, const uint8_t *rows, int n);
