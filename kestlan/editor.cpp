@@ -415,9 +415,9 @@ void draw_help(void)
 {
     static const char *const lines[] = {
         "Arrows move  Space toggle  Enter set  BkSp clear  U undo  F2 save  F4 save as",
-        "PgUp PgDn Tab frame  Ins add  Del remove (U undoes)  C copy previous  Esc leave",
+        "PgUp PgDn Tab frame  Ins add  Del remove (U brings it back)  C copy previous",
         "Ctrl+arrows shift  M mirror  F flip  I invert  E erase  D 8 lines follow again",
-        "B built-in frames  R: the resident VORTEL takes frames 1-10 and keeps them",
+        "B built-in frames  Esc leave  R: VORTEL takes frames 1-10 and keeps them",
     };
     for (int i = 0; i < 4; i++)
         put_line(HELP_ROW + i, 1, lines[i], SCREEN_COLS - 1, ATTR_HELP);

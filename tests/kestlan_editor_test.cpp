@@ -391,6 +391,14 @@ TEST(KestlanEditor, UndoGoesBackTwentyFourSteps) {
     want[1].r16[0] ^= 0x80;
     EXPECT_EQ(e.edit_and_save("U.CUR", {kPgDn, kDel, kPgUp, ch('u'), kSpace}), cursor_file(want));
   }
+  {
+    SCOPED_TRACE("Del says so, and so does the help line");
+    Editor e;
+    e.write_file("U.CUR", cursor_file(distinct(3)));
+    e.run("U.CUR", {kDel});
+    EXPECT_EQ(e.row_text(kMessageRow).substr(1, 31), "Frame removed; U brings it back");
+    EXPECT_NE(e.row_text(22).find("Del remove (U brings it back)"), std::string::npos);
+  }
 }
 
 TEST(KestlanEditor, EscAsksWhenThereAreUnsavedChanges) {
