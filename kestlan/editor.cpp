@@ -45,7 +45,7 @@ enum {
     PREVIEW_ROW = 2, PREVIEW_COL = 74,
     STRIP_ROW = 19, STRIP_LEFT = 10, STRIP_STEP = 3,
     MESSAGE_ROW = 20, HELP_ROW = 21,
-    PANE_RIGHT = SCREEN_COLS - 1, PANE_RIGHT_BY_PREVIEW = PREVIEW_COL - 3,
+    PANE_RIGHT = SCREEN_COLS - 1,
 };
 
 enum : uint8_t {
@@ -419,8 +419,10 @@ void draw_help(void)
         "Ctrl+arrows shift  M mirror  F flip  I invert  E erase  D 8 lines follow again",
         "B built-in frames  Esc leave  R: VORTEL takes frames 1-10 and keeps them",
     };
-    for (int i = 0; i < 4; i++)
-        put_line(HELP_ROW + i, 1, lines[i], SCREEN_COLS - 1, ATTR_HELP);
+    for (int i = 0; i < 4; i++) {
+        fill_row(HELP_ROW + i, 0, SCREEN_COLS, ' ', ATTR_HELP);
+        put_text(HELP_ROW + i, 1, lines[i], ATTR_HELP);
+    }
 }
 
 void clear_screen(void)
@@ -497,7 +499,7 @@ void draw_all(void)
         shown.preview_valid = false;
     draw_preview_glyph();
     if (all || !shown.message_valid || !same_text(message, shown.message)) {
-        put_line(MESSAGE_ROW, 0, "", SCREEN_COLS - 1, ATTR_MESSAGE);
+        fill_row(MESSAGE_ROW, 0, SCREEN_COLS, ' ', ATTR_MESSAGE);
         put_text(MESSAGE_ROW, 1, message, ATTR_MESSAGE);
         copy_text(shown.message, message, sizeof shown.message);
         shown.message_valid = true;
