@@ -490,14 +490,15 @@ TEST(KestlanEditor, ShowsTheGridsTheStripAndThePreviewInSlotsOfItsOwn) {
 
 TEST(KestlanEditor, ThePreviewStepsOneFrameATickOverTheChosenCharacter) {
   const Design b = builtin();
-  for (int ticks : {1, 2, 7, 13}) {
-    SCOPED_TRACE(std::to_string(ticks) + " ticks");
-    Editor e;
-    Glyph letter_x = e.m().glyph('x');
-    e.m().set_idle_ticks(ticks);
-    e.run("NEW.CUR", {ch('b'), kF3, ch('x')});
-    EXPECT_EQ(e.m().glyph(kFirstSlot + 20), composed(b[ticks % 6], letter_x, 16));
-  }
+  for (int height : {16, 14})
+    for (int ticks : {1, 2, 7, 13}) {
+      SCOPED_TRACE("font height " + std::to_string(height) + ", " + std::to_string(ticks) + " ticks");
+      Editor e(height);
+      Glyph letter_x = e.m().glyph('x');
+      e.m().set_idle_ticks(ticks);
+      e.run("NEW.CUR", {ch('b'), kF3, ch('x')});
+      EXPECT_EQ(e.m().glyph(kFirstSlot + 20), composed(b[ticks % 6], letter_x, height));
+    }
 }
 
 TEST(KestlanEditor, LeavesScreenFontAndCursorAsTheyWere) {
