@@ -43,6 +43,24 @@ void design_builtin(design *d)
         memcpy(frame16(d, f) + BUILTIN_FRAME16_TOP, builtin8 + f * CURSOR_FILE_ROWS8, CURSOR_FILE_ROWS8);
 }
 
+bool bytes_same(const void *a, const void *b, size_t n)
+{
+    bool same;
+    size_t words = n / 4, rest = n % 4;
+    // CMP first: a count of 0 leaves the flags as they are.
+    asm volatile("cmpl %%ecx, %%ecx\n\t"
+                 "repe cmpsl\n\t"
+                 "jne 1f\n\t"
+                 "movl %k4, %%ecx\n\t"
+                 "cmpl %%ecx, %%ecx\n\t"
+                 "repe cmpsb\n"
+                 "1:"
+                 : "+S"(a), "+D"(b), "+c"(words), "=@ccz"(same)
+                 : "r"(rest)
+                 : "memory");
+    return same;
+}
+
 bool design_is_blank(const design *d)
 {
     static const uint8_t blank[FRAME_BYTES] = {};
@@ -98,7 +116,7 @@ void design_rows_changed(design *d, int f, bool in8)
     if (in8)
         d->own8 |= 1u << f;
     else if (!own8(d, f))
-        derive_rows8(frame16(d, f), frame8(d, f));
+        design_derive8(d, f);
 }
 
 namespace {
@@ -222,10 +240,13 @@ load_result design_read_end(file_reading *r)
         return LOAD_NO_FRAMES;
     }
     for (int f = 0; f < d->count; f++) {
-        uint8_t derived[CURSOR_FILE_ROWS8];
-        derive_rows8(frame16(d, f), derived);
-        if (!bytes_same(derived, frame8(d, f), CURSOR_FILE_ROWS8))
+        uint8_t loaded[CURSOR_FILE_ROWS8];
+        memcpy(loaded, frame8(d, f), sizeof loaded);
+        design_derive8(d, f);
+        if (!bytes_same(loaded, frame8(d, f), CURSOR_FILE_ROWS8)) {
+            memcpy(frame8(d, f), loaded, sizeof loaded);
             d->own8 |= 1u << f;
+        }
     }
     if (r->n > EDIT_FRAMES)
         return LOAD_CUT;

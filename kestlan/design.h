@@ -25,23 +25,7 @@ static inline bool own8(const design *d, int f) { return d->own8 >> f & 1; }
 // True when n bytes at a and b are the same (REPE CMPSD: a design
 // compares in about 120 steps, where a byte loop would take 2,500
 // instructions).
-static inline bool bytes_same(const void *a, const void *b, size_t n)
-{
-    bool same;
-    size_t words = n / 4, rest = n % 4;
-    // CMP first: a count of 0 leaves the flags as they are.
-    asm volatile("cmpl %%ecx, %%ecx\n\t"
-                 "repe cmpsl\n\t"
-                 "jne 1f\n\t"
-                 "movl %k4, %%ecx\n\t"
-                 "cmpl %%ecx, %%ecx\n\t"
-                 "repe cmpsb\n"
-                 "1:"
-                 : "+S"(a), "+D"(b), "+c"(words), "=@ccz"(same)
-                 : "r"(rest)
-                 : "memory");
-    return same;
-}
+bool bytes_same(const void *a, const void *b, size_t n);
 
 // The same animation: count and rows (the 8-line forms' origin aside).
 static inline bool design_same(const design *a, const design *b)
