@@ -871,9 +871,10 @@ void load(void)
         // An empty page, as a new file is in any editor; the built-in
         // animation is one key (and one undo) away.
         design_blank(&d);
-        // Nothing on disk yet: the first F2 makes the file.
+        // Nothing on disk yet: the first F2 makes the file.  Left as it
+        // started, it is no change: Esc leaves without asking, and no
+        // file is made.
         design_blank(&saved);
-        saved.count = 0;
         say_about_file("New file ", ": one blank frame (B brings in VORTEL's built-in animation)");
         return;
     }

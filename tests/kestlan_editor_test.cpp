@@ -427,6 +427,20 @@ TEST(KestlanEditor, EscAsksWhenThereAreUnsavedChanges) {
     EXPECT_EQ(r.waiting_for_key, !c.left);
     EXPECT_EQ(e.file("Q.CUR"), c.file);
   }
+  {
+    SCOPED_TRACE("a new file left as it started: Esc leaves at once and makes no file");
+    Editor e;
+    e.run("NEW.CUR", {});
+    EXPECT_EQ(e.row_text(0).find("(changed)"), std::string::npos);
+    EXPECT_EQ(e.run("NEW.CUR", {kEsc}).exit_code, 0);
+    EXPECT_FALSE(e.exists("NEW.CUR"));
+  }
+  {
+    SCOPED_TRACE("a new file with the built-in frames: Esc asks");
+    Editor e;
+    EXPECT_TRUE(e.run("NEW.CUR", {ch('b'), kEsc}).waiting_for_key);
+    EXPECT_NE(e.row_text(0).find("NEW.CUR  (changed)"), std::string::npos);
+  }
 }
 
 TEST(KestlanEditor, AFailedSaveNamesTheFileAndF4SavesUnderAnotherName) {
