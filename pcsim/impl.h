@@ -47,8 +47,9 @@ template <class T> void keep_newest(std::vector<T>& log, size_t keep) {
 enum class Stop { None, Exit, Limit, Tick, Fault, Host };
 
 // A DOS handle's host file: a plain descriptor, so that every write is the host's own answer (no buffer
-// that could hide a full disk until a later flush).
-struct OpenFile { int fd = -1; };
+// that could hide a full disk until a later flush). A DOS device opened by name (CON, NUL, ...) has no
+// descriptor; `device` is then its IOCTL device information word (bit 7 set).
+struct OpenFile { int fd = -1; uint16_t device = 0; };
 
 struct PendingOut {          // DOS console output being sent through INT 29h
   std::string text;

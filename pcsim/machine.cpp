@@ -450,7 +450,7 @@ Machine::Machine(const Config& cfg) : p_(new Impl) {
 }
 Machine::~Machine() {
   p_->write_stack_log();
-  for (auto& f : p_->dos.files) close(f.second.fd);
+  for (auto& f : p_->dos.files) if (f.second.fd >= 0) close(f.second.fd);
   if (p_->uc) uc_close(p_->uc);
 }
 const Config& Machine::config() const { return p_->cfg; }

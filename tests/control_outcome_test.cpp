@@ -82,6 +82,13 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
       {"a missing file, then /OFF", none, true, "NONE.CUR /OFF", 2, text(not_opened("NONE.CUR"))},
       {"a missing file, installing", none, false, "NONE.CUR", 2, text(not_opened("NONE.CUR"))},
       {"a missing file, uploading", files, true, "A:\\NONE.CUR ONE.CUR", 2, text(not_opened("A:\\NONE.CUR"))},
+      // A device's name opens the device (reads would wait at the keyboard): refused, and the run goes on.
+      {"a device, installing", none, false, "CON", 2, text("CON is a device, not a cursor file.\r\n")},
+      {"a device with an extension, then a file", files, true, "CON.CUR ONE.CUR", 2,
+       text("CON.CUR is a device, not a cursor file.\r\n")},
+      {"devices, then /OFF", none, true, "NUL AUX prn CLOCK$ /OFF", 2,
+       text("NUL is a device, not a cursor file.\r\nAUX is a device, not a cursor file.\r\n"
+            "prn is a device, not a cursor file.\r\nCLOCK$ is a device, not a cursor file.\r\n")},
       {"a short file", files, true, "SHORT.CUR", 0,
        text("SHORT.CUR is short: 2 frames of 16 lines and 0 of 8 lines were loaded.\r\n")},
       {"a long file", files, true, "LONG.CUR", 0,
@@ -108,6 +115,17 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     RunResult r = s.start(c.words);
     EXPECT_EQ(r.exit_code, c.status);
     EXPECT_EQ(r.console, kBanner + c.text(s, installed));
+    s.expect_no_stray_writes();
+  }
+
+  // After a refused device the next file still reaches the resident copy.
+  {
+    Pc s;
+    s.install();
+    files(s);
+    RunResult r = s.start("CON ONE.CUR");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(s.var8("size"), 0) << "ONE.CUR's one frame";
     s.expect_no_stray_writes();
   }
 

@@ -3,5 +3,6 @@
 # C library that KESTLAN's dialogue does not reach; MOUSE.COM is a stand-in mouse driver with a text pointer.
 add_dos_com(LIBCPROBE SOURCES dosprogs/libcprobe.cpp LIBS dos_rt dos_resident dos_libc)
 add_dos_com(MOUSE SOURCES dosprogs/mousedrv.cpp LIBS dos_rt dos_resident)
-add_vk_test(kestlan_tests kestlan_dialogue_test.cpp kestlan_libc_test.cpp kestlan_editor_test.cpp)
+add_vk_test(kestlan_tests kestlan_dialogue_test.cpp kestlan_libc_test.cpp kestlan_editor_test.cpp
+            kestlan_files_test.cpp)
 add_dependencies(kestlan_tests LIBCPROBE MOUSE)

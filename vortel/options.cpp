@@ -142,6 +142,19 @@ static void file_note(const char *path, const char *what)
     print_text(what);
 }
 
+// A name such as CON, NUL or CON.CUR opens a DOS device, whose reads would
+// wait at the keyboard or give nothing: refused like a file not opened.
+static bool refuse_device(uint16_t handle, const char *path)
+{
+    int info = dos_device_info(handle);
+    if (info < 0 || !(info & 0x80))
+        return false;
+    dos_close(handle);
+    cursor_file_missing = true;
+    file_note(path, " is a device, not a cursor file.\n");
+    return true;
+}
+
 // Reads a cursor file over the tables.  Only what the file holds is
 // replaced; short reads leave the rest as it was.  A count of 0 changes
 // nothing (the tables and the count stay as they were), a count above the
@@ -157,6 +170,8 @@ static void load_cursor_file(const char *path)
         file_note(path, ".\n");
         return;
     }
+    if (refuse_device((uint16_t)handle, path))
+        return;
     uint8_t count;
     if (read_bytes(handle, &count, 1) != 1 || count == 0) {
         file_note(path, " holds no frames: the cursor is unchanged.\n");

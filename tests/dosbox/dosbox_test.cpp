@@ -339,10 +339,12 @@ TEST_F(DosboxTest, SecondStartTakesTheFramesOfAFileKestlanWrote)
             expected += char(b);
         }
     session_->add_file("KIN.TXT", input.str());
+    session_->add_file("MY.CUR", "an older file, replaced through MY.$$$");
 
     run({"KESTLAN < KIN.TXT", "VORTEL", "TICKS 3",
          "VORTEL MY.CUR", "TICKS 3", "PROBE K1.TXT 255 32", "TICKS 1", "PROBE K2.TXT 255 32"});
     EXPECT_EQ(session_->file("MY.CUR"), expected) << "cursor file bytes";
+    EXPECT_FALSE(session_->has_file("MY.$$$")) << "the temporary file is renamed, not left";
 
     ProbeDump k1 = probe("K1.TXT"), k2 = probe("K2.TXT");
     vortel_segment(k2);    // still one resident copy
@@ -351,6 +353,34 @@ TEST_F(DosboxTest, SecondStartTakesTheFramesOfAFileKestlanWrote)
     ASSERT_GE(f1, 0) << "glyph FFh is not a frame of the file";
     ASSERT_GE(f2, 0);
     EXPECT_EQ((f2 - f1 + 2) % 2, int(uint16_t(k2.live().ticks - k1.live().ticks) % 2));
+}
+
+// A DOS device's name is no cursor file: VORTEL and KESTLAN would read the
+// keyboard as its bytes (and wait); both refuse it at once with their
+// status, and a batch file goes on.
+TEST_F(DosboxTest, DeviceNamesAreRefusedWithoutWaiting)
+{
+    const std::vector<std::string> batch = {
+        "@ECHO OFF",
+        "VORTEL CON.CUR",
+        "IF ERRORLEVEL 3 GOTO WRONG",
+        "IF NOT ERRORLEVEL 2 GOTO WRONG",
+        "ECHO VORTEL refused CON.CUR>> OUT.TXT",
+        "KESTLAN CON",
+        "IF ERRORLEVEL 7 GOTO WRONG",
+        "IF NOT ERRORLEVEL 6 GOTO WRONG",
+        "ECHO KESTLAN refused CON>> OUT.TXT",
+        "GOTO END",
+        ":WRONG",
+        "ECHO wrong>> OUT.TXT",
+        ":END",
+    };
+    std::string text;
+    for (const auto& line : batch)
+        text += line + "\r\n";
+    session_->add_file("DEVICES.BAT", text);
+    run({"CALL DEVICES.BAT"});
+    EXPECT_EQ(session_->file("OUT.TXT"), "VORTEL refused CON.CUR\r\nKESTLAN refused CON\r\n");
 }
 
 TEST_F(DosboxTest, QuestionMarkShowsTheUsageTextAndInstallsNothing)
