@@ -63,6 +63,22 @@ uint64_t counted_run(const std::string& dir, const Keys& keys, int idle_ticks) {
   return m.counted();
 }
 
+// The block the editor asks DOS for (INT 21h AH=48h) for its copy of the
+// screen, in bytes: on a screen of 25 rows or, with the 8-line font, 50.
+unsigned screen_copy_bytes(const std::string& dir, int font_height) {
+  pcsim::Config cfg;
+  cfg.dir = dir;
+  cfg.write_watch = false;
+  pcsim::Machine m(cfg);
+  if (font_height != 16) m.load_font(font_height);
+  m.clear_trace();
+  m.run(kestlan, "B.CUR");
+  unsigned bytes = 0;
+  for (const auto& c : m.trace())
+    if (c.vec == 0x21 && c.in.ah() == 0x48) bytes += c.in.bx * 16u;
+  return bytes;
+}
+
 uint64_t key_cost(const std::string& dir, const Keys& before, uint16_t key) {
   Keys with = before;
   with.push_back(key);
@@ -99,7 +115,13 @@ int main(int argc, char** argv) {
   counted_run(dir, more, 2);
   row("peak stack bytes in the editor's runs above (of the 2 KB stack)", num(deepest_stack), "");
   const vk::Symbols sym("KESTLAN");
-  row("memory KESTLAN asks DOS for (image, .bss, 2 KB stack), bytes", num(sym["__stack_top"]), "< 32768");
+  row("memory asked for at start (image, .bss, 2 KB stack), bytes", num(sym["__stack_top"]),
+      "< 32768");
+  const unsigned start_bytes = sym["__stack_top"];
+  row("memory the editor holds (start block + screen copy), 25 rows",
+      num(start_bytes + screen_copy_bytes(dir, 16)), "< 32768");
+  row("memory the editor holds (start block + screen copy), 50 rows",
+      num(start_bytes + screen_copy_bytes(dir, 8)), "< 32768");
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }

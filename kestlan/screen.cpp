@@ -14,7 +14,9 @@ enum : uint16_t {
     HIDDEN_CURSOR = 0x2000,
 };
 
-uint16_t saved_cells[SCREEN_MAX_ROWS * SCREEN_COLS];
+// The cells as they were, in a block of their own from DOS, just the size
+// of the screen: 4,000 bytes at 25 rows, 8,000 at 50, none for the dialogue.
+uint16_t saved_segment;
 uint16_t page_start;
 uint8_t screen_rows;
 cursor_info saved_cursor;
@@ -22,6 +24,15 @@ cursor_info saved_cursor;
 uint16_t cell_offset(int row, int col)
 {
     return uint16_t(page_start + (row * SCREEN_COLS + col) * 2);
+}
+
+// DOS's AH=48h: a block of `paragraphs`, or 0 when there is none.
+uint16_t allocate(uint16_t paragraphs)
+{
+    uint16_t ax = 0x4800;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(paragraphs) : "memory");
+    return failed ? 0 : ax;
 }
 
 void set_cursor_position(uint8_t page, uint16_t pos)
@@ -37,24 +48,28 @@ bool screen_usable(void)
     return (mode == 2 || mode == 3) && peek8(BDA_SEGMENT, BDA_COLUMNS) == SCREEN_COLS;
 }
 
-void screen_open(text_screen *s)
+bool screen_open(text_screen *s)
 {
+    uint8_t last = peek8(BDA_SEGMENT, BDA_LAST_ROW);
+    screen_rows = last >= 24 ? uint8_t(last + 1) : 25;
+    if (screen_rows > SCREEN_MAX_ROWS)
+        screen_rows = SCREEN_MAX_ROWS;
+    const uint16_t cells = uint16_t(screen_rows * SCREEN_COLS);
+    saved_segment = allocate(uint16_t(cells * 2 / 16));
+    if (!saved_segment)
+        return false;
     uint8_t page = peek8(BDA_SEGMENT, BDA_ACTIVE_PAGE);
     // Read before hiding: a resident VORTEL answers with the shape last asked for.
     saved_cursor = bios_get_cursor(page);
     // Hidden first, so that a resident VORTEL takes its drawn cursor off the
     // screen before the cells are saved.
     bios_set_cursor_shape(HIDDEN_CURSOR);
-    uint8_t last = peek8(BDA_SEGMENT, BDA_LAST_ROW);
-    screen_rows = last >= 24 ? uint8_t(last + 1) : 25;
-    if (screen_rows > SCREEN_MAX_ROWS)
-        screen_rows = SCREEN_MAX_ROWS;
     page_start = peek16(BDA_SEGMENT, BDA_PAGE_START);
-    set_fs(TEXT_SEGMENT);
-    for (int i = 0; i < screen_rows * SCREEN_COLS; i++)
-        saved_cells[i] = rdfs16(uint16_t(page_start + i * 2));
+    for (uint16_t i = 0; i < cells; i++)
+        poke16(saved_segment, uint16_t(i * 2), peek16(TEXT_SEGMENT, uint16_t(page_start + i * 2)));
     s->rows = screen_rows;
     s->char_height = peek8(BDA_SEGMENT, BDA_LINE_MODE);
+    return true;
 }
 
 void screen_hide_cursor_again(void)
@@ -64,9 +79,9 @@ void screen_hide_cursor_again(void)
 
 void screen_close(void)
 {
-    set_fs(TEXT_SEGMENT);
-    for (int i = 0; i < screen_rows * SCREEN_COLS; i++)
-        wrfs16(uint16_t(page_start + i * 2), saved_cells[i]);
+    for (uint16_t i = 0; i < screen_rows * SCREEN_COLS; i++)
+        poke16(TEXT_SEGMENT, uint16_t(page_start + i * 2), peek16(saved_segment, uint16_t(i * 2)));
+    dos_free(saved_segment);
     uint8_t page = peek8(BDA_SEGMENT, BDA_ACTIVE_PAGE);
     set_cursor_position(page, saved_cursor.pos);
     bios_set_cursor_shape(saved_cursor.shape);

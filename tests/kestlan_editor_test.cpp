@@ -534,8 +534,10 @@ TEST(KestlanEditor, LeavesScreenFontAndCursorAsTheyWere) {
     for (int r = 0; r < m.rows(); r++)
       for (int c = 0; c < 80; c++) attrs.push_back(m.cell_attr(r, c));
 
+    const uint16_t free_before = m.free_paragraphs();
     RunResult r = e.run("NEW.CUR", {kSpace, kIns, kF3, ch('Q'), kEsc, ch('n')});
     EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(m.free_paragraphs(), free_before) << "the block for the screen's copy given back";
     EXPECT_FALSE(e.exists("NEW.CUR"));
     EXPECT_EQ(m.screen_text(), screen);
     std::vector<uint8_t> attrs_after;
@@ -556,6 +558,26 @@ TEST(KestlanEditor, RefusesAScreenThatIsNotEightyColumnText) {
   RunResult r = e.run("NEW.CUR", {kEsc});
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.console, "KESTLAN edits in an 80-column colour text mode only.\r\n");
+}
+
+// The copy of the screen lives in a block of its own, asked of DOS when the
+// editor starts (the dialogue does without it): with no memory left for it
+// the editor says so, ends with status 4 and leaves the screen alone.
+TEST(KestlanEditor, SaysSoWhenDosHasNoMemoryForItsCopyOfTheScreen) {
+  Editor e;
+  Machine& m = e.m();
+  const std::string path = "C:\\KESTLAN.COM";
+  const uint16_t env = uint16_t((22 + 1 + 8 + 1 + 1 + 2 + path.size() + 1 + 15) / 16);  // as pcsim builds it
+  const uint16_t needs = vk::Symbols("KESTLAN")["__stack_paragraphs"];
+  pcsim::Regs in;
+  in.ax = 0x4800;
+  in.bx = uint16_t(m.largest_free() - (needs + env + 1) - 1);
+  ASSERT_FALSE(m.interrupt(0x21, in).cf());
+  RunResult r = e.run("NEW.CUR", {kEsc});
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.console, "Not enough memory for the editor's copy of the screen.\r\n");
+  EXPECT_EQ(m.screen_text(), "Not enough memory for the editor's copy of the screen.") << "nothing drawn";
+  EXPECT_EQ(m.shape_requests(), 0) << "the hardware cursor left alone";
 }
 
 // The editor hides the hardware cursor first thing; the dialogue and the
