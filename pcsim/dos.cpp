@@ -400,10 +400,33 @@ void console_out(Impl& m, ServiceCall& c, std::string text, bool set_ax, uint16_
   m.dos.out_stack.push_back({std::move(text), 0, c.r.ah(), ax, set_ax});
   m.ram[kRomBase + kRomOutPending] = 1;
 }
+// Standard output sent elsewhere (Machine::redirect_stdout): kept for the run's result and written to the
+// host file if there is one; AX becomes ax at once, as no INT 29h is involved.
+bool stdout_redirected(Impl& m) { return !m.dos.stdout_target.empty(); }
+void redirected_out(Impl& m, ServiceCall& c, const std::string& text, uint16_t ax) {
+  m.dos.stdout_written += text;
+  for (size_t n = 0; m.dos.stdout_fd >= 0 && n < text.size();) {
+    ssize_t put = ::write(m.dos.stdout_fd, text.data() + n, text.size() - n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    n += size_t(put);
+  }
+  c.r.ax = ax;
+}
+// Standard output: the console, unless redirected.
+void stdout_out(Impl& m, ServiceCall& c, std::string text, uint16_t ax) {
+  if (stdout_redirected(m)) redirected_out(m, c, text, ax);
+  else console_out(m, c, std::move(text), true, ax);
+}
 void console_out_char(Impl& m, ServiceCall& c, uint8_t ch) {  // AL is the character once it is out
   Regs done = c.r;
   done.set_al(ch);
   console_out(m, c, std::string(1, char(ch)), true, done.ax);
+}
+void stdout_out_char(Impl& m, ServiceCall& c, uint8_t ch) {
+  Regs done = c.r;
+  done.set_al(ch);
+  stdout_out(m, c, std::string(1, char(ch)), done.ax);
 }
 bool stdin_get(Impl& m, int* ch) {
   if (m.dos.stdin_pos >= m.dos.stdin_data.size()) return false;
@@ -417,9 +440,9 @@ void dos_read_char(Impl& m, ServiceCall& c) {  // AH=01h with echo, 07h and 08h 
   if (c.r.ah() == 0x01) console_out_char(m, c, uint8_t(ch));
   else c.r.set_al(uint8_t(ch));
 }
-void dos_write_char(Impl& m, ServiceCall& c) { console_out_char(m, c, c.r.dl()); }  // AH=02h
+void dos_write_char(Impl& m, ServiceCall& c) { stdout_out_char(m, c, c.r.dl()); }  // AH=02h
 void dos_direct_console(Impl& m, ServiceCall& c) {  // AH=06h: DL=FFh reads without waiting, else writes DL
-  if (c.r.dl() != 0xFF) { console_out_char(m, c, c.r.dl()); return; }
+  if (c.r.dl() != 0xFF) { stdout_out_char(m, c, c.r.dl()); return; }
   int ch;
   bool have = stdin_get(m, &ch);
   c.set_zf(!have);
@@ -434,7 +457,7 @@ void dos_write_string(Impl& m, ServiceCall& c) {  // AH=09h: up to the '$'
   }
   Regs done = c.r;
   done.set_al('$');
-  console_out(m, c, s, true, done.ax);
+  stdout_out(m, c, s, done.ax);
 }
 void dos_read_line(Impl& m, ServiceCall& c) {  // AH=0Ah: buffered input, echoed
   uint32_t buf = ds_dx(c.r);
@@ -566,7 +589,8 @@ void dos_write(Impl& m, ServiceCall& c) {  // AH=40h
   const Regs& r = c.r;
   std::string data;
   for (uint16_t i = 0; i < r.cx; i++) data.push_back(char(m.mem8(ds_dx(r, i))));
-  if (r.bx == 1 || r.bx == 2 || r.bx == 0) { c.ok(); console_out(m, c, data, true, r.cx); return; }
+  if (r.bx == 1) { c.ok(); stdout_out(m, c, data, r.cx); return; }
+  if (r.bx == 2 || r.bx == 0) { c.ok(); console_out(m, c, data, true, r.cx); return; }
   if (r.bx <= 4) { c.r.ax = r.cx; c.ok(); return; }
   if (!m.dos.files.count(r.bx)) { c.fail(kErrHandle); return; }
   if (uint16_t info = m.dos.files[r.bx].device) {
@@ -634,6 +658,7 @@ void dos_ioctl(Impl& m, ServiceCall& c) {  // AH=44h: only AL=00h, the device in
   const uint16_t h = c.r.bx;
   if (c.r.al() != 0x00) { c.fail(kErrFunction); return; }
   if (h == 0 && m.cfg.stdin_is_file) c.r.dx = 0x0002;
+  else if (h == 1 && stdout_redirected(m)) c.r.dx = m.dos.stdout_target == "NUL" ? 0x8084 : 0x0002;
   else if (h <= 4) c.r.dx = h == 0 ? 0x80D1 : h <= 2 ? 0x80D2 : 0x80C0;
   else if (m.dos.files.count(h)) c.r.dx = m.dos.files[h].device ? m.dos.files[h].device : 0x0002;
   else { c.fail(kErrHandle); return; }

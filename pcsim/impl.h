@@ -83,6 +83,9 @@ struct DosState {
   size_t stdin_pos = 0;
   int64_t disk_free = -1;           // what is left of Config::disk_free
   std::vector<PendingOut> out_stack;
+  std::string stdout_target;        // Machine::redirect_stdout: "" the console, "NUL", or a host file
+  int stdout_fd = -1;               // that file, open for the current run
+  std::string stdout_written;       // what this run wrote to its redirected standard output
   uint32_t dta = 0;
   uint8_t strategy = 0;             // INT 21h AX=5801h: fit in bits 0-1, 40h upper only, 80h upper first
 };

@@ -39,6 +39,37 @@ TEST(Shell, RunsProgramWithConsoleOutputAndExitStatus) {
   EXPECT_EQ(m.interrupt(0x21, q).ax, 0x0007);
 }
 
+// As `HELLO > FILE` and `HELLO > NUL`: AH=09h and handle 1 leave no trace on
+// the screen or in INT 29h, handle 1 reports a file or the NUL device, and
+// each run starts its file anew.
+TEST(Shell, RedirectedStandardOutputBypassesTheScreen) {
+  char tmpl[] = "/tmp/pcsim-stdout-XXXXXX";
+  const std::string dir = mkdtemp(tmpl), file = dir + "/out.txt";
+  Machine m;
+  m.redirect_stdout(file);
+  Regs info;
+  info.ax = 0x4400, info.bx = 1;
+  for (int i = 0; i < 2; i++) {
+    auto r = m.run(com("HELLO"));
+    EXPECT_EQ(r.exit_code, 7);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(r.standard_output, "Hello, world\r\n");
+    std::ifstream f(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "Hello, world\r\n");
+  }
+  EXPECT_EQ(m.screen_text(), "");
+  EXPECT_EQ(m.interrupt(0x21, info).dx, 0x0002);
+  m.redirect_stdout("nul");
+  EXPECT_EQ(m.run(com("HELLO")).standard_output, "Hello, world\r\n");
+  EXPECT_EQ(m.interrupt(0x21, info).dx, 0x8084);
+  EXPECT_EQ(m.screen_text(), "");
+  m.redirect_stdout("");
+  EXPECT_EQ(m.run(com("HELLO")).console, "Hello, world\r\n");
+  EXPECT_EQ(m.interrupt(0x21, info).dx, 0x80D2);
+  unlink(file.c_str());
+  rmdir(dir.c_str());
+}
+
 TEST(Shell, RunawayProgramIsStoppedAndMachineStaysUsable) {
   pcsim::Config cfg;
   cfg.max_instructions = 100000;
