@@ -728,6 +728,9 @@ void bring_in_builtin(void)
 // was; the message says which.
 bool save_as(const char *name)
 {
+    // DOS may put a critical error's question (a drive not ready) on the
+    // screen, and scroll it: everything is drawn again afterwards.
+    shown.valid = false;
     const cursor_save s = write_cursor_file(name, d.count, d.rows16, d.rows8);
     switch (s.result) {
     case CURSOR_SAVED:
