@@ -9,11 +9,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-[ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" >/dev/null
+JOBS=${JOBS:-$(nproc)}
+[ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake --preset dev -B "$BUILD_DIR" >/dev/null
+cmake --build "$BUILD_DIR" -j"$JOBS" >/dev/null
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-(cd "$BUILD_DIR" && PCSIM_STACK_LOG="$log" ctest -LE dosbox -j"$(nproc)" >/dev/null) ||
+(cd "$BUILD_DIR" && PCSIM_STACK_LOG="$log" ctest -LE dosbox -j"$JOBS" >/dev/null) ||
     echo "(some pcsim tests failed; the stack figure covers the runs that took place)" >&2
 "$BUILD_DIR/bench/vortel_bench" --stack-log "$log" "$@"
 echo
