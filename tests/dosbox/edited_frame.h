@@ -1,6 +1,6 @@
 // The cursor file that the typed editor cases leave (DOSBox and FreeDOS):
-// PgDn, Del five times, Space, Right, Space, Ctrl+Down, D on the built-in
-// design, then F2.
+// B (the built-in animation brought in), PgDn, Del five times, Space, Right,
+// Space, Ctrl+Down, D, then F2.
 #pragma once
 #include <algorithm>
 #include <array>

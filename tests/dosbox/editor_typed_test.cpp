@@ -38,10 +38,10 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndVortelTakesTheFrames) {
   ASSERT_TRUE(s.has_file("READY.TXT")) << "the batch did not get to the editor";
   std::this_thread::sleep_for(1000ms);
 
-  // Frames 2 to 6 removed; on frame 1 the top left pixel and its neighbour lit, the frame shifted down
+  // The built-in animation brought into the new file (B); frames 2 to 6 removed; on frame 1 the top left pixel and its neighbour lit, the frame shifted down
   // (Ctrl+Down: the BIOS's enhanced keyboard services), the 8-line form derived; the frames to VORTEL (R);
   // saved.
-  for (const char* key : {"Next", "Delete", "Delete", "Delete", "Delete", "Delete", "space", "Right", "space",
+  for (const char* key : {"b", "Next", "Delete", "Delete", "Delete", "Delete", "Delete", "space", "Right", "space",
                           "ctrl+Down", "d", "r", "F2"}) {
     d.key(key);
     std::this_thread::sleep_for(150ms);
@@ -59,10 +59,19 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndVortelTakesTheFrames) {
   EXPECT_TRUE(black(cell_middle(shot, 4, 4))) << "line 3 dark";
 
   // VORTEL draws again once the editor has left, and what it draws is the edited frame over a blank.
-  for (int i = 0; i < 100 && !s.has_file("P.TXT"); i++) std::this_thread::sleep_for(100ms);
+  // DOSBox is still running: PROBE's file can be there before all of it is written, so it counts once it
+  // has stopped growing.
+  std::string probe_text;
+  for (int i = 0; i < 100; i++) {
+    std::string now = s.has_file("P.TXT") ? s.file("P.TXT") : "";
+    if (!now.empty() && now == probe_text) break;
+    probe_text = now;
+    std::this_thread::sleep_for(200ms);
+  }
   EXPECT_EQ(s.file("MY.CUR"), edited_file()) << "the saved cursor file";
-  ASSERT_TRUE(s.has_file("P.TXT")) << "Esc did not end the editor";
-  const Snapshot& after = parse_probe_dump(s.file("P.TXT")).live();
+  ASSERT_FALSE(probe_text.empty()) << "Esc did not end the editor";
+  const ProbeDump dump = parse_probe_dump(probe_text);
+  const Snapshot& after = dump.live();
   EXPECT_EQ(after.ch_at_cursor(), 0xFF);
   EXPECT_TRUE(after.hardware_cursor_hidden());
   const auto frame = edited_frame16();

@@ -367,9 +367,10 @@ TEST_F(FreeDos, EditorFrameSavedWithF2IsLoadedByVortel)
     ASSERT_TRUE(m->wait_until([](const Screen& s) { return !s.contains("C:\\>"); },
                               "the editor"))
         << m->screen().dump();
-    // Frames 2 to 6 removed; on frame 1 the top left pixel and its
-    // neighbour lit, the frame shifted down, its 8-line form derived; saved.
-    for (const char* k : {"pgdn", "delete", "delete", "delete", "delete", "delete", "spc", "right", "spc",
+    // The built-in animation brought in (B); frames 2 to 6 removed; on
+    // frame 1 the top left pixel and its neighbour lit, the frame shifted
+    // down, its 8-line form derived; saved.
+    for (const char* k : {"b", "pgdn", "delete", "delete", "delete", "delete", "delete", "spc", "right", "spc",
                           "ctrl-down", "d", "f2"})
         m->key(k);
     m->settled();
