@@ -604,12 +604,11 @@ void Machine::quit()
 {
     if (pid_ <= 0)
         return;
-    try {
-        const std::string line = "quit\n";
-        if (monitor_fd_ >= 0 && write(monitor_fd_, line.data(), line.size()) < 0) {
-        }
-    } catch (...) {
-    }
+    // No answer comes to quit: QEMU ends instead.  A failed write leaves the
+    // kill below to end it.
+    const std::string line = "quit\n";
+    if (monitor_fd_ >= 0)
+        (void)!write(monitor_fd_, line.data(), line.size());
     const auto start = Clock::now();
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) != pid_) {

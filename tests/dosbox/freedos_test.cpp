@@ -101,7 +101,7 @@ MemLine mem_line(const std::string& report, const std::string& module)
 // step.  Steps whose wait never came true are listed in `missed`.
 struct Steps {
   Machine& m;
-  bool vortel;
+  bool vortel;   // this run has VORTEL resident
   std::vector<std::pair<std::string, Screen>> screens;
   std::vector<std::string> missed;
 
