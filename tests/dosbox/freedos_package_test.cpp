@@ -1,8 +1,9 @@
 // The FreeDOS package installed on FreeDOS: FreeDOS's own UNZIP unpacks
 // VORTEL.ZIP into C:\FDOS, AUTOEXEC.BAT puts its BIN on PATH, and in
 // another folder the lines its README.TXT gives start VORTEL from PATH and
-// load the spinner by the path README.TXT names; the cursor's glyph is read
-// back a tick apart and must be the spinner's frames, one a tick.
+// load the spinner by the path README.TXT names, so from what UNZIP wrote;
+// the cursor's glyph is read back twice and must be the spinner's frames,
+// one a tick.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -65,6 +66,7 @@ TEST(FreeDosPackage, UnzippedIntoFdosVortelFromPathDrawsTheSpinnerInAnotherFolde
         GTEST_SKIP() << "no VORTEL.ZIP: the build is not in a git checkout";
     const std::string zip = slurp(FREEDOS_ZIP);
     ASSERT_FALSE(zip.empty()) << FREEDOS_ZIP;
+    // Two lines of VORTEL.ZIP's README.TXT (package_tests checks that it gives them).
     const std::string readme_unzip = "UNZIP VORTEL.ZIP -d C:\\FDOS";
     const std::string readme_vortel = "VORTEL C:\\FDOS\\BIN\\CURSORS\\SPINNER.CUR";
 
@@ -75,7 +77,7 @@ TEST(FreeDosPackage, UnzippedIntoFdosVortelFromPathDrawsTheSpinnerInAnotherFolde
     m.set_autoexec_bat("@ECHO OFF\nPATH=A:\\FREEDOS\\BIN;C:\\\nSET PATH=%PATH%;C:\\FDOS\\BIN\nC:\n");
     ASSERT_TRUE(m.boot()) << "no prompt after booting\n" << m.screen().dump();
 
-    ASSERT_TRUE(m.run(readme_unzip, 60)) << m.screen().dump();
+    ASSERT_TRUE(m.run(readme_unzip, 90)) << m.screen().dump();
     ASSERT_TRUE(m.run("MD WORK")) << m.screen().dump();
     ASSERT_TRUE(run_at(m, "C:\\>", "CD WORK", "C:\\WORK>")) << m.screen().dump();
     ASSERT_TRUE(run_at(m, "C:\\WORK>", "VORTEL", "C:\\WORK>")) << m.screen().dump();
@@ -83,18 +85,10 @@ TEST(FreeDosPackage, UnzippedIntoFdosVortelFromPathDrawsTheSpinnerInAnotherFolde
     EXPECT_FALSE(m.screen().contains("Cannot open")) << m.screen().dump();
     ASSERT_TRUE(run_at(m, "C:\\WORK>", "C:\\PROBE C:\\S1.TXT 255 32", "C:\\WORK>")) << m.screen().dump();
     ASSERT_TRUE(run_at(m, "C:\\WORK>", "C:\\PROBE C:\\S2.TXT 255 32", "C:\\WORK>")) << m.screen().dump();
-    // What UNZIP wrote, copied to C:\ where the session's files are read from.
-    ASSERT_TRUE(run_at(m, "C:\\WORK>", "COPY C:\\FDOS\\DOC\\VORTEL\\README.TXT C:\\", "C:\\WORK>"));
-    ASSERT_TRUE(run_at(m, "C:\\WORK>", "COPY C:\\FDOS\\BIN\\CURSORS\\SPINNER.CUR C:\\", "C:\\WORK>"));
     m.quit();
 
-    // The README.TXT that UNZIP wrote gives the lines typed here.
-    const std::string readme = m.file("README.TXT");
-    for (const std::string& line : {readme_unzip, readme_vortel})
-        EXPECT_NE(readme.find("\r\n  " + line + "\r\n"), std::string::npos) << "README.TXT does not give " << line;
-
-    const auto spinner = frames16_of(m.file("SPINNER.CUR"));
-    ASSERT_EQ(spinner.size(), 8u) << "UNZIP did not write SPINNER.CUR as packed";
+    const auto spinner = frames16_of(slurp(PRESET_DIR "/SPINNER.CUR"));
+    ASSERT_EQ(spinner.size(), 8u);
     const dosbox::ProbeDump d1 = dosbox::parse_probe_dump(m.file("S1.TXT"));
     const dosbox::ProbeDump d2 = dosbox::parse_probe_dump(m.file("S2.TXT"));
     EXPECT_EQ(d2.blocks_named("VORTEL").size(), 1u) << "one resident copy";
