@@ -19,6 +19,7 @@
 #include "tests/dosbox/edited_frame.h"
 #include "tests/dosbox/freedos_machine.h"
 #include "tests/dosbox/probe_dump.h"
+#include "tests/support/vortel_texts.h"
 
 namespace vk::freedos {
 namespace {
@@ -331,6 +332,33 @@ TEST_F(FreeDos, MouseDriverLoadedAfterVortelRefusesRemovalAndOffShowsTheHardware
     const dosbox::Snapshot p = dosbox::parse_probe_dump(m->file("P.TXT")).live();
     EXPECT_FALSE(p.hardware_cursor_hidden()) << std::hex << p.crtc_cursor_start << " " << p.crtc_cursor_end;
     EXPECT_TRUE(p.cells_holding(0xFF).empty() || p.ch_at_cursor() != 0xFF);
+}
+
+// ---- redirection ---------------------------------------------------------------------------
+
+// FreeCOM's > sends handle output where the user said: VORTEL > NUL in
+// AUTOEXEC.BAT prints nothing, and /S > S.TXT fills the file instead of the
+// screen.
+TEST_F(FreeDos, RedirectedWordsGoWhereTheUserSentThem)
+{
+    auto m = boot("only", kUpper, "", false);
+    ASSERT_TRUE(booted_);
+    ASSERT_TRUE(m->run("CLS"));
+    ASSERT_TRUE(m->run("VORTEL > NUL")) << m->screen().dump();
+    ASSERT_TRUE(m->run("VORTEL /S > S.TXT")) << m->screen().dump();
+    const Screen s = m->settled();
+    // The two command lines, each with the shell's blank line after it, and
+    // the prompt: not a word from VORTEL.
+    const std::vector<std::string> shown{"", "C:\\>VORTEL > NUL", "", "C:\\>VORTEL /S > S.TXT", ""};
+    for (unsigned row = 0; row < s.rows; row++)
+        if (row != s.cursor_row)
+            EXPECT_EQ(s.text(row), row < shown.size() ? shown[row] : "") << "row " << row << "\n" << s.dump();
+    EXPECT_EQ(s.cursor_row, shown.size()) << s.dump();
+    m->quit();
+    const std::string status = m->file("S.TXT");
+    EXPECT_EQ(status.substr(0, vk::kBanner.size()), vk::kBanner) << status;
+    EXPECT_NE(status.find("in upper memory"), std::string::npos) << status;
+    EXPECT_NE(status.find("All five hooks are on top"), std::string::npos) << status;
 }
 
 // ---- batch files -----------------------------------------------------------------------------
