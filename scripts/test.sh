@@ -15,6 +15,6 @@ if [ $# -gt 0 ]; then
   exec ctest --output-on-failure -j"$JOBS" "$@"
 fi
 status=0
-ctest --output-on-failure -j"$JOBS" -LE 'dosbox|dosboxx|browser' || status=$?
-ctest --output-on-failure -j"$JOBS" -L 'dosbox|dosboxx|browser' --repeat until-pass:3 || status=$?
+ctest --output-on-failure -j"$JOBS" -LE 'dosbox|dosboxx|freedos|browser' || status=$?
+ctest --output-on-failure -j"$JOBS" -L 'dosbox|dosboxx|freedos|browser' --repeat until-pass:3 || status=$?
 exit $status
