@@ -10,7 +10,7 @@ target_include_directories(freedos_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(freedos_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}"
                            VK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(freedos_tests PRIVATE GTest::gtest)
-add_dependencies(freedos_tests VORTEL KESTLAN PROBE GUEST)
+add_dependencies(freedos_tests VORTEL KESTLAN PROBE GUEST BESIDE)
 gtest_discover_tests(freedos_tests TEST_PREFIX freedos. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                      PROPERTIES TIMEOUT 120 LABELS freedos SKIP_RETURN_CODE 77)
 if(NOT DEFINED ENV{FREEDOS_IMAGE} AND NOT EXISTS ${CMAKE_SOURCE_DIR}/../shared/freedos/freedos.img)

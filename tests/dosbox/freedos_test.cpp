@@ -126,7 +126,7 @@ class FreeDos : public ::testing::Test {
   {
       const std::string name = tag + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
       auto m = std::make_unique<Machine>(name);
-      for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "GUEST"})
+      for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "GUEST", "BESIDE"})
           m->add_program(p);
       m->add_text_file("S.BAT", status_batch());
       for (const auto& [dos_name, text] : files_)
@@ -293,6 +293,25 @@ TEST_F(FreeDos, FiftyLinesDirClsAndBackToTwentyFive)
         s.keep("MODE CON LINES=25");
         s.run("DIR A:\\FREEDOS\\BIN");
         s.keep("DIR on 25 lines");
+    });
+}
+
+// The screen work of real programs (BESIDE.COM, tests/dosprogs/beside.cpp):
+// a screen saved and put back, a BIOS read of the cursor's cell, a page
+// other than 0 shown for a while, 50 lines right after a DIR that scrolled.
+TEST_F(FreeDos, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
+{
+    compare_with_plain(kUpper, [](Steps& s) {
+        s.run("DIR A:\\ /W");
+        s.run("BESIDE ED");
+        s.keep("a screen saved and put back");
+        s.run("BESIDE READ");
+        s.keep("INT 10h AH=08h at the cursor");
+        s.run("BESIDE PAGE1");
+        s.keep("page 1 shown and left");
+        s.run("DIR A:\\FREEDOS\\BIN");
+        s.run("BESIDE TALL");
+        s.keep("50 lines right after DIR");
     });
 }
 

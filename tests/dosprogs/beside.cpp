@@ -15,8 +15,9 @@
 //   BESIDE ECHO    types "echo" as a DOS shell that writes display memory
 //                  itself echoes it: each character into the cursor's cell,
 //                  keeping the cell's attribute, then the cursor one on
-//   BESIDE PAGE1   shows page 1, writes on it and waits, then shows page 0
-//                  again and writes whether page 1 had a visible cursor
+//   BESIDE PAGE1   shows page 1, writes on it and waits, blanks it again,
+//                  then shows page 0 and writes whether page 1 had a
+//                  visible cursor
 // Exit status 2 for any other word.
 #include "dos/bda.h"
 #include "dos/biosregs.h"
@@ -175,11 +176,14 @@ static void tall()
 static void page1()
 {
     video(0x0501);
+    uint16_t at = bios_get_cursor(1).pos;
     print("page 1");
     wait_ticks(3);
     uint16_t shape = peek16(BDA_SEGMENT, BDA_CURSOR_END);
     bool shown = !(shape & 0x2000) && (shape >> 8) <= (shape & 0x1f);
     wait_ticks(1);
+    video(0x0200, 0x0100, 0, at);                                      // page 1 blank again
+    video(0x0a20, 0x0100, 6);
     video(0x0500);
     print(shown ? "page 1 cursor shown\r\n" : "page 1 cursor hidden\r\n");
 }
