@@ -3,6 +3,8 @@
 // heights do, once with VORTEL resident and once without, from the same
 // prompt.  Afterwards the two screens agree in every cell but the cursor's,
 // which holds the cursor character over the covered one.
+#include <algorithm>
+
 #include "support/pc.h"
 
 namespace vk {
@@ -123,6 +125,46 @@ TEST(Beside, ACursorColourAProgramWroteItselfStays) {
   EXPECT_EQ(v.m().cell_char(5, 10), 'Y');
   EXPECT_EQ(v.m().cell_attr(5, 10), 0x1E);
   v.expect_no_stray_writes();
+}
+
+// VORTEL /S typed at the bottom row of a full screen: its lines scroll the
+// screen while ticks come every few thousand instructions.  Afterwards only
+// the cursor's cell and the banner's two marks beside the name hold FFh.
+TEST(Beside, StatusAtTheBottomRowLeavesOneCursorAndTheBannerWhole) {
+  for (uint64_t every : {1500u, 4000u, 9000u, 20000u}) {
+    SCOPED_TRACE(testing::Message() << "a tick every " << every << " instructions");
+    Pc v(Watch::kVortel);
+    v.install();
+    prompt(v.m(), 24, "C:\\>VORTEL /S");
+    for (int r = 0; r < 24; r++)
+      for (int c = 0; c < 12; c++) v.m().set_cell(r, c, uint8_t('a' + (r * 7 + c) % 26), 0x07);
+    v.m().tick(3);
+    v.m().set_tick_every(every);
+    v.start("/S");
+    v.m().set_tick_every(0);
+    for (int c = 0; c < 4; c++) v.m().set_cell(v.m().cursor_row(), c, uint8_t("C:\\>"[c]), 0x07);
+    v.m().set_cursor(v.m().cursor_row(), 4);
+    v.m().tick(3);
+    const Seen s = seen(v.m());
+    std::vector<int> ff, want = {s.cursor_row * 80 + s.cursor_col};
+    for (int i = 0; i < int(s.screen.size()); i++)
+      if (s.screen[i].ch == 0xFF) ff.push_back(i);
+    for (int r = 0; r < 25; r++)
+      if (v.m().cell_char(r, 2) == 'V' && v.m().cell_char(r, 3) == 'O' && v.m().cell_char(r, 12) == ' ' &&
+          v.m().cell_char(r, 11) == '5') {
+        want.push_back(r * 80);
+        want.push_back(r * 80 + 13);
+      }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ff, want);
+    if (ff != want)
+      for (int r = 14; r < 25; r++) {
+        std::string t;
+        for (int c = 0; c < 60; c++) t += v.m().cell_char(r, c) == 0xFF ? '#' : char(v.m().cell_char(r, c));
+        ADD_FAILURE() << r << ": " << t;
+      }
+    v.expect_no_stray_writes();
+  }
 }
 
 }  // namespace

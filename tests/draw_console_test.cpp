@@ -81,6 +81,7 @@ TEST(ConsoleHook, ColourComesBackWhileTheForegroundShowsTheCursorColour) {
     v.set_var8("cursor_row", 3);
     v.set_var8("cursor_col", 30);
     v.set_var8("tracking", 1);
+    v.set_var8("drawn", 1);
     v.m().set_cell(3, 30, c.cell_char, c.cell_attr);
     Regs r;
     r.ax = c.al;

@@ -147,24 +147,33 @@
 
 /* int10_write: character writes (AH=09h, 0Ah, 0Eh) and scrolls, bracketed
  * by raising and lowering dos_flag around a call of the previous handler;
- * every register comes back as the caller had it. */
+ * every register comes back as the caller had it.  A program that writes
+ * the cursor character itself (a banner, a hard space) writes it where
+ * the cursor is: the tracked cell gets its own character back first, and
+ * the history is emptied, so that neither takes the program's character
+ * for ours. */
         LOCAL_FUNC int10_write
         popfw
-        RAISE_DOS_FLAG
+        cmpb    %cs:remap_char, %al
+        je      2f
+1:      RAISE_DOS_FLAG
         SAVE_REGS
         pushfw
         lcallw  *%cs:oldint10
         RESTORE_REGS
         LOWER_DOS_FLAG
         iretw
+2:      callw   restore_tracked
+        callw   forget_history
+        jmp     1b
         ENDFUNC int10_write
 
-/* restore_tracked: the tracked cell gets its own character back if it
- * holds the cursor character (restore_cell), and then no longer counts as
- * drawn.  For the video hook and the multiplex hook.
- * In: any DS.  Clobbers: the flags. */
+/* restore_tracked: the tracked cell, while it counts as drawn, gets its
+ * own character back if it holds the cursor character (restore_cell), and
+ * then no longer counts as drawn.  For the video hook and the multiplex
+ * hook.  In: any DS.  Clobbers: the flags. */
         FUNC    restore_tracked
-        cmpb    $0, %cs:tracking
+        cmpb    $0, %cs:drawn           /* (only ever set while tracking) */
         je      2f
         pushw   %ax
         pushw   %bx

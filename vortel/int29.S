@@ -37,8 +37,8 @@
         ENDFUNC entry_29
 
 /* int29: dos_flag raised; the cell where the tick last drew the cursor
- * tidied: before a carriage return the covered character back (the cell
- * then no longer counts as drawn), and whenever the foreground still shows
+ * tidied: before a carriage return the covered character back if the cell
+ * counts as drawn (it then no longer does), and whenever the foreground still shows
  * the cursor colour its own colour back; the previous handler called with
  * the caller's registers; dos_flag 0.
  * In: AL the character.  Out: every register and flag as it came. */
@@ -56,7 +56,9 @@
         movw    $TEXT_SEGMENT, %ax
         movw    %ax, %ds
         cmpb    $0x0d, %dl
-        jne     1f                      /* only before a carriage return: */
+        jne     1f                      /* only before a carriage return, */
+        cmpb    $0, %cs:drawn           /* and only our own cursor character: */
+        je      1f
         movb    (%bx), %al              /* the covered character back */
         cmpb    %cs:remap_char, %al
         jne     1f

@@ -116,7 +116,7 @@ cursor2:
 ourpsp:         .skip   2
 last_keys:      .skip   2
 drawn_left:     .skip   2
-drawn_above:    .skip   2
+drawn_above:    .skip   4               /* the cell above the drawn one, and the one to its right */
         .globl  own_glyph, dos_flag, inverted, unhooked, hw_given, old_mode, quiet_ticks
 own_glyph:      .skip   32
 dos_flag:       .skip   1

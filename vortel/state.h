@@ -53,7 +53,8 @@ extern uint8_t unhooked;      // drawing hooks that FD03h took out (UNHOOKED_* b
 extern uint8_t tracking;      // 1 once a tick has adopted a position (cursor_row/col name a cell)
 extern uint8_t drawn;         // non-zero while the tracked cell may hold the cursor character the tick put there
                               // (2 for the moment between drawing it and noting its surroundings)
-extern uint16_t drawn_left, drawn_above;  // the cells left of it and above it when it was drawn
+extern uint16_t drawn_left;    // the cell left of the drawn one when it was drawn
+extern uint32_t drawn_above;   // the cell above it and the one right of that, then
 extern uint8_t own_glyph[32]; // the cursor character's glyph as the font had it before composing
 extern uint8_t composed;      // 1 once the tick has composed over own_glyph (it is to be put back)
 extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request

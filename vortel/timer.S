@@ -252,12 +252,12 @@
  * In: DI, BP the bytes per row, FS the text screen.  Clobbers: AX, BX, SI
  * and the flags. */
         LOCAL_FUNC lost_cursor
-        movb    $0, drawn
         movw    %di, %bx
         call    uncolour_cell
         pushw   %cx
         call    restore_carried
         popw    %cx
+        movb    $0, drawn
         retw
         ENDFUNC lost_cursor
 
@@ -271,8 +271,8 @@
  * neighbour: it covers what it held when the cursor was first drawn
  * there.
  *
- * Just drawn or taken back: the cells to its left and above are noted, as
- * restore_if_carried looks for them, the cell goes into the history, and
+ * Just drawn or taken back: the cells to its left, above and above to the
+ * right are noted, as restore_if_carried looks for them, the cell goes into the history, and
  * the other cells of the history get their characters back where they
  * hold the cursor character again (note_drawn).  That runs with
  * interrupts enabled, as does the history's look-up.
@@ -337,8 +337,8 @@
         movb    $1, drawn
         movw    %di, %si
         subw    %bp, %si
-        call    cell_word
-        movw    %ax, drawn_above
+        call    cell_dword
+        movl    %eax, drawn_above       /* and the cell to its right */
         leaw    -2(%di), %si
         call    cell_word
         movw    %ax, drawn_left
@@ -377,6 +377,19 @@
         loop    2b
         retw
         ENDFUNC note_drawn
+
+/* forget_history: every entry of the history emptied.  For the video
+ * hook.  Any DS.  Clobbers: the flags. */
+        FUNC    forget_history
+        pushw   %si
+        movw    $history + HISTORY_CELLS * HISTORY_ENTRY, %si
+1:      subw    $HISTORY_ENTRY, %si
+        movw    $0xffff, %cs:(%si)
+        cmpw    $history, %si
+        ja      1b
+        popw    %si
+        retw
+        ENDFUNC forget_history
 
 /* find_history: the history's entry of the cell DI with the left
  * neighbour AX.  Out: ZF set and SI the entry when there is one.
@@ -547,8 +560,8 @@
 1:      retw
         ENDFUNC uncolour_cell
 
-/* cell_word: AX := the word at FS:SI, 0 for a cell outside the window.
- * Clobbers: the flags. */
+/* cell_word: AX := the word at FS:SI, 0 for a cell outside the window;
+ * cell_dword: EAX := the two cells there.  Clobbers: the flags. */
         LOCAL_FUNC cell_word
         xorw    %ax, %ax
         testw   %si, %si
@@ -556,6 +569,14 @@
         movw    %fs:(%si), %ax
 1:      retw
         ENDFUNC cell_word
+
+        LOCAL_FUNC cell_dword
+        xorl    %eax, %eax
+        testw   %si, %si
+        js      1f
+        movl    %fs:(%si), %eax
+1:      retw
+        ENDFUNC cell_dword
 
 /* restore_carried: a cursor character that a scroll of two rows or more
  * carried away from the tracked cell, through the BIOS or around it (a DOS
@@ -582,35 +603,52 @@
 
 /* restore_if_carried: the cell at FS:BX gets its own character and colour
  * back if it holds the cursor character between the neighbours the tracked
- * cell had when it was drawn, to its left and above: our own cursor
- * character, carried there by a scroll, which moves rows whole.  The cell
+ * cell had when it was drawn (beside_drawn: to its left, above and above
+ * to the right): our own cursor character, carried there by a scroll,
+ * which moves rows whole.  The cell
  * to its right is no part of that: the cursor is often drawn in the middle
  * of a line that is still being written, whose rest then lands to its
  * right.  A cursor character that a program wrote itself (a hard space,
- * FFh in code page 437) has other neighbours and stays.  Found, it means
- * the tracked cell no longer holds the one drawn there: drawn is cleared.
+ * FFh in code page 437) has other neighbours and stays, and so does one
+ * while no cursor counts as drawn (given back before a program wrote its
+ * own there, which a scroll then carried as it would ours).  Found, it
+ * means the tracked cell no longer holds the one drawn there: drawn is
+ * cleared.
  *
  * In: FS:BX the cell, BP the bytes per row.  Out: ZF set when the cell was
- * given back.  Clobbers: AX, SI and the flags. */
+ * given back, or when nothing is to be looked for (no cursor drawn).  Clobbers: AX, SI and the flags. */
         LOCAL_FUNC restore_if_carried
         testw   %bx, %bx
         js      1f                      /* outside the window: ZF clear */
         movb    %fs:(%bx), %al
         cmpb    remap_char, %al
         jne     1f
+        call    beside_drawn
+        jne     1f
+        cmpb    $0, drawn               /* none drawn: a program's own (ZF set) */
+        je      1f
+        movb    $0, drawn               /* the tracked cell holds something else now */
+        jmp     restore_cell
+1:      retw
+        ENDFUNC restore_if_carried
+
+/* beside_drawn: whether the cell at FS:BX has the neighbours that the
+ * tracked cell had when the cursor was drawn there: to its left, above,
+ * and above to the right (a line that starts as another does, a prompt or
+ * a banner at the screen's left edge, differs there).
+ * In: BP the bytes per row.  Out: ZF set when it has.  Clobbers: EAX, SI
+ * and the flags. */
+        LOCAL_FUNC beside_drawn
         leaw    -2(%bx), %si
         call    cell_word
         cmpw    drawn_left, %ax
         jne     1f
         movw    %bx, %si
         subw    %bp, %si
-        call    cell_word
-        cmpw    drawn_above, %ax
-        jne     1f
-        movb    $0, drawn               /* the tracked cell holds something else now */
-        jmp     restore_cell
+        call    cell_dword
+        cmpl    drawn_above, %eax
 1:      retw
-        ENDFUNC restore_if_carried
+        ENDFUNC beside_drawn
 
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
  * and own_glyph: BL = 0 copies out of the font, anything else back into

@@ -313,8 +313,10 @@ TEST_F(DosboxTest, ColourOptionColoursTheCursorCell)
     EXPECT_EQ(typed.ch(row, col), 0xFF);
     EXPECT_EQ(typed.attr(row, col), 0x0C) << "colour of the second start";
     ASSERT_EQ(typed.text(row).substr(0, 10), "C:\\>REM AB");
+    // DOSBox's echo keeps the cell's attribute: the cursor colour leaves
+    // each cell with the cursor.
     for (unsigned c = 4; c < col; c++)
-        EXPECT_EQ(typed.attr(row, c), 0x0C) << "column " << c << " (DOSBox's echo keeps the attribute)";
+        EXPECT_EQ(typed.attr(row, c), 0x07) << "column " << c;
 }
 
 TEST_F(DosboxTest, SecondStartTakesTheFramesOfAFileKestlanWrote)
@@ -542,7 +544,7 @@ TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
     };
     const Snapshot with = session(true);
     session_ = std::make_unique<Session>("QuickEntersWithoutVortel", BACKEND);
-    for (const char* p : {"PROBE", "KEYS", "TICKS", "VORTEL", "KESTLAN", "WINSIM", "GUEST"})
+    for (const char* p : {"PROBE", "KEYS", "TICKS", "VORTEL", "KESTLAN", "WINSIM", "GUEST", "BESIDE"})
         session_->add_program(p);
     const Snapshot without = session(false);
     ASSERT_FALSE(with.screen.empty());
