@@ -4,9 +4,10 @@
  * instructions of assembly: it raises dos_flag, tidies the cell where the
  * tick last drew the cursor (its own colour back whenever the foreground
  * still shows the cursor colour, its own character back before a carriage
- * return takes the cursor away), calls the previous handler with the
- * caller's registers and lets the drawing resume.  It neither disables nor
- * enables interrupts, and returns every register and flag as it came.
+ * return takes the cursor away, if it is drawn there), calls the previous
+ * handler with the caller's registers and lets the drawing resume.  It
+ * neither disables nor enables interrupts, and returns every register and
+ * flag as it came.
  *
  * int16 passes every call on, registers exactly as at entry.
  */
@@ -37,10 +38,10 @@
         ENDFUNC entry_29
 
 /* int29: dos_flag raised; the cell where the tick last drew the cursor
- * tidied: before a carriage return the covered character back if the cell
- * counts as drawn (it then no longer does), and whenever the foreground still shows
- * the cursor colour its own colour back; the previous handler called with
- * the caller's registers; dos_flag 0.
+ * tidied: before a carriage return the covered character back if the
+ * cell counts as drawn (it then no longer does), and whenever the
+ * foreground still shows the cursor colour its own colour back; the
+ * previous handler called with the caller's registers; dos_flag 0.
  * In: AL the character.  Out: every register and flag as it came. */
         LOCAL_FUNC int29
         pushal
@@ -57,7 +58,7 @@
         movw    %ax, %ds
         cmpb    $0x0d, %dl
         jne     1f                      /* only before a carriage return, */
-        cmpb    $0, %cs:drawn           /* and only our own cursor character: */
+        cmpb    $0, %cs:drawn           /* and only our own: */
         je      1f
         movb    (%bx), %al              /* the covered character back */
         cmpb    %cs:remap_char, %al

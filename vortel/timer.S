@@ -166,7 +166,7 @@
  * mode: our cursor character back out of the tracked cell, or out of the
  * cell a scroll right before carried it to (lost_cursor), which a font
  * load keeps on the screen.  In: DS ours, GS the BIOS data area.
- * Clobbers: AX, BX, CX, SI, DI, BP, FS and the flags. */
+ * Clobbers: EAX, BX, CX, SI, DI, BP, FS and the flags. */
         LOCAL_FUNC forget_drawn
         call    restore_tracked         /* drawn 0 when given back */
         cmpb    $0, drawn
@@ -208,7 +208,7 @@
  * has left it.
  *
  * Out: DI = the cell to draw, BP = the bytes per row, FS = the text
- * screen.  Clobbers: AX, BX, CX, DX, SI and the flags. */
+ * screen.  Clobbers: EAX, BX, CX, DX, SI and the flags. */
         LOCAL_FUNC follow_cursor
         movzbw  %gs:BDA_COLUMNS, %cx    /* CX = columns */
         movw    %gs:BDA_CUR_CURSOR_COL, %dx  /* DL column, DH row */
@@ -249,7 +249,7 @@
  * keeping the attribute (a DOS shell echoing a key) leaves it with the
  * cursor colour, which goes (uncolour_cell); and the cursor character is
  * looked for where a scroll may have carried it (restore_carried).
- * In: DI, BP the bytes per row, FS the text screen.  Clobbers: AX, BX, SI
+ * In: DI, BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, SI
  * and the flags. */
         LOCAL_FUNC lost_cursor
         movw    %di, %bx
@@ -278,7 +278,7 @@
  * interrupts enabled, as does the history's look-up.
  *
  * In: DI the cell, BP the bytes per row, FS the text screen, interrupts
- * disabled.  Out: interrupts enabled.  Clobbers: AX, BX, CX, SI and the
+ * disabled.  Out: interrupts enabled.  Clobbers: EAX, BX, CX, SI and the
  * flags. */
         LOCAL_FUNC draw_cursor
         testw   %di, %di
@@ -332,7 +332,7 @@
  * back; a scroll moves other characters beside it) given back what it
  * held.  The cursor now counts as drawn.
  * In: DI the cell, BP the bytes per row, FS the text screen.  Clobbers:
- * AX, BX, CX, SI and the flags. */
+ * EAX, BX, CX, SI and the flags. */
         LOCAL_FUNC note_drawn
         movb    $1, drawn
         movw    %di, %si
@@ -584,7 +584,7 @@
  * only on a tick that finds the tracked cell without the cursor character,
  * over the rows of the screen.
  *
- * In: BP the bytes per row, FS the text screen.  Clobbers: AX, BX, CL, SI
+ * In: BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, CL, SI
  * and the flags. */
         LOCAL_FUNC restore_carried
         movb    %gs:BDA_LAST_ROW, %cl   /* CL = rows on the screen */
@@ -616,7 +616,8 @@
  * cleared.
  *
  * In: FS:BX the cell, BP the bytes per row.  Out: ZF set when the cell was
- * given back, or when nothing is to be looked for (no cursor drawn).  Clobbers: AX, SI and the flags. */
+ * given back, or when nothing is to be looked for (no cursor drawn).
+ * Clobbers: EAX, SI and the flags. */
         LOCAL_FUNC restore_if_carried
         testw   %bx, %bx
         js      1f                      /* outside the window: ZF clear */
