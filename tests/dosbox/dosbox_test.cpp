@@ -181,6 +181,15 @@ class DosboxTest : public ::testing::Test {
 
 constexpr unsigned ALL_VECTORS[] = {0x10, 0x16, 0x1c, 0x29, 0x2f};
 
+// LINES.TXT for the cases that fill the screen first: "line 1" to "line 30".
+std::string thirty_lines()
+{
+    std::string lines;
+    for (int i = 1; i <= 30; i++)
+        lines += "line " + std::to_string(i) + "\r\n";
+    return lines;
+}
+
 // DIR's lines with the clock times (h:mm) blanked on DOSBox-X: there the files
 // reach C: when the emulator starts, so two sessions a few seconds apart can
 // list them a minute apart.  On DOSBox the text stands as it is.
@@ -523,9 +532,7 @@ TEST_F(DosboxTest, ClsLeavesOneCursorAndTheHardwareCursorHidden)
 // VORTEL.
 TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
 {
-    std::string lines;
-    for (int i = 1; i <= 30; i++)
-        lines += "line " + std::to_string(i) + "\r\n";
+    const std::string lines = thirty_lines();
     // Pauses before the snapshot let DIR finish on a loaded machine.
     const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M~~~~#_PROBE_S.TXT^M" + typed_exit();
     auto session = [&](bool with_vortel) {
@@ -570,9 +577,7 @@ TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
 // hardware cursor is hidden.
 TEST_F(DosboxTest, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
 {
-    std::string lines;
-    for (int i = 1; i <= 30; i++)
-        lines += "line " + std::to_string(i) + "\r\n";
+    const std::string lines = thirty_lines();
     struct Case { const char* name; const char* options; std::vector<std::string> commands; };
     const Case cases[] = {
         {"ED", "", {"ECHO editor", "BESIDE ED", "ECHO back"}},
@@ -623,9 +628,7 @@ TEST_F(DosboxTest, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
 // only the cursor's cell holds FFh.
 TEST_F(DosboxTest, FiftyLinesRightAfterDirLeaveNoCursorBehind)
 {
-    std::string lines;
-    for (int i = 1; i <= 30; i++)
-        lines += "line " + std::to_string(i) + "\r\n";
+    const std::string lines = thirty_lines();
     session_->add_file("LINES.TXT", lines);
     run({"KEYS 255 DIR^MBESIDE_TALL^M~~~~#_PROBE_S.TXT^M" + typed_exit(), "VORTEL", "CLS", "TYPE LINES.TXT"},
         true);
@@ -646,9 +649,7 @@ TEST_F(DosboxTest, FiftyLinesRightAfterDirLeaveNoCursorBehind)
 // marks, which stand beside the name as printed.
 TEST_F(DosboxTest, StatusAtAFullScreenLeavesOneCursorAndTheBannerWhole)
 {
-    std::string lines;
-    for (int i = 1; i <= 30; i++)
-        lines += "line " + std::to_string(i) + "\r\n";
+    const std::string lines = thirty_lines();
     session_->add_file("LINES.TXT", lines);
     run({"KEYS 255 VORTEL_/S~~^M~~~~#_PROBE_S.TXT^M" + typed_exit(), "VORTEL", "CLS", "TYPE LINES.TXT"}, true);
     const ProbeDump d = probe("S.TXT");
