@@ -587,7 +587,7 @@ TEST_F(DosboxTest, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
         {"ECHO", "/C:14", {"BESIDE ECHO"}},
         {"PAGE1", "", {"BESIDE PAGE1"}},
         {"TALL", "", {"TYPE LINES.TXT", "BESIDE TALL"}},
-        {"TALL after DIR", "", {"DIR", "BESIDE TALL"}},
+        {"TALL after DIR", "", {"DIR /W", "BESIDE TALL"}},  // (/W: no times, which the sessions differ in)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "BESIDE " << c.name << ", VORTEL " << c.options);
