@@ -1,15 +1,303 @@
-// Boots js-dos's player on DOSBox-X with the staged programs on C: and
-// VORTEL installed by the autoexec.  Everything comes from this server: the
-// player and its emulators from node_modules, the programs from build/demo
-// (made by the build, docs/demo/stage.mjs).  For tests, window.vk holds the
-// emulator's command interface once it runs and the console text so far.
+// The page's DOS side: boots js-dos's player on DOSBox-X with drive C: from
+// drive/ and VORTEL installed by the autoexec; types into DOS what the
+// visitor types and the commands the buttons give; and keeps the close-up,
+// the cell under VORTEL's cursor taken from the emulator's own frames and
+// drawn 16 times as large.  Everything comes from this page's own folder.
+//
+// For the studio (studio.js) and for tests, window.vk holds the emulator's
+// command interface once it runs (ci), the console text so far (output),
+// the files of C: (files), the cursor cell the close-up shows (cell),
+// the number of commands not yet typed to the end (pending), and run(),
+// writeFile() and showDesign().
+import { startStudio } from "./studio.js";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const getJson = async (name) => (await fetch(name)).json();
+
+// ---- keys ----------------------------------------------------------------
+// DOS gets each character as the visitor's keyboard produced it, not the
+// key it sits on: js-dos passes key positions on, so a character that needs
+// Shift arrived without it when Shift had not been sent as a key of its own
+// (lower case, ';' for ':'), and a keyboard other than the US one gave other
+// characters.  Here each typed character becomes the US key that gives it in
+// DOS, with Shift pressed round it when it needs Shift; Shift and Caps Lock
+// themselves never reach DOS, except that Shift is held round a key that is
+// not a character (Shift+Tab, Shift+arrows).  Everything else (Enter,
+// arrows, function keys, Ctrl and Alt combinations) js-dos passes on itself.
+const KEY_SHIFT = 340, KEY_ENTER = 257;
+const US_KEYS = (() => {
+    const keys = { " ": [32, false], "\r": [KEY_ENTER, false], "\n": [KEY_ENTER, false] };
+    for (let i = 0; i < 26; i++) {
+        keys[String.fromCharCode(97 + i)] = [65 + i, false];
+        keys[String.fromCharCode(65 + i)] = [65 + i, true];
+    }
+    for (let i = 0; i < 10; i++) {
+        keys[String(i)] = [48 + i, false];
+        keys[")!@#$%^&*("[i]] = [48 + i, true];
+    }
+    for (const [plain, shifted, code] of [["-", "_", 45], ["=", "+", 61], ["[", "{", 91], ["]", "}", 93],
+                                          ["\\", "|", 92], [";", ":", 59], ["'", "\"", 39], [",", "<", 44],
+                                          [".", ">", 46], ["/", "?", 47], ["`", "~", 96]]) {
+        keys[plain] = [code, false];
+        keys[shifted] = [code, true];
+    }
+    return keys;
+})();
+
+function pressChar(ci, ch) {
+    const key = US_KEYS[ch];
+    if (!key)
+        return;
+    const [code, shift] = key;
+    if (shift)
+        ci.sendKeyEvent(KEY_SHIFT, true);
+    ci.sendKeyEvent(code, true);
+    ci.sendKeyEvent(code, false);
+    if (shift)
+        ci.sendKeyEvent(KEY_SHIFT, false);
+}
+
+function takesText(target) {
+    const tag = target?.tagName;
+    return tag === "TEXTAREA" || tag === "SELECT" || target?.isContentEditable ||
+           (tag === "INPUT" && !["button", "checkbox", "radio", "submit", "reset"].includes(target.type));
+}
+
+function installKeyboard() {
+    const ours = new Set();            // keys whose press went to DOS as a character
+    const shiftedRound = new Set();    // keys sent with Shift held round them
+    const swallow = (e) => { e.stopImmediatePropagation(); e.preventDefault(); };
+    window.addEventListener("keydown", (e) => {
+        const ci = window.vk?.ci;
+        if (!ci || takesText(e.target))
+            return;
+        if (e.key === "Shift" || e.key === "CapsLock")
+            return swallow(e);
+        const altGr = e.getModifierState && e.getModifierState("AltGraph");
+        if (e.key.length === 1 && (altGr || (!e.ctrlKey && !e.altKey && !e.metaKey))) {
+            swallow(e);
+            ours.add(e.code);
+            pressChar(ci, e.key);
+            return;
+        }
+        if (e.shiftKey && !shiftedRound.has(e.code)) {
+            shiftedRound.add(e.code);
+            ci.sendKeyEvent(KEY_SHIFT, true);
+        }
+    }, true);
+    window.addEventListener("keyup", (e) => {
+        const ci = window.vk?.ci;
+        if (!ci || takesText(e.target))
+            return;
+        if (e.key === "Shift" || e.key === "CapsLock" || ours.delete(e.code))
+            return swallow(e);
+        if (shiftedRound.delete(e.code))
+            setTimeout(() => ci.sendKeyEvent(KEY_SHIFT, false), 0);    // after js-dos has let the key go
+    }, true);
+}
+
+// Commands from the buttons are typed at the prompt as a visitor would type
+// them, one after the other.  Each starts with a blank: DOSBox-X's shell can
+// drop the first key typed while it still finishes the command before.
+let typing = Promise.resolve();
+function run(line) {
+    window.vk.pending++;
+    const done = typing.then(async () => {
+        const ci = window.vk.ci;
+        for (const ch of " " + line + "\r") {
+            pressChar(ci, ch);
+            await sleep(30);
+        }
+        await sleep(700);
+    }).finally(() => { window.vk.pending--; });
+    typing = done.catch(() => {});
+    return done;
+}
+
+// A file onto C:, with the machine paused meanwhile: file-system calls that
+// land in the middle of the emulated instruction stream have crashed
+// DOSBox-X's WebAssembly.
+async function writeFile(name, bytes) {
+    const ci = window.vk.ci;
+    ci.pause();
+    try {
+        await sleep(50);
+        await ci.fsWriteFile(name, bytes);
+    } finally {
+        ci.resume();
+    }
+    window.vk.files.set(name.toUpperCase(), bytes);
+}
+
+// ---- the close-up ----------------------------------------------------------
+// The emulator's frames show pixels, not characters, so the cursor's cell
+// is found by what changes: VORTEL rewrites its cell on every tick, and the
+// cell that keeps changing is the cursor.  Where the page knows the frames
+// VORTEL has (a preset, a design saved from the page, a cursor file named in
+// a typed VORTEL command), a changed cell that shows one of them wins, and
+// a still cursor (one frame) holds its cell until that cell changes.
+const COLS = 80, ROWS = 25, ZOOM = 16;
+
+// The design in VORTEL, as the page knows it: 16-line and 8-line frames, or null (not known).
+let design = null;
+function showDesign(bytes) {
+    if (!bytes || bytes.length < 1 + 24 * bytes[0] || bytes[0] === 0) {
+        design = null;
+        return;
+    }
+    const n = Math.min(bytes[0], 10);
+    const rows16 = [], rows8 = [];
+    for (let f = 0; f < n; f++) {
+        rows16.push(bytes.slice(1 + 16 * f, 17 + 16 * f));
+        rows8.push(bytes.slice(1 + 16 * bytes[0] + 8 * f, 9 + 16 * bytes[0] + 8 * f));
+    }
+    design = { rows16, rows8 };
+}
+
+// A VORTEL command typed at the prompt (it shows in the console text) that names a cursor file.
+let unfinishedLine = "";
+function followTypedCommands(text) {
+    const lines = (unfinishedLine + text).split("\n");
+    unfinishedLine = lines.pop();
+    for (const m of lines.join("\n").matchAll(/>\s*VORTEL\b([^\r\n]*)/gi)) {
+        const file = m[1].split(/\s+/).find((w) => w && !w.startsWith("/"));
+        if (file)
+            showDesign(window.vk.files.get(file.toUpperCase()) ?? null);
+    }
+}
+
+function startCloseUp(ci) {
+    const zoom = document.getElementById("zoom");
+    const where = document.getElementById("zoom-where");
+    const ctx = zoom.getContext("2d");
+    let frame = null, channels = 3, previous = null;
+    let current = null;                 // row * COLS + column
+    const changes = new Map();          // cell -> times it changed in the last two seconds
+    ci.events().onFrame((rgb, rgba) => {
+        frame = rgb ?? rgba;
+        channels = rgb ? 3 : 4;
+    });
+
+    function geometry() {
+        const width = ci.width(), height = ci.height();
+        return { width, height, cw: Math.floor(width / COLS), ch: Math.floor(height / ROWS) };
+    }
+    const pixel = (g, x, y) => {
+        const i = (y * g.width + x) * channels;
+        return (frame[i] << 16) | (frame[i + 1] << 8) | frame[i + 2];
+    };
+
+    // The cell's lit pixels, one byte a scan line (bit 7 the leftmost): those not in the background
+    // colour, which the ninth column of a 9-dot cell shows for every character but line drawing.
+    function litRows(g, cell) {
+        const x0 = (cell % COLS) * g.cw, y0 = Math.floor(cell / COLS) * g.ch;
+        const background = pixel(g, x0 + g.cw - 1, y0);
+        const rows = [];
+        for (let y = 0; y < g.ch; y++) {
+            let bits = 0;
+            for (let x = 0; x < 8; x++)
+                if (pixel(g, x0 + x, y0 + y) !== background)
+                    bits |= 0x80 >> x;
+            rows.push(bits);
+        }
+        return rows;
+    }
+
+    function showsDesign(g, cell) {
+        if (!design)
+            return false;
+        const frames = g.ch === 16 ? design.rows16 : g.ch === 8 ? design.rows8 : null;
+        if (!frames)
+            return false;
+        const lit = litRows(g, cell);
+        return frames.some((f) => f.some((r) => r) && f.every((r, y) => (lit[y] & r) === r));
+    }
+
+    function changedCells(g) {
+        const cells = new Set();
+        const a = new Uint32Array(frame.buffer, frame.byteOffset, frame.length >> 2);
+        const b = new Uint32Array(previous.buffer, 0, previous.length >> 2);
+        for (let w = 0; w < a.length; w++) {
+            if (a[w] === b[w])
+                continue;
+            for (let k = 0; k < 4; k++) {
+                const byte = 4 * w + k;
+                if (frame[byte] !== previous[byte]) {
+                    const p = Math.floor(byte / channels);
+                    const x = p % g.width, y = Math.floor(p / g.width);
+                    cells.add(Math.floor(y / g.ch) * COLS + Math.floor(x / g.cw));
+                }
+            }
+        }
+        return cells;
+    }
+
+    function follow(g) {
+        if (!previous || previous.length !== frame.length || frame.byteOffset % 4) {
+            previous = frame.slice();
+            return;
+        }
+        const changed = changedCells(g);
+        previous.set(frame);
+        if (changed.size === 0)
+            return;
+        const now = performance.now();
+        for (const cell of changed)
+            changes.set(cell, [...(changes.get(cell) ?? []).filter((t) => now - t < 2000), now]);
+        let candidates = [...changed];
+        const still = current !== null && !changed.has(current) && showsDesign(g, current);
+        const matching = candidates.filter((c) => showsDesign(g, c));
+        if (still || matching.length)
+            candidates = matching;
+        let best = null, bestScore = -1;
+        for (const cell of candidates) {
+            const score = changes.get(cell).length;
+            if (score > bestScore || (score === bestScore && cell > best)) {
+                best = cell;
+                bestScore = score;
+            }
+        }
+        if (best !== null)
+            current = best;
+    }
+
+    function draw(g) {
+        if (current === null)
+            return;
+        const x0 = (current % COLS) * g.cw, y0 = Math.floor(current / COLS) * g.ch;
+        for (let y = 0; y < g.ch; y++)
+            for (let x = 0; x < g.cw; x++) {
+                const v = pixel(g, x0 + x, y0 + y);
+                ctx.fillStyle = "#" + v.toString(16).padStart(6, "0");
+                ctx.fillRect(x * ZOOM, y * ZOOM, ZOOM, ZOOM);
+            }
+        window.vk.cell = { row: Math.floor(current / COLS), column: current % COLS };
+        where.textContent = `row ${window.vk.cell.row + 1}, column ${window.vk.cell.column + 1}`;
+    }
+
+    setInterval(() => {
+        if (!frame)
+            return;
+        const g = geometry();
+        if (g.cw < 8 || g.ch < 8 || g.width * g.height * channels !== frame.length)
+            return;
+        zoom.width = g.cw * ZOOM;
+        zoom.height = g.ch * ZOOM;
+        follow(g);
+        draw(g);
+    }, 40);
+}
+
+// ---- start -----------------------------------------------------------------
 (async () => {
-    const drive = "../../build/demo/";
-    const names = await (await fetch(drive + "files.json")).json();
-    const initFs = await Promise.all(names.map(async (name) => ({
-        path: name,
-        contents: new Uint8Array(await (await fetch(drive + "drive/" + name)).arrayBuffer()),
-    })));
+    const names = await getJson("files.json");
+    const files = new Map(await Promise.all(names.map(async (name) =>
+        [name, new Uint8Array(await (await fetch("drive/" + name)).arrayBuffer())])));
+    window.vk = { ci: null, output: "", files, cell: null, pending: 0, run, writeFile, showDesign };
+    showDesign(files.get("BUILTIN.CUR"));
+    installKeyboard();
+    const started = startStudio(window.vk);
+
     const dosboxConf = [
         "[sdl]", "autolock=false",
         "[dosbox]", "machine=svga_s3", "startbanner=false",
@@ -20,20 +308,24 @@
         "echo  Cursor presets: DIR *.CUR, then VORTEL NAME.CUR.  KESTLAN designs your own.",
         "echo.",
     ].join("\n") + "\n";
-    window.vk = { ci: null, output: "" };
     Dos(document.getElementById("dos"), {
-        pathPrefix: "../../node_modules/js-dos/dist/emulators/",
+        pathPrefix: "js-dos/emulators/",
         backend: "dosboxX",
         backendLocked: true,
         autoStart: true,
         countDownStart: 0,
         dosboxConf,
-        initFs,
+        initFs: names.map((name) => ({ path: name, contents: files.get(name) })),
         onEvent: (event, ci) => {
             if (event !== "ci-ready")
                 return;
             window.vk.ci = ci;
-            ci.events().onStdout((text) => { window.vk.output += text; });
+            ci.events().onStdout((text) => {
+                window.vk.output += text;
+                followTypedCommands(text);
+            });
+            startCloseUp(ci);
+            started.then((studio) => studio.dosReady());
         },
     });
 })();
