@@ -131,7 +131,7 @@ async function writeFile(name, bytes) {
 
 // ---- the close-up ----------------------------------------------------------
 // The emulator's frames show pixels, not characters, so the cursor's cell
-// is found by what changes: VORTEL rewrites its cell on every tick, and the
+// is found by what changes: VORTEL rewrites its cell on every tick, and a
 // cell that keeps changing is the cursor.  Where the page knows the frames
 // VORTEL has (a preset, a design saved from the page, a cursor file named in
 // a typed VORTEL command), a changed cell that shows one of them wins, and
@@ -249,9 +249,11 @@ function startCloseUp(ci) {
         const matching = candidates.filter((c) => showsDesign(g, c));
         if (still || matching.length)
             candidates = matching;
+        // VORTEL's banner shows two more copies of the cursor character, but above the cursor: of
+        // cells alike, the last in reading order is taken.
         let best = null, bestScore = -1;
         for (const cell of candidates) {
-            const score = changes.get(cell).length;
+            const score = changes.get(cell).length > 1 ? 1 : 0;
             if (score > bestScore || (score === bestScore && cell > best)) {
                 best = cell;
                 bestScore = score;
