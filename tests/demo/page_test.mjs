@@ -2,10 +2,11 @@
 // the DevTools protocol by puppeteer-core), used as a visitor uses it: it
 // boots DOS with VORTEL resident; typed keys reach DOS as typed; VORTEL's
 // cursor animates in its cell only; a preset button loads the preset and the
-// close-up shows its frames; frames drawn on the grid and saved are what
-// VORTEL draws in the emulator; the downloaded .CUR is what `curtool build`
-// makes of the same design; the package links serve the build's ZIPs.
-// Nothing may be fetched from outside the page's own server.
+// close-up shows its frames; the colour switch colours the cursor; frames
+// drawn on the grid and saved are what VORTEL draws in the emulator; the
+// downloaded .CUR is what `curtool build` makes of the same design; the
+// package links serve the build's ZIPs.  Nothing may be fetched from outside
+// the page's own server.
 //
 //   node --test tests/demo/page_test.mjs       (VK_DEMO_PICTURE=FILE.png also saves the page)
 // VK_DEMO_DIR names the page's folder (default build/demo), VK_CURTOOL the
@@ -205,6 +206,23 @@ test("the cursor studio: typed keys, a preset up close, a drawn cursor in VORTEL
         }
         assert.ok(seen.size >= 4, `the close-up went through ${seen.size} of SPINNER's frames`);
         assert.equal((await page.evaluate(() => window.vk.cell)).column, 4);
+
+        // The colour and idle switches type their commands; the close-up shows the cursor in yellow.
+        await page.click('[data-colour="14"]');
+        await page.click("#idle");
+        await until("the switches' commands", async () => /VORTEL \/C:14\r\n[\s\S]*VORTEL \/I\r\n/.test(await output()),
+                    20, console);
+        await until("the commands typed", () => page.evaluate(() => window.vk.pending === 0), 20);
+        await sleep(300);
+        const colours = await page.evaluate(() => {
+            const c = document.getElementById("zoom");
+            const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+            const seen = new Set();
+            for (let i = 0; i < data.length; i += 4)
+                seen.add(((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]).toString(16).padStart(6, "0"));
+            return [...seen].sort();
+        });
+        assert.deepEqual(colours, ["000000", "ffff55"], "the close-up's colours after VORTEL /C:14");
 
         // Two frames drawn on the grid: a drag for the L, clicks for the diagonal.
         const grid = await (await page.$("#grid")).boundingBox();
