@@ -20,11 +20,12 @@ const getJson = async (name) => (await fetch(name)).json();
 // Shift arrived without it when Shift had not been sent as a key of its own
 // (lower case, ';' for ':'), and a keyboard other than the US one gave other
 // characters.  Here each typed character becomes the US key that gives it in
-// DOS, with Shift pressed round it when it needs Shift; Shift and Caps Lock
-// themselves never reach DOS, except that Shift is held round a key that is
-// not a character (Shift+Tab, Shift+arrows).  Everything else (Enter,
+// DOS, with Shift pressed round it when it needs Shift; Shift, Caps Lock and
+// AltGr themselves never reach DOS, except that Shift is held round a key
+// that is not a character (Shift+Tab, Shift+arrows).  Everything else (Enter,
 // arrows, function keys, Ctrl and Alt combinations) js-dos passes on itself.
 const KEY_SHIFT = 340, KEY_ENTER = 257;
+const MODIFIERS_KEPT = ["Shift", "CapsLock", "AltGraph"];
 const US_KEYS = (() => {
     const keys = { " ": [32, false], "\r": [KEY_ENTER, false], "\n": [KEY_ENTER, false] };
     for (let i = 0; i < 26; i++) {
@@ -71,7 +72,7 @@ function installKeyboard() {
         const ci = window.vk?.ci;
         if (!ci || takesText(e.target))
             return;
-        if (e.key === "Shift" || e.key === "CapsLock")
+        if (MODIFIERS_KEPT.includes(e.key))
             return swallow(e);
         const altGr = e.getModifierState && e.getModifierState("AltGraph");
         if (e.key.length === 1 && (altGr || (!e.ctrlKey && !e.altKey && !e.metaKey))) {
@@ -89,7 +90,7 @@ function installKeyboard() {
         const ci = window.vk?.ci;
         if (!ci || takesText(e.target))
             return;
-        if (e.key === "Shift" || e.key === "CapsLock" || ours.delete(e.code))
+        if (MODIFIERS_KEPT.includes(e.key) || ours.delete(e.code))
             return swallow(e);
         if (shiftedRound.delete(e.code))
             setTimeout(() => ci.sendKeyEvent(KEY_SHIFT, false), 0);    // after js-dos has let the key go
@@ -244,23 +245,19 @@ function startCloseUp(ci) {
         const now = performance.now();
         for (const cell of changed)
             changes.set(cell, [...(changes.get(cell) ?? []).filter((t) => now - t < 2000), now]);
-        let candidates = [...changed];
-        const still = current !== null && !changed.has(current) && showsDesign(g, current);
-        const matching = candidates.filter((c) => showsDesign(g, c));
-        if (still || matching.length)
-            candidates = matching;
-        // VORTEL's banner shows two more copies of the cursor character, but above the cursor: of
-        // cells alike, the last in reading order is taken.
-        let best = null, bestScore = -1;
-        for (const cell of candidates) {
-            const score = changes.get(cell).length > 1 ? 1 : 0;
-            if (score > bestScore || (score === bestScore && cell > best)) {
-                best = cell;
-                bestScore = score;
-            }
+        // Unchanged and still showing the design: the cursor has not left its cell.
+        if (current !== null && !changed.has(current) && showsDesign(g, current))
+            return;
+        // Of cells alike, the last in reading order: VORTEL's banner shows two more copies of the
+        // cursor character, but above the cursor.
+        const last = (cells) => cells.reduce((a, b) => Math.max(a, b));
+        const matching = [...changed].filter((c) => showsDesign(g, c));
+        if (matching.length) {
+            current = last(matching);
+            return;
         }
-        if (best !== null)
-            current = best;
+        const animated = [...changed].filter((c) => changes.get(c).length > 1);
+        current = last(animated.length ? animated : [...changed]);
     }
 
     function draw(g) {

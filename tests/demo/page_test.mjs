@@ -213,16 +213,16 @@ test("the cursor studio: typed keys, a preset up close, a drawn cursor in VORTEL
         await until("the switches' commands", async () => /VORTEL \/C:14\r\n[\s\S]*VORTEL \/I\r\n/.test(await output()),
                     20, console);
         await until("the commands typed", () => page.evaluate(() => window.vk.pending === 0), 20);
-        await sleep(300);
-        const colours = await page.evaluate(() => {
+        const zoomColours = () => page.evaluate(() => {
             const c = document.getElementById("zoom");
             const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
             const seen = new Set();
             for (let i = 0; i < data.length; i += 4)
                 seen.add(((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]).toString(16).padStart(6, "0"));
-            return [...seen].sort();
+            return [...seen].sort().join(" ");
         });
-        assert.deepEqual(colours, ["000000", "ffff55"], "the close-up's colours after VORTEL /C:14");
+        await until("the cursor in yellow in the close-up", async () => await zoomColours() === "000000 ffff55", 5,
+                    async () => `; its colours: ${await zoomColours()}`);
 
         // Two frames drawn on the grid: a drag for the L, clicks for the diagonal.
         const grid = await (await page.$("#grid")).boundingBox();
