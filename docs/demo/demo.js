@@ -123,7 +123,7 @@ async function writeFile(name, bytes) {
     ci.pause();
     try {
         await sleep(50);
-        await ci.fsWriteFile(name, bytes);
+        await ci.fsWriteFile(name, bytes.slice());
     } finally {
         ci.resume();
     }
@@ -136,7 +136,8 @@ async function writeFile(name, bytes) {
 // cell that keeps changing is the cursor.  Where the page knows the frames
 // VORTEL has (a preset, a design saved from the page, a cursor file named in
 // a typed VORTEL command), a changed cell that shows one of them wins, and
-// a still cursor (one frame) holds its cell until that cell changes.
+// the cursor's cell, while it shows them unchanged, gives way only to such a
+// cell further on.
 const COLS = 80, ROWS = 25, ZOOM = 16;
 
 // The design in VORTEL, as the page knows it: 16-line and 8-line frames, or null (not known).
@@ -204,6 +205,9 @@ function startCloseUp(ci) {
         return rows;
     }
 
+    // Whether the cell shows one of the design's frames (lit pixels may be added by the covered
+    // character), or the moment VORTEL went from one frame to the next while the emulator drew the
+    // screen: one frame's rows above some line, the next one's below it.
     function showsDesign(g, cell) {
         if (!design)
             return false;
@@ -211,7 +215,15 @@ function startCloseUp(ci) {
         if (!frames)
             return false;
         const lit = litRows(g, cell);
-        return frames.some((f) => f.some((r) => r) && f.every((r, y) => (lit[y] & r) === r));
+        return frames.some((f, i) => {
+            const next = frames[(i + 1) % frames.length];
+            for (let split = 0; split <= g.ch; split++) {
+                const rows = [...f.slice(0, split), ...next.slice(split)];
+                if (rows.some((r) => r) && rows.every((r, y) => (lit[y] & r) === r))
+                    return true;
+            }
+            return false;
+        });
     }
 
     function changedCells(g) {
@@ -245,13 +257,18 @@ function startCloseUp(ci) {
         const now = performance.now();
         for (const cell of changed)
             changes.set(cell, [...(changes.get(cell) ?? []).filter((t) => now - t < 2000), now]);
-        // Unchanged and still showing the design: the cursor has not left its cell.
-        if (current !== null && !changed.has(current) && showsDesign(g, current))
-            return;
         // Of cells alike, the last in reading order: VORTEL's banner shows two more copies of the
-        // cursor character, but above the cursor.
+        // cursor character, but above the cursor.  A cursor cell that is unchanged and still shows the
+        // design gives way only to one further on (the cursor has not left it: the cell it leaves
+        // changes; and the emulator may draw the screen while VORTEL changes the glyph, so that cells
+        // above change a frame before cells below).
         const last = (cells) => cells.reduce((a, b) => Math.max(a, b));
-        const matching = [...changed].filter((c) => showsDesign(g, c));
+        let matching = [...changed].filter((c) => showsDesign(g, c));
+        if (current !== null && !changed.has(current) && showsDesign(g, current)) {
+            matching = matching.filter((c) => c > current);
+            if (!matching.length)
+                return;
+        }
         if (matching.length) {
             current = last(matching);
             return;
@@ -302,7 +319,9 @@ function startCloseUp(ci) {
         "[dosbox]", "machine=svga_s3", "startbanner=false",
         "[cpu]", "cycles=auto",
         "[dos]", "umb=false", "keyboardlayout=none",
-        "[autoexec]", "@echo off", "mount c .", "c:", "VORTEL", "cls", "echo.",
+        // Output to NUL instead of a CLS after it: the shell's CLS is where DOSBox-X's WebAssembly has been
+        // seen to die now and then (docs/dosboxx.md).
+        "[autoexec]", "@echo off", "mount c . > NUL", "c:", "VORTEL > NUL", "echo.",
         "echo  VORTEL is resident. Try: DIR  VORTEL /C:14  VORTEL /OFF  VORTEL /ON  VORTEL /?",
         "echo  Cursor presets: DIR *.CUR, then VORTEL NAME.CUR.  KESTLAN designs your own.",
         "echo.",
@@ -314,7 +333,8 @@ function startCloseUp(ci) {
         autoStart: true,
         countDownStart: 0,
         dosboxConf,
-        initFs: names.map((name) => ({ path: name, contents: files.get(name) })),
+        // Copies: the emulator takes over (detaches) the buffers it is given.
+        initFs: names.map((name) => ({ path: name, contents: files.get(name).slice() })),
         onEvent: (event, ci) => {
             if (event !== "ci-ready")
                 return;

@@ -159,9 +159,9 @@ test("the cursor studio: typed keys, a preset up close, a drawn cursor in VORTEL
             }
         });
         const errors = [];
-        page.on("pageerror", (e) => errors.push(e.message));
+        page.on("pageerror", (e) => errors.push((e.stack ?? e.message).slice(0, 800)));
         const output = () => page.evaluate(() => window.vk?.output ?? "");
-        const console = async () => "; console: " + JSON.stringify(await output());
+        const console = async () => `; console: ${JSON.stringify(await output())}; page errors: ${JSON.stringify(errors)}`;
         await page.goto(`${base}/`);
 
         await until("the DOS prompt and the page's buttons",
@@ -268,6 +268,11 @@ test("the cursor studio: typed keys, a preset up close, a drawn cursor in VORTEL
         const got = fs.readFileSync(cur);
         assert.deepEqual(got, fs.readFileSync(path.join(scratch, "EXPECTED.CUR")));
         assert.deepEqual(fs.readFileSync(path.join(scratch, "FROMTEXT.CUR")), got);
+
+        // Starting again from a preset puts its 16-line frames in the strip.
+        await page.select("#start-from", "HEART.CUR");
+        const heart = curFrames16(fs.readFileSync(path.join(SITE, "drive", "HEART.CUR")));
+        assert.equal(await page.$$eval("#strip canvas", (cs) => cs.length), Math.min(heart.length, 10));
 
         // Each package link serves the ZIP the build made.
         const links = await page.$$eval("#packages a", (as) => as.map((a) => a.getAttribute("href")));
