@@ -25,7 +25,7 @@ if(NODE_EXECUTABLE AND CLANG_EXECUTABLE)
     endif()
     list(APPEND demo_package_targets package-freedos)
     list(APPEND demo_package_args --package ${PACKAGE_FREEDOS_ZIP}
-         "the same as a FreeDOS package, for FreeDOS's package installer")
+         "VORTEL and KESTLAN as a FreeDOS package, for FreeDOS's package tools")
   endif()
 
   add_custom_target(demo_page ALL

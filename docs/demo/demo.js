@@ -8,7 +8,7 @@
 // command interface once it runs (ci), the console text so far (output),
 // the files of C: (files), the cursor cell the close-up shows (cell),
 // the number of commands not yet typed to the end (pending), and run(),
-// writeFile() and showDesign().
+// vortel() and writeFile().
 import { startStudio } from "./studio.js";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -140,8 +140,9 @@ async function writeFile(name, bytes) {
 // cell further on.
 const COLS = 80, ROWS = 25, ZOOM = 16;
 
-// The design in VORTEL, as the page knows it: 16-line and 8-line frames, or null (not known).
-let design = null;
+// The design in VORTEL, as the page knows it: 16-line and 8-line frames, or null (not known), and the
+// cursor file it came from (null: the built-in animation).
+let design = null, cursorFile = null;
 function showDesign(bytes) {
     if (!bytes || bytes.length < 1 + 24 * bytes[0] || bytes[0] === 0) {
         design = null;
@@ -156,16 +157,35 @@ function showDesign(bytes) {
     design = { rows16, rows8 };
 }
 
-// A VORTEL command typed at the prompt (it shows in the console text) that names a cursor file.
+// What a VORTEL command line does to the frames: every start that finds the resident copy sends it frames,
+// the last cursor file's or the built-in ones, unless an option that ends the run comes first.
+function followVortelWords(words) {
+    let file = null;
+    for (const w of words.trim().split(/\s+/).filter(Boolean)) {
+        if (/^(\/(OFF|ON|S|U|H|\?)|\?)/i.test(w))
+            return;
+        if (!w.startsWith("/"))
+            file = w.toUpperCase();
+    }
+    cursorFile = file;
+    showDesign(window.vk.files.get(file ?? "BUILTIN.CUR") ?? null);
+}
+
+// A VORTEL command typed at the prompt: it shows in the console text.
 let unfinishedLine = "";
 function followTypedCommands(text) {
     const lines = (unfinishedLine + text).split("\n");
     unfinishedLine = lines.pop();
-    for (const m of lines.join("\n").matchAll(/>\s*VORTEL\b([^\r\n]*)/gi)) {
-        const file = m[1].split(/\s+/).find((w) => w && !w.startsWith("/"));
-        if (file)
-            showDesign(window.vk.files.get(file.toUpperCase()) ?? null);
-    }
+    for (const m of lines.join("\n").matchAll(/>\s*VORTEL\b([^\r\n]*)/gi))
+        followVortelWords(m[1]);
+}
+
+// A VORTEL command from a button.  Options alone keep the cursor file VORTEL has (it would otherwise go
+// back to the built-in frames).
+function vortel(words, file = cursorFile) {
+    const line = file ? `${words} ${file}`.trim() : words;
+    followVortelWords(line);
+    return run(`VORTEL ${line}`);
 }
 
 function startCloseUp(ci) {
@@ -206,8 +226,8 @@ function startCloseUp(ci) {
     }
 
     // Whether the cell shows one of the design's frames (lit pixels may be added by the covered
-    // character), or the moment VORTEL went from one frame to the next while the emulator drew the
-    // screen: one frame's rows above some line, the next one's below it.
+    // character), or, exactly, the moment VORTEL went from one frame to the next while the emulator
+    // drew the screen: one frame's rows above some line, the next one's below it.
     function showsDesign(g, cell) {
         if (!design)
             return false;
@@ -215,13 +235,13 @@ function startCloseUp(ci) {
         if (!frames)
             return false;
         const lit = litRows(g, cell);
-        return frames.some((f, i) => {
+        if (frames.some((f) => f.some((r) => r) && f.every((r, y) => (lit[y] & r) === r)))
+            return true;
+        return lit.some((r) => r) && frames.some((f, i) => {
             const next = frames[(i + 1) % frames.length];
-            for (let split = 0; split <= g.ch; split++) {
-                const rows = [...f.slice(0, split), ...next.slice(split)];
-                if (rows.some((r) => r) && rows.every((r, y) => (lit[y] & r) === r))
+            for (let split = 1; split < g.ch; split++)
+                if (lit.every((r, y) => r === (y < split ? f[y] : next[y])))
                     return true;
-            }
             return false;
         });
     }
@@ -309,7 +329,7 @@ function startCloseUp(ci) {
     const names = await getJson("files.json");
     const files = new Map(await Promise.all(names.map(async (name) =>
         [name, new Uint8Array(await (await fetch("drive/" + name)).arrayBuffer())])));
-    window.vk = { ci: null, output: "", files, cell: null, pending: 0, run, writeFile, showDesign };
+    window.vk = { ci: null, output: "", files, cell: null, pending: 0, run, vortel, writeFile };
     showDesign(files.get("BUILTIN.CUR"));
     installKeyboard();
     const started = startStudio(window.vk);

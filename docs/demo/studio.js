@@ -106,8 +106,7 @@ export async function startStudio(vk) {
         b.dataset.preset = name;
         b.addEventListener("click", () => {
             $("preset-description").textContent = `VORTEL ${name}: ${description}`;
-            vk.showDesign(vk.files.get(name));
-            vk.run(`VORTEL ${name}`);
+            vk.vortel("", name);
         });
         $("preset-buttons").append(b);
         needDos.push(b);
@@ -124,11 +123,11 @@ export async function startStudio(vk) {
         b.dataset.colour = n;
         b.textContent = n;
         b.style.color = n === 0 || n >= 7 && n !== 8 && n !== 9 ? "#000" : "#fff";
-        b.addEventListener("click", () => vk.run(`VORTEL /C:${n}`));
+        b.addEventListener("click", () => vk.vortel(`/C:${n}`));
         $("colours").append(b);
         needDos.push(b);
     });
-    $("idle").addEventListener("change", () => vk.run($("idle").checked ? "VORTEL /I" : "VORTEL /I:0"));
+    $("idle").addEventListener("change", () => vk.vortel($("idle").checked ? "/I" : "/I:0"));
     needDos.push($("idle"));
 
     // ---- the design ----
@@ -217,8 +216,7 @@ export async function startStudio(vk) {
         const bytes = cursorFile(frames, derive8);
         status.textContent = `Writing ${name} onto C: ...`;
         await vk.writeFile(name, bytes);
-        vk.showDesign(bytes);
-        await vk.run(`VORTEL ${name}`);
+        await vk.vortel("", name);
         status.textContent = `${name} is on C: and VORTEL has it (${frames.length} frame${frames.length > 1 ? "s" : ""}).`;
     });
     needDos.push($("save"));

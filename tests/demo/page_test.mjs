@@ -207,10 +207,12 @@ test("the cursor studio: typed keys, a preset up close, a drawn cursor in VORTEL
         assert.ok(seen.size >= 4, `the close-up went through ${seen.size} of SPINNER's frames`);
         assert.equal((await page.evaluate(() => window.vk.cell)).column, 4);
 
-        // The colour and idle switches type their commands; the close-up shows the cursor in yellow.
+        // The colour and idle switches type their commands, with the cursor file VORTEL has; the
+        // close-up shows the cursor in yellow, and still SPINNER's frames.
         await page.click('[data-colour="14"]');
         await page.click("#idle");
-        await until("the switches' commands", async () => /VORTEL \/C:14\r\n[\s\S]*VORTEL \/I\r\n/.test(await output()),
+        await until("the switches' commands", async () =>
+                    /VORTEL \/C:14 SPINNER\.CUR\r\n[\s\S]*VORTEL \/I SPINNER\.CUR\r\n/.test(await output()),
                     20, console);
         await until("the commands typed", () => page.evaluate(() => window.vk.pending === 0), 20);
         const zoomColours = () => page.evaluate(() => {
@@ -223,6 +225,7 @@ test("the cursor studio: typed keys, a preset up close, a drawn cursor in VORTEL
         });
         await until("the cursor in yellow in the close-up", async () => await zoomColours() === "000000 ffff55", 5,
                     async () => `; its colours: ${await zoomColours()}`);
+        assert.ok(frameShown(await zoomRows(page), spinner), "SPINNER's frames after the switches");
 
         // Two frames drawn on the grid: a drag for the L, clicks for the diagonal.
         const grid = await (await page.$("#grid")).boundingBox();
