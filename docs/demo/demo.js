@@ -7,8 +7,9 @@
 // For the studio (studio.js) and for tests, window.vk holds the emulator's
 // command interface once it runs (ci), the console text so far (output),
 // the files of C: (files), the cursor cell the close-up shows (cell),
-// the number of commands not yet typed to the end (pending), and run(),
-// vortel() and writeFile().
+// the number of commands not yet typed to the end (pending), how often
+// the emulator had to be started again (restarts), and run(), vortel() and
+// writeFile().
 import { startStudio } from "./studio.js";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -47,7 +48,7 @@ const US_KEYS = (() => {
 
 function pressChar(ci, ch) {
     const key = US_KEYS[ch];
-    if (!key)
+    if (!key || !ci)
         return;
     const [code, shift] = key;
     if (shift)
@@ -120,6 +121,8 @@ function run(line) {
 // DOSBox-X's WebAssembly.
 async function writeFile(name, bytes) {
     const ci = window.vk.ci;
+    if (!ci)
+        throw new Error("DOS is not running");
     ci.pause();
     try {
         await sleep(50);
@@ -188,17 +191,14 @@ function vortel(words, file = cursorFile) {
     return run(`VORTEL ${line}`);
 }
 
-function startCloseUp(ci) {
+// Made once; attach(ci) follows the frames of an emulator (again after a restart).
+function closeUp() {
     const zoom = document.getElementById("zoom");
     const where = document.getElementById("zoom-where");
     const ctx = zoom.getContext("2d");
-    let frame = null, channels = 3, previous = null;
+    let ci = null, frame = null, channels = 3, previous = null;
     let current = null;                 // row * COLS + column
     const changes = new Map();          // cell -> times it changed in the last two seconds
-    ci.events().onFrame((rgb, rgba) => {
-        frame = rgb ?? rgba;
-        channels = rgb ? 3 : 4;
-    });
 
     function geometry() {
         const width = ci.width(), height = ci.height();
@@ -312,7 +312,7 @@ function startCloseUp(ci) {
     }
 
     setInterval(() => {
-        if (!frame)
+        if (!ci || !frame)
             return;
         const g = geometry();
         if (g.cw < 8 || g.ch < 8 || g.width * g.height * channels !== frame.length)
@@ -322,6 +322,20 @@ function startCloseUp(ci) {
         follow(g);
         draw(g);
     }, 40);
+
+    return {
+        attach(emulator) {
+            ci = emulator;
+            frame = previous = current = null;
+            changes.clear();
+            ci.events().onFrame((rgb, rgba) => {
+                if (ci !== emulator)
+                    return;
+                frame = rgb ?? rgba;
+                channels = rgb ? 3 : 4;
+            });
+        },
+    };
 }
 
 // ---- start -----------------------------------------------------------------
@@ -329,8 +343,10 @@ function startCloseUp(ci) {
     const names = await getJson("files.json");
     const files = new Map(await Promise.all(names.map(async (name) =>
         [name, new Uint8Array(await (await fetch("drive/" + name)).arrayBuffer())])));
-    window.vk = { ci: null, output: "", files, cell: null, pending: 0, run, vortel, writeFile };
-    showDesign(files.get("BUILTIN.CUR"));
+    for (const [name, bytes] of JSON.parse(sessionStorage.getItem("vk-written") ?? "[]"))
+        files.set(name, Uint8Array.from(bytes));
+    window.vk = { ci: null, output: "", files, cell: null, pending: 0, run, vortel, writeFile,
+                  restarts: Number(sessionStorage.getItem("vk-restarts") ?? 0) };
     installKeyboard();
     const started = startStudio(window.vk);
 
@@ -346,25 +362,55 @@ function startCloseUp(ci) {
         "echo  Cursor presets: DIR *.CUR, then VORTEL NAME.CUR.  KESTLAN designs your own.",
         "echo.",
     ].join("\n") + "\n";
-    Dos(document.getElementById("dos"), {
-        pathPrefix: "js-dos/emulators/",
-        backend: "dosboxX",
-        backendLocked: true,
-        autoStart: true,
-        countDownStart: 0,
-        dosboxConf,
-        // Copies: the emulator takes over (detaches) the buffers it is given.
-        initFs: names.map((name) => ({ path: name, contents: files.get(name).slice() })),
-        onEvent: (event, ci) => {
-            if (event !== "ci-ready")
-                return;
-            window.vk.ci = ci;
-            ci.events().onStdout((text) => {
-                window.vk.output += text;
-                followTypedCommands(text);
-            });
-            startCloseUp(ci);
-            started.then((studio) => studio.dosReady());
-        },
-    });
+    const screen = document.getElementById("dos");
+    const view = closeUp();
+
+    function boot() {
+        window.vk.output = unfinishedLine = "";
+        cursorFile = null;
+        showDesign(files.get("BUILTIN.CUR"));
+        Dos(screen, {
+            pathPrefix: "js-dos/emulators/",
+            backend: "dosboxX",
+            backendLocked: true,
+            autoStart: true,
+            countDownStart: 0,
+            dosboxConf,
+            // Copies: the emulator takes over (detaches) the buffers it is given.  The files written
+            // onto C: since the page was opened are there again after a restart.
+            initFs: [...files].map(([path, contents]) => ({ path, contents: contents.slice() })),
+            onEvent: (event, ci) => {
+                if (event !== "ci-ready")
+                    return;
+                window.vk.ci = ci;
+                ci.events().onStdout((text) => {
+                    window.vk.output += text;
+                    followTypedCommands(text);
+                });
+                view.attach(ci);
+                started.then((studio) => studio.dosReady());
+            },
+        });
+    }
+
+    // DOSBox-X's WebAssembly dies now and then with "unreachable" (inside the console device's
+    // writes, at the shell's start as well as later; docs/dosboxx.md).  The page then loads itself
+    // again, keeping the files written onto C: meanwhile, and says so (vk.restarts counts it).
+    function restart(reason) {
+        if (!/unreachable/i.test(String(reason)) || window.vk.restarting)
+            return;
+        window.vk.restarting = true;
+        const written = [...files].filter(([name]) => !names.includes(name))
+            .map(([name, bytes]) => [name, Array.from(bytes)]);
+        sessionStorage.setItem("vk-written", JSON.stringify(written));
+        sessionStorage.setItem("vk-restarts", String(window.vk.restarts + 1));
+        sessionStorage.setItem("vk-reason", String(reason).split("\n")[0]);
+        location.reload();
+    }
+    window.addEventListener("error", (e) => restart(e.error ?? e.message));
+    window.addEventListener("unhandledrejection", (e) => restart(e.reason));
+    if (window.vk.restarts)
+        document.getElementById("dos-note").textContent = `DOSBox-X stopped (${sessionStorage.getItem("vk-reason")}) ` +
+            `and the page started it again (${window.vk.restarts} time${window.vk.restarts > 1 ? "s" : ""}).`;
+    boot();
 })();
