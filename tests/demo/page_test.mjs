@@ -32,7 +32,7 @@ async function until(what, fn, seconds, detail = async () => "") {
     const end = Date.now() + seconds * 1000;
     for (;;) {
         // The page loads itself again when DOSBox-X's WebAssembly dies: meanwhile there is nothing to ask.
-        const v = await fn().catch((e) => {
+        const v = await Promise.resolve().then(fn).catch((e) => {
             if (/context was destroyed|navigation|Target closed/i.test(e.message))
                 return false;
             throw e;
