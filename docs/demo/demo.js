@@ -191,7 +191,7 @@ function vortel(words, file = cursorFile) {
     return run(`VORTEL ${line}`);
 }
 
-// Made once; attach(ci) follows the frames of an emulator (again after a restart).
+// The close-up; attach(ci) has it follow the emulator's frames.
 function closeUp() {
     const zoom = document.getElementById("zoom");
     const where = document.getElementById("zoom-where");
