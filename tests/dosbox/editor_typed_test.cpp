@@ -5,17 +5,15 @@
 // and, through PROBE.COM, the cursor VORTEL draws after the editor.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 
-#include "common/builtin_frames.h"
 #include "tests/dosbox/display_session.h"
 #include "tests/dosbox/dosbox_session.h"
+#include "tests/dosbox/edited_frame.h"
 #include "tests/dosbox/probe_dump.h"
 
 namespace vk::dosbox {
@@ -23,25 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The one frame left after the edit: VORTEL's first built-in frame with the
-// two leftmost pixels of its top row switched, rolled down one row, and its
-// 8-line form derived from that (pairs of rows OR-ed, as row 1 is not blank).
-std::array<uint8_t, 16> edited_frame16() {
-  const uint8_t builtin16[BUILTIN_FRAME_COUNT][16] = {BUILTIN_FRAMES(BUILTIN_ROWS16_BRACED)};
-  std::array<uint8_t, 16> lit, rolled;
-  std::copy_n(builtin16[0], 16, lit.begin());
-  lit[0] ^= 0xC0;
-  for (int r = 0; r < 16; r++) rolled[r] = lit[(r + 15) % 16];
-  return rolled;
-}
-std::string edited_file() {
-  const auto rows16 = edited_frame16();
-  std::string f(1, char(1));
-  for (uint8_t b : rows16) f += char(b);
-  for (int r = 0; r < 8; r++) f += char(rows16[2 * r] | rows16[2 * r + 1]);
-  return f;
-}
 
 // The colour in the middle of a text cell (8 x 16 pixels in DOSBox's capture).
 const uint8_t* cell_middle(const Screenshot& s, int row, int col) { return s.at(col * 8 + 4, row * 16 + 8); }
@@ -59,10 +38,10 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndVortelTakesTheFrames) {
   ASSERT_TRUE(s.has_file("READY.TXT")) << "the batch did not get to the editor";
   std::this_thread::sleep_for(1000ms);
 
-  // Frames 2 to 6 removed; on frame 1 the top left pixel and its neighbour lit, the frame shifted down
+  // The built-in animation brought into the new file (B); frames 2 to 6 removed; on frame 1 the top left pixel and its neighbour lit, the frame shifted down
   // (Ctrl+Down: the BIOS's enhanced keyboard services), the 8-line form derived; the frames to VORTEL (R);
   // saved.
-  for (const char* key : {"Next", "Delete", "Delete", "Delete", "Delete", "Delete", "space", "Right", "space",
+  for (const char* key : {"b", "Next", "Delete", "Delete", "Delete", "Delete", "Delete", "space", "Right", "space",
                           "ctrl+Down", "d", "r", "F2"}) {
     d.key(key);
     std::this_thread::sleep_for(150ms);
@@ -80,10 +59,19 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndVortelTakesTheFrames) {
   EXPECT_TRUE(black(cell_middle(shot, 4, 4))) << "line 3 dark";
 
   // VORTEL draws again once the editor has left, and what it draws is the edited frame over a blank.
-  for (int i = 0; i < 100 && !s.has_file("P.TXT"); i++) std::this_thread::sleep_for(100ms);
+  // DOSBox is still running: PROBE's file can be there before all of it is written, so it counts once it
+  // has stopped growing.
+  std::string probe_text;
+  for (int i = 0; i < 100; i++) {
+    std::string now = s.has_file("P.TXT") ? s.file("P.TXT") : "";
+    if (!now.empty() && now == probe_text) break;
+    probe_text = now;
+    std::this_thread::sleep_for(200ms);
+  }
   EXPECT_EQ(s.file("MY.CUR"), edited_file()) << "the saved cursor file";
-  ASSERT_TRUE(s.has_file("P.TXT")) << "Esc did not end the editor";
-  const Snapshot& after = parse_probe_dump(s.file("P.TXT")).live();
+  ASSERT_FALSE(probe_text.empty()) << "Esc did not end the editor";
+  const ProbeDump dump = parse_probe_dump(probe_text);
+  const Snapshot& after = dump.live();
   EXPECT_EQ(after.ch_at_cursor(), 0xFF);
   EXPECT_TRUE(after.hardware_cursor_hidden());
   const auto frame = edited_frame16();
