@@ -14,25 +14,20 @@ if(NODE_EXECUTABLE AND CLANG_EXECUTABLE)
     DEPENDS ${CMAKE_SOURCE_DIR}/docs/demo/frame8.c ${CMAKE_SOURCE_DIR}/common/frame8.h
     COMMENT "Building the page's 8-line rule (common/frame8.h) as WebAssembly")
 
-  # Each package ZIP, with the line the page shows for it: the plain package, and the FreeDOS package
-  # where its target exists (PACKAGE_FREEDOS_ZIP names its ZIP; build/VORTEL.ZIP unless set).
-  set(demo_package_targets package)
+  # Each package ZIP the build makes, with the line the page shows for it: the plain package, and the
+  # FreeDOS package where it is built (a git checkout).  `package` builds both.
   set(demo_package_args --package ${PACKAGE_ZIP}
-      "for any DOS: VORTEL, KESTLAN, the presets and README.TXT (unpack it into a folder such as C:\\VORTEL)")
+      "for any DOS: VORTEL, KESTLAN, the presets and their guides (unpack it into a folder such as C:\\VORTEL)")
   if(TARGET package-freedos)
-    if(NOT PACKAGE_FREEDOS_ZIP)
-      set(PACKAGE_FREEDOS_ZIP ${CMAKE_BINARY_DIR}/VORTEL.ZIP)
-    endif()
-    list(APPEND demo_package_targets package-freedos)
-    list(APPEND demo_package_args --package ${PACKAGE_FREEDOS_ZIP}
-         "VORTEL and KESTLAN as a FreeDOS package, for FreeDOS's package tools")
+    list(APPEND demo_package_args --package ${FREEDOS_ZIP}
+         "the FreeDOS package: APPINFO, BIN, BIN\\CURSORS, DOC\\VORTEL and SOURCE\\VORTEL, for FreeDOS's package tools or UNZIP VORTEL.ZIP -d C:\\FDOS")
   endif()
 
   add_custom_target(demo_page ALL
     COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/docs/demo/stage.mjs ${CMAKE_BINARY_DIR} ${demo_package_args}
     DEPENDS ${demo_dir}/frame8.wasm
     COMMENT "Putting the browser page together in ${demo_dir}" VERBATIM)
-  add_dependencies(demo_page VORTEL KESTLAN presets ${demo_package_targets})
+  add_dependencies(demo_page VORTEL KESTLAN presets package)
   add_test(NAME browser.DemoPage COMMAND ${NODE_EXECUTABLE} --test ${CMAKE_SOURCE_DIR}/tests/demo/page_test.mjs)
   # Alone: booting DOSBox-X's WebAssembly build in Chromium beside a full load of DOSBox sessions can take
   # longer than the page test's waits.
