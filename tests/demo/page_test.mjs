@@ -277,6 +277,10 @@ test("the cursor studio: typed keys, a preset up close, a drawn cursor in VORTEL
         assert.deepEqual(got, fs.readFileSync(path.join(scratch, "EXPECTED.CUR")));
         assert.deepEqual(fs.readFileSync(path.join(scratch, "FROMTEXT.CUR")), got);
 
+        // The picture: the drawn design in the grid, VORTEL drawing it, the close-up on it.
+        if (process.env.VK_DEMO_PICTURE)
+            await page.screenshot({ path: process.env.VK_DEMO_PICTURE, fullPage: true });
+
         // Starting again from a preset puts its 16-line frames in the strip.
         await page.select("#start-from", "HEART.CUR");
         const heart = curFrames16(fs.readFileSync(path.join(SITE, "drive", "HEART.CUR")));
@@ -293,8 +297,6 @@ test("the cursor studio: typed keys, a preset up close, a drawn cursor in VORTEL
             assert.deepEqual(Buffer.from(bytes), fs.readFileSync(path.join(path.dirname(SITE), zip)), zip);
         }
 
-        if (process.env.VK_DEMO_PICTURE)
-            await page.screenshot({ path: process.env.VK_DEMO_PICTURE, fullPage: true });
         // DOSBox-X's own failures, each followed by the page starting it again, are told, not failed.
         const restarts = await page.evaluate(() => window.vk.restarts);
         if (restarts)
