@@ -387,8 +387,9 @@ function closeUp() {
                     window.vk.output += text;
                     followTypedCommands(text);
                 });
-                view.attach(ci);
-                started.then((studio) => studio.dosReady());
+                // The close-up starts once the autoexec is through: while DOS boots it has nothing
+                // to show, and the page leaves the emulator the time.
+                started.then((studio) => studio.dosReady()).then(() => view.attach(ci));
             },
         });
     }
