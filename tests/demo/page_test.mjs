@@ -298,9 +298,9 @@ test("the cursor studio: typed keys, a preset up close, a drawn cursor in VORTEL
         }
 
         // DOSBox-X's own failures, each followed by the page starting it again, are told, not failed.
-        const restarts = await page.evaluate(() => window.vk.restarts);
+        const [restarts, reason] = await page.evaluate(() => [window.vk.restarts, sessionStorage.getItem("vk-reason")]);
         if (restarts)
-            t.diagnostic(`DOSBox-X died and the page started it again ${restarts} time(s)`);
+            t.diagnostic(`DOSBox-X died (${reason}) and the page started it again ${restarts} time(s)`);
         assert.deepEqual(errors.filter((e) => !/RuntimeError: unreachable/.test(e)), []);
     } finally {
         await browser.close();
