@@ -382,6 +382,15 @@ int main(int argc, char** argv) {
   auto held = paced.tick();
   paced.m.tick(3);
   auto paced_moving = paced.tick();
+  // Nothing changed: keys typed on two ticks in a row, frame 0 both times;
+  // the second finds the glyph composed already.
+  paced.m.wr16(0x41C, uint16_t(paced.m.rd16(0x41C) + 2));
+  paced.m.tick(1);
+  paced.m.wr16(0x41C, uint16_t(paced.m.rd16(0x41C) + 2));
+  paced.m.clear_port_writes();
+  auto unchanged = paced.tick();
+  unsigned vga_writes = 0;
+  for (const auto& w : paced.m.port_writes()) vga_writes += w.port >= 0x3C0 && w.port <= 0x3DF;
 
   row("instructions, drawing tick, cursor still, height 16", num(still16.all), "<= 400 (250)");
   row("instructions, drawing tick, cursor still, height 8", num(still8.all), "<= 400 (250)");
@@ -396,6 +405,8 @@ int main(int argc, char** argv) {
   }
   row("instructions, drawing tick, /I:2 /R:2, right after a key", num(held.all));
   row("instructions, drawing tick, /I:2 /R:2, changing the frame", num(paced_moving.all));
+  row("instructions, drawing tick, nothing changed (held frame)", num(unchanged.all), "<= 90");
+  row("VGA port writes, drawing tick, nothing changed", num(vga_writes), "0");
   row("instructions, idle tick (dos_flag raised), cursor still", num(idle.all));
   row("instructions, idle tick (dos_flag raised), cursor moved", num(idle_moved.all));
   row("instructions, height-change tick (incl. nested INT 10h)", num(height.all));

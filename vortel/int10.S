@@ -36,6 +36,13 @@
         je      int10_scroll
         cmpb    $0x07, %ah
         je      int10_scroll
+        cmpb    $0x11, %ah              /* a font, a mode or a page: the glyph composed again */
+        je      3f
+        cmpb    $0x05, %ah
+        je      3f
+        testb   %ah, %ah
+        jnz     1f
+3:      MARK_GLYPH_STALE
 1:      popfw
         ljmpw   *%cs:oldint10
 2:      pushw   %ds                     /* shape request or read: text modes only */
@@ -172,6 +179,7 @@
  * normal and its inverted look (cursor2 follows cursor1).
  * In: DS ours.  Clobbers: BX, CX and the flags. */
         LOCAL_FUNC invert
+        MARK_GLYPH_STALE
         movw    $cursor1, %bx
         movw    $FRAMES * (ROWS16 + ROWS8) / 4, %cx
 1:      notl    (%bx)
