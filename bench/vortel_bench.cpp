@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
   row("VGA port writes, drawing tick, nothing changed", num(vga_writes), "0");
   row("instructions, idle tick (dos_flag raised), cursor still", num(idle.all));
   row("instructions, idle tick (dos_flag raised), cursor moved", num(idle_moved.all));
-  row("instructions, height-change tick (incl. nested INT 10h)", num(height.all));
+  row("instructions, height-change tick (incl. its shape request)", num(height.all));
   row("instructions, first tick after installation", num(first.all));
   row("IF=0 instructions, drawing tick, still h16 / h8", num(still16.cli) + " / " + num(still8.cli), "<= 120");
   row("IF=0 instructions, drawing tick, cursor moved", num(moved.cli), "<= 120");

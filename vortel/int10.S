@@ -155,8 +155,9 @@
  * the start line) has the frames inverted, any other not.
  *
  * In: CX as passed (CH start line, CL end line), DS ours.  Clobbers: AX,
- * BX, CX and the flags.  Goes on into invert when the look changes. */
-        LOCAL_FUNC shape_request
+ * BX, CX and the flags.  Goes on into invert when the look changes.  The
+ * tick calls it too (request_shape). */
+        FUNC    shape_request
         movw    %cx, old_shape
         OFF_SHAPE on=2f
         cmpb    $DOS_FLAG_MOST_OFF, dos_flag

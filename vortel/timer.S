@@ -95,8 +95,7 @@
         movw    $0, composed            /* and drawn: the width may have changed with the mode */
         cmpb    old_mode, %dl
         jne     new_height
-        movw    $0x0100, %ax
-        int     $0x10
+        call    request_shape
         movb    $0, dos_flag
 9:      retw
 
@@ -114,10 +113,9 @@
  * a program whose last shape request switched the cursor off, with no
  * console output since (a full-screen program started right after
  * installation), keeps it off, unless the BIOS has shown its own cursor
- * since (a mode set), which the program then expects.  The request itself
- * runs with interrupts enabled, as after a drawing tick: the video hook
- * disables them for its own work, and the BIOS may enable them again
- * inside.
+ * since (a mode set), which the program then expects.  The request runs
+ * with interrupts disabled, as in the video hook (the BIOS may enable them
+ * inside); they are enabled after it, as after a drawing tick.
  *
  * Out: old_mode = the character height.  Clobbers: AX, BX, CX, DX, SI and
  * the flags. */
@@ -136,9 +134,9 @@
         BIOS_CURSOR shown=2f
         incb    %dh
 2:      movw    $0x0809, %cx
-        movw    $0x0100, %ax
+        call    request_shape
         sti
-        int     $0x10
+        movb    %gs:BDA_LINE_MODE, %bl
         movb    $0, dos_flag
         testb   %dh, %dh
         jz      9f
@@ -147,6 +145,25 @@
 9:      movb    %bl, old_mode
         retw
         ENDFUNC new_height
+
+/* request_shape: the shape CX asked for as a program's INT 10h AH=01h
+ * reaches the video hook (shape_request, then the BIOS asked for a hidden
+ * cursor; in a mode above 3 the BIOS gets CX as it stands), called here
+ * directly rather than through the vector, so that the video hook's frame
+ * does not pile up on the private stack above the tick's.
+ *
+ * In: CX the shape, DS ours, GS the BIOS data area.  Clobbers: AX, BX, CX
+ * and the flags. */
+        LOCAL_FUNC request_shape
+        cmpb    $3, %gs:BDA_VIDEO_MODE
+        jg      1f
+        call    shape_request
+        movw    $0x2000, %cx
+1:      movw    $0x0100, %ax
+        pushfw
+        lcallw  *oldint10
+        retw
+        ENDFUNC request_shape
 
 /* follow_cursor: the clean-up around the tracked position, and tracking.
  * A cursor character directly above or below (left there by a scroll or
