@@ -374,7 +374,7 @@ void Machine::Impl::init() {
 void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
   limit_at = icount + budget;
   for (;;) {
-    if (engine_wear >= kEngineWearLimit) renew_engine();
+    if (engine_wear >= cfg.engine_wear_limit) renew_engine();
     ++engine_wear;
     stop = Stop::None;
     stop_at = limit_at;

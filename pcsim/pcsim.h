@@ -67,6 +67,11 @@ struct Config {
   // AX=5803h BX=1) turns it from 'Z' to 'M' so that the chain runs on into the upper arena.
   // 0: no upper memory (AX=5803h fails, AX=5802h answers unlinked).
   uint16_t umb_first = 0, umb_end = 0;
+  // How much recompiling one emulator engine may take before the machine moves into a fresh one: one unit
+  // a start of the CPU loop, and a program's start 64 units plus one for every 16 bytes of its image. The
+  // default keeps an engine below some 20 MB of translated code; a test sets it low to cross many renewals
+  // in a few hundred runs.
+  uint64_t engine_wear_limit = 32768;
 };
 
 class Machine {

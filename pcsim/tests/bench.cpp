@@ -39,6 +39,12 @@ int main(int argc, char** argv) {
     us = std::chrono::duration<double>(clk::now() - t0).count() * 1e6 / n;
     printf("INT %02Xh AH=%02Xh issued by the host: %.2f us\n", vec, ax >> 8, us);
   }
+  // a program start and end: DOS's memory calls for its environment and PSP blocks, the image compiled anew
+  const int starts = 2000;
+  t0 = clk::now();
+  for (int i = 0; i < starts; i++) m.run(dir + "/HELLO.COM");
+  us = std::chrono::duration<double>(clk::now() - t0).count() * 1e6 / starts;
+  printf("HELLO.COM started and ended: %.1f us a run\n", us);
   auto r = m.run(dir + "/TSR.COM");
   t0 = clk::now();
   m.tick(n);
