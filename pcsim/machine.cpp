@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "hostfile.h"
 #include "impl.h"
 
 namespace pcsim {
@@ -464,9 +465,9 @@ static void to_idle(Machine::Impl* m) {
 RunResult Machine::run(const std::string& com_path, const std::string& tail, const std::string& stdin_data) {
   Impl* m = p_.get();
   RunResult rr;
-  std::ifstream f(com_path, std::ios::binary);
-  if (!f) { fprintf(stderr, "pcsim: cannot read %s\n", com_path.c_str()); return rr; }
-  std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const HostFile f = read_host_file(com_path, kComMaxBytes, kComTooLarge);
+  if (!f.ok) { fprintf(stderr, "pcsim: cannot read program %s: %s\n", com_path.c_str(), f.why.c_str()); return rr; }
+  const std::vector<uint8_t> image(f.bytes.begin(), f.bytes.end());
   std::string name = com_path.substr(com_path.find_last_of('/') + 1);
   for (auto& ch : name) ch = char(toupper(uint8_t(ch)));
   m->dos.stdin_data = stdin_data; m->dos.stdin_pos = 0;
