@@ -179,20 +179,23 @@ class DosboxTest : public ::testing::Test {
 
 constexpr unsigned ALL_VECTORS[] = {0x10, 0x16, 0x1c, 0x29, 0x2f};
 
-// DIR's lines with the clock times (h:mm) blanked on DOSBox-X: there the files
-// reach C: when the emulator starts, so two sessions a few seconds apart can
-// list them a minute apart.  On DOSBox the text stands as it is.
+// DIR's lines with their dates and clock times (12-25-2026, 17:05) blanked:
+// two sessions a few seconds apart can list them a minute (or a day) apart.
+// The files' own times are set alike, but the "." and ".." lines carry the
+// folder's, and on DOSBox-X the files reach C: only when the emulator starts.
 std::string without_clock_times(std::string line)
 {
-    if (BACKEND == Backend::dosbox)
-        return line;
-    for (size_t i = 1; i + 2 < line.size(); i++)
-        if (line[i] == ':' && std::isdigit((unsigned char)line[i - 1]) &&
-            std::isdigit((unsigned char)line[i + 1]) && std::isdigit((unsigned char)line[i + 2])) {
-            for (size_t j = i - 1; j != size_t(-1) && std::isdigit((unsigned char)line[j]); j--)
-                line[j] = '#';
-            line[i + 1] = line[i + 2] = '#';
-        }
+    auto digit = [&](size_t i) { return i < line.size() && std::isdigit((unsigned char)line[i]); };
+    for (size_t i = 1; i + 1 < line.size(); i++) {
+        const bool time = line[i] == ':' && digit(i - 1) && digit(i + 1) && digit(i + 2);
+        const bool date = (line[i] == '-' || line[i] == '/' || line[i] == '.') && digit(i - 1) && digit(i + 1);
+        if (!time && !date)
+            continue;
+        for (size_t j = i - 1; j != size_t(-1) && digit(j); j--)
+            line[j] = '#';
+        for (size_t j = i + 1; digit(j); j++)
+            line[j] = '#';
+    }
     return line;
 }
 
