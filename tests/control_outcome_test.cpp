@@ -140,6 +140,23 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
                              "All five hooks are on top.\r\n");
     s.expect_no_stray_writes();
   }
+
+  // The character option keeps the number's low byte: 256 installs character 0; 0 and numbers past 32767
+  // (negative in 16 bits) leave the default, 255.
+  const struct {
+    const char* word;
+    int code;
+  } remaps[] = {{"/256", 0}, {"/300", 44}, {"/1", 1}, {"/0", 255}, {"/32767", 255}, {"/32768", 255}};
+  for (const auto& c : remaps) {
+    SCOPED_TRACE(std::string("VORTEL ") + c.word);
+    Pc s;
+    RunResult installed = s.install(c.word);
+    EXPECT_EQ(installed.exit_code, 0);
+    EXPECT_EQ(s.var8("remap_char"), c.code);
+    RunResult r = s.start("/S");
+    EXPECT_NE(r.console.find(", character " + std::to_string(c.code) + ", "), std::string::npos) << r.console;
+    s.expect_no_stray_writes();
+  }
 }
 
 }  // namespace
