@@ -118,6 +118,10 @@ struct Machine::Impl {
   std::vector<uint8_t> allowed;     // per byte of 0-10FFFFh
   std::vector<uint16_t> owner;      // per paragraph: owner of the MCB block holding it (0: none/free)
   std::vector<Violation> viol;
+  // ROM bytes a program's store is about to overwrite, put back before its next instruction
+  struct RomUndo { uint32_t lin; uint8_t old; };
+  std::vector<RomUndo> rom_undo;
+  Machine::RomWrites rom_writes;
   bool watch = true;
   // PCSIM_STACK_LOG: the lowest offset written near SP by resident code on a stack in its own segment
   struct StackLow { uint16_t low; std::string name; };  // lowest offset, and the name of its block then
@@ -147,6 +151,12 @@ struct Machine::Impl {
   void on_rom_trap(uint8_t vec, uint8_t kind);
   bool fast_path_ok(uint8_t vec);
   void on_write(uint64_t addr, int size);
+  bool is_rom(uint32_t lin) const {
+    return lin >= 0xC0000 && lin < 0x100000 &&
+           !(has_umb() && lin >= uint32_t(cfg.umb_first) * 16 && lin < uint32_t(cfg.umb_end) * 16);
+  }
+  void on_rom_write(uint32_t lin, int size);
+  void undo_rom_writes();
   void note_stack_write(uint32_t a);
   void write_stack_log() const;
   std::string block_name(uint32_t lin) const;

@@ -173,6 +173,13 @@ std::string read_or_exit(const std::string& path, const char* what, size_t limit
   return f.bytes;
 }
 
+// ", the first at F0000h by 1234:0010": where the machine's first ROM write came from.
+std::string rom_write_place(const pcsim::Machine::RomWrites& w) {
+  char b[64];
+  snprintf(b, sizeof b, ", the first at %05Xh by %04X:%04X", unsigned(w.first), unsigned(w.cs), unsigned(w.ip));
+  return b;
+}
+
 [[noreturn]] void write_failed(const std::string& path) {
   fprintf(stderr, "pcsim: cannot write %s: %s\n", path.c_str(),
           errno ? strerror(errno) : "the picture was not written");
@@ -221,6 +228,7 @@ int pcsim_main(int argc, char** argv) {
     for (uint16_t k : s.keys) m.push_key(k);
     m.set_tick_every(s.tick_every);
     m.set_idle_ticks(s.idle_ticks);
+    const uint64_t rom_writes_before = m.rom_writes().count;
     auto r = m.run(s.program, tail, stdin_data[i]);
     if (!s.quiet) fwrite(r.console.data(), 1, r.console.size(), stdout);
     fflush(stdout);
@@ -228,6 +236,10 @@ int pcsim_main(int argc, char** argv) {
             r.resident ? (", resident " + std::to_string(r.resident_paragraphs) + " paragraphs").c_str() : "",
             r.psp ? "" : ", NOT STARTED", r.runaway ? ", RUNAWAY" : "", r.crashed ? ", CRASHED" : "",
             r.waiting_for_key ? ", waiting for a key" : "", (unsigned long long)r.instructions);
+    if (const pcsim::Machine::RomWrites w = m.rom_writes(); w.count > rom_writes_before)
+      fprintf(stderr, "pcsim: %s: %llu writes to ROM ignored%s\n", s.program.c_str(),
+              (unsigned long long)(w.count - rom_writes_before),
+              rom_writes_before ? "" : rom_write_place(w).c_str());
     if (r.runaway || r.crashed || !r.psp) status = kProgramFailed;
     m.set_tick_every(0);
     m.tick(s.ticks);

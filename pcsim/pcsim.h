@@ -199,6 +199,11 @@ class Machine {
   const std::vector<Violation>& violations() const;
   void clear_violations();
 
+  // The ROM (C0000h-FFFFFh apart from configured upper memory blocks) is read-only to programs, as on a
+  // real PC: a write to it by code outside the ROM is undone before the next instruction and counted.
+  struct RomWrites { uint64_t count = 0; uint32_t first = 0; uint16_t cs = 0, ip = 0; };  // the first's address, CS:IP
+  RomWrites rom_writes() const;
+
   // rendering: 9x16 (or 9xh) cells, glyphs from plane 2, the 16-colour text palette, blink off, cursor not drawn
   bool write_png(const std::string& path) const;
   struct Image { int width = 0, height = 0; std::vector<uint8_t> index; };  // palette indices 0..15
