@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fresh machine to test results: installs, builds, runs every test.
-# The tests on pcsim are exact and run once.  The end-to-end runs in DOSBox,
-# DOSBox-X and the browser run in real time, typed at and timed by the
-# clock, and a machine loaded by everything else at once can now and then
-# make one miss its moment (DOSBox-X's WebAssembly also dies now and then on
-# its own): each of those gets up to three tries.
+# Every test runs once: the tests on pcsim first, then the end-to-end runs in
+# DOSBox, DOSBox-X and the browser, in real time.  The one retry left is
+# inside a DOSBox-X session whose WebAssembly dies on its own (the session
+# starts again, tests/dosbox/dosbox_session.cpp); the summary counts those
+# restarts, so that a rising rate shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,5 +15,7 @@ if [ $# -gt 0 ]; then
 fi
 status=0
 ctest --output-on-failure -j"$(nproc)" -LE 'dosbox|dosboxx|browser' || status=$?
-ctest --output-on-failure -j"$(nproc)" -L 'dosbox|dosboxx|browser' --repeat until-pass:3 || status=$?
+ctest --output-on-failure -j"$(nproc)" -L 'dosbox|dosboxx|browser' || status=$?
+restarts=$(grep -c "DOSBox-X crashed (attempt" Testing/Temporary/LastTest.log || true)
+echo "DOSBox-X sessions started again after the emulator died: ${restarts:-0}"
 exit $status

@@ -76,10 +76,36 @@ test("the demo page boots VORTEL and its cursor animates in the cursor cell only
         });
         const errors = [];
         page.on("pageerror", (e) => errors.push(e.message));
-        await page.goto(`${base}/docs/demo/`);
-
-        await until("the DOS prompt after VORTEL's banner",
-                    () => page.evaluate(() => window.vk?.output.includes("Try: DIR")), 60);
+        // DOSBox-X's WebAssembly now and then dies on its own inside the shell's CLS, which the page's
+        // autoexec runs after VORTEL (docs/dosboxx.md): then, and only then, the page is loaded again, up
+        // to three attempts in all, each one said in the output (scripts/test.sh counts them).
+        for (let attempt = 1; ; attempt++) {
+            errors.length = 0;
+            await page.goto(`${base}/docs/demo/`);
+            const state = await until("the DOS prompt after VORTEL's banner", () => page.evaluate(() => {
+                const vk = window.vk;
+                if (vk?.ci && !vk.errors) {
+                    vk.errors = [];
+                    vk.ci.events().onMessage((type, message) => {
+                        if (type === "error")
+                            vk.errors.push(String(message));
+                    });
+                }
+                if (vk?.output.includes("Try: DIR"))
+                    return { ready: true };
+                return vk?.errors?.some((e) => /unreachable/.test(e)) ? { ready: false, errors: vk.errors } : null;
+            }).then((v) => v ?? (errors.some((e) => /unreachable/.test(e)) ? { ready: false, errors } : null)),
+            60).catch(async (e) => {
+                const seen = await page.evaluate(() => ({ output: window.vk?.output, errors: window.vk?.errors }));
+                throw new Error(`${e.message}; console: ${JSON.stringify(seen.output)}; errors: ` +
+                                JSON.stringify([...errors, ...(seen.errors ?? [])]));
+            });
+            if (state.ready)
+                break;
+            if (attempt === 3)
+                throw new Error("the emulator died three times: " + JSON.stringify(state.errors));
+            console.log(`DOSBox-X crashed (attempt ${attempt} of 3): ${JSON.stringify(state.errors)}`);
+        }
         // The shell's prompt reaches the console stream only with the next command line.
         await sleep(1000);
 
