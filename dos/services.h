@@ -131,6 +131,18 @@ static inline int dos_delete(const char *name)                    // AH=41h
     return cf ? -1 : 0;
 }
 
+// Gives `from` the name `to`, which must not exist yet (DOS renames over
+// nothing); DS and ES are both the program's own segment.
+static inline int dos_rename(const char *from, const char *to)   // AH=56h
+{
+    uint16_t ax = 0x5600;
+    uint8_t cf;
+    asm volatile("pushw %%es\n\tpushw %%ds\n\tpopw %%es\n\tint $0x21\n\tpopw %%es\n\tsetc %1"
+                 : "+a"(ax), "=qm"(cf)
+                 : "d"((uint16_t)(uint32_t)from), "D"((uint16_t)(uint32_t)to) : "memory", "cc");
+    return cf ? -1 : 0;
+}
+
 // Device information word of a handle (AX=4400h): bit 7 set for a device
 // rather than a file, bit 0 set for the console input device; -1 on failure.
 static inline int dos_device_info(uint16_t handle)

@@ -9,6 +9,7 @@
 #include "kestlan/keys.h"
 #include "kestlan/mouse.h"
 #include "kestlan/resident.h"
+#include "kestlan/say.h"
 #include "kestlan/screen.h"
 #include "dos/farmem.h"
 #include "dos/services.h"
@@ -33,7 +34,7 @@ extern "C" int memcmp(const void *a, const void *b, size_t n);
 
 namespace {
 
-enum { EXIT_LEFT = 0, EXIT_NO_TEXT_MODE = 5 };  // 1-4 are the dialogue's and the start-up's
+enum { EXIT_LEFT = 0, EXIT_NO_TEXT_MODE = 5, EXIT_BAD_NAME = 6 };  // 1-4 are the dialogue's and the start-up's
 
 // Where things are on the screen.
 enum {
@@ -80,7 +81,8 @@ uint8_t covered = 'A';            // the preview shows the cursor over this
 uint8_t preview_frame;
 uint16_t last_tick;
 const char *message = "";
-char message_buf[80];
+enum { MESSAGE_WIDTH = SCREEN_COLS - 2 };    // columns 1 to 78 of the message line
+char message_buf[MESSAGE_WIDTH + 1];
 
 bool have_mouse;
 uint8_t slot_code[SLOTS];
@@ -91,15 +93,62 @@ int undo_top, undo_depth;
 
 // ---- messages -------------------------------------------------------------
 
-// A message with a file name in it: before + name + after.
-void say_about(const char *before, const char *name, const char *after)
+int length(const char *s)
 {
-    char *p = message_buf, *end = message_buf + sizeof message_buf - 1;
-    for (const char *parts[3] = {before, name, after}, **s = parts; s < parts + 3; s++)
-        for (const char *c = *s; *c && p < end; c++)
+    int n = 0;
+    while (s[n])
+        n++;
+    return n;
+}
+
+// A message of words and file names, the names being parts 1, 3, ...  When
+// it is wider than the message line, each name too long for its share of
+// the room keeps its end (the file's own name) after "...", so that the
+// words around it stay whole; words alone too wide end at a blank.
+void say_parts(const char *const *parts, int count)
+{
+    int words = 0, names = 0, longest = 0;
+    for (int i = 0; i < count; i++) {
+        int n = length(parts[i]);
+        if (i % 2) {
+            names++;
+            longest = n > longest ? n : longest;
+        } else {
+            words += n;
+        }
+    }
+    int share = names ? (MESSAGE_WIDTH - words) / names : 0;
+    bool fits = true;
+    for (int i = 1; i < count; i += 2)
+        fits &= length(parts[i]) <= share;
+    char *p = message_buf, *end = message_buf + MESSAGE_WIDTH;
+    bool cut = false;
+    for (int i = 0; i < count; i++) {
+        const char *c = parts[i];
+        int n = length(c);
+        if (i % 2 && !fits && n > share && share > 3) {
+            for (const char *dots = "..."; *dots; dots++)
+                *p++ = *dots;
+            c += n - (share - 3);
+        }
+        for (; *c && p < end; c++)
             *p++ = *c;
+        cut |= *c != 0;
+    }
+    if (cut) {
+        while (p > message_buf && *p != ' ')
+            p--;
+        if (p == message_buf)
+            p = end;
+    }
     *p = 0;
     message = message_buf;
+}
+
+void say_about(const char *before, const char *name, const char *after)
+{
+    const char *parts[] = {before, name, after};
+    say_parts(parts, 3);
 }
 
 void say_about_file(const char *before, const char *after)
@@ -396,24 +445,48 @@ void roll(int dx, int dy)
     rows_roll(rows, n, dx, dy);
 }
 
-// True when it was written; a failure leaves everything as it was.
+// True when it was written.  A failure leaves the design here and, but for
+// a rename that DOS refused after the old file was gone, the old file as it
+// was; the message says which.
 bool save_as(const char *name)
 {
-    switch (write_cursor_file(name, d.count, d.rows16, d.rows8)) {
+    const cursor_save s = write_cursor_file(name, d.count, d.rows16, d.rows8);
+    switch (s.result) {
     case CURSOR_SAVED:
         break;
+    case CURSOR_BAD_NAME:
+        say_about("Cannot save as ", name, ": no * or ? in a file name (F4: another name)");
+        return false;
+    case CURSOR_DEVICE:
+        say_about("", name, " is a device, not a cursor file (F4: another name)");
+        return false;
     case CURSOR_NOT_CREATED:
-        say_about("Cannot create ", name, "; the design is still here (F4: another name)");
+        if (s.had_old)
+            say_about("Cannot create a new ", name, "; the old file is kept (F4: another name)");
+        else
+            say_about("Cannot create ", name, "; the design is still here (F4: another name)");
         return false;
     case CURSOR_NOT_WRITTEN:
-        say_about("Cannot write all of ", name, " (disk full?), deleted it; F4: another name");
+        say_about("Cannot write all of ", name, s.had_old ? " (disk full?); the old file is kept"
+                                                           : " (disk full?); F4: another name");
         return false;
-    case CURSOR_LEFT_INCOMPLETE:
-        say_about("Cannot write all of ", name, ", and it is incomplete; F4: another name");
+    case CURSOR_TEMP_LEFT: {
+        const char *parts[] = {"Cannot write all of ", name, " (disk full?); delete ", s.temp, ", it is incomplete"};
+        say_parts(parts, 5);
         return false;
     }
+    case CURSOR_NOT_REPLACED:
+        say_about("Cannot replace ", name, " (read-only?); the old file is kept");
+        return false;
+    case CURSOR_IN_TEMP: {
+        const char *parts[] = {"The design is saved in ", s.temp, ": it cannot be renamed to ", name, ""};
+        say_parts(parts, 5);
+        return false;
+    }
+    }
     memcpy(&saved, &d, sizeof d);
-    say_about("Saved ", name, "");
+    const char *parts[] = {"Saved ", name, " (", frames_text(d.count), ")"};
+    say_parts(parts, 5);
     return true;
 }
 
@@ -433,7 +506,9 @@ void save_under_new_name(void)
         mouse_hide();
         fill_row(MESSAGE_ROW, 0, SCREEN_COLS, ' ', ATTR_MESSAGE);
         int col = put_text(MESSAGE_ROW, 1, "Save as (Enter saves, Esc gives up): ", ATTR_MESSAGE);
-        col = put_text(MESSAGE_ROW, col, typed, ATTR_BRIGHT);
+        // A name longer than the room left shows its end, where the typing is.
+        int room = SCREEN_COLS - 2 - col;
+        col = put_text(MESSAGE_ROW, col, len > room ? typed + len - room : typed, ATTR_BRIGHT);
         put_cell(MESSAGE_ROW, col, '_', ATTR_MESSAGE);
         mouse_show();
         uint8_t c = uint8_t(read_key());
@@ -608,7 +683,7 @@ void load(void)
         // Nothing on disk yet: the first F2 makes the file.
         design_blank(&saved);
         saved.count = 0;
-        say_about_file("New file ", ": starts from VORTEL's built-in animation (E erases a frame)");
+        say_about_file("New file ", ": VORTEL's built-in frames to start (E erases one)");
         return;
     }
     memcpy(&saved, &d, sizeof d);
@@ -624,6 +699,16 @@ void load(void)
 
 int run_editor(const char *name)
 {
+    switch (check_cursor_name(name)) {
+    case NAME_HAS_WILDCARD:
+        say(stdout, "Cannot edit ", name, ": a file name cannot hold * or ?.");
+        return EXIT_BAD_NAME;
+    case NAME_IS_DEVICE:
+        say(stdout, name, " is a device, not a cursor file.");
+        return EXIT_BAD_NAME;
+    case NAME_USABLE:
+        break;
+    }
     if (!screen_usable()) {
         printf("KESTLAN edits in an 80-column colour text mode only.\n");
         return EXIT_NO_TEXT_MODE;

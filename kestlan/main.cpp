@@ -9,6 +9,7 @@
 #include "kestlan/cursorwrite.h"
 #include "kestlan/editor.h"
 #include "kestlan/preview.h"
+#include "kestlan/say.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ enum {
     EXIT_NO_FRAME_COUNT = 2,    // input ended before the frame count; no file
     EXIT_NOT_SAVED = 3,         // the file could not be created or written
     // 4 is the start-up code's: no 386, DOS before 3.0, or not enough memory
+    // 5 and 6 are the editor's: no text mode for it, a name it cannot edit
 };
 
 enum { MAX_FRAMES = 20 };
@@ -61,23 +63,30 @@ void enter_frames(uint8_t *cursor, int16_t rows, uint8_t size, char *s, int s_si
         }
 }
 
+// At most 23 lines, so that it shows whole on a 25-line screen.
 void show_usage()
 {
     printf("KESTLAN designs an animated text cursor for VORTEL and saves it as a cursor\n"
-           "file.  It asks for the file name, the number of frames (VORTEL shows up to\n"
-           "10; at most 20) and every scan line of every frame: each frame in 16 lines,\n"
+           "file.  Alone it asks for the file name, the number of frames (VORTEL shows up\n"
+           "to 10; at most 20) and every scan line of every frame: each frame in 16 lines,\n"
            "then each frame again in 8 lines.  A scan line is a decimal number from 0\n"
            "to 255: bit 7 (128) is the leftmost pixel, bit 0 (1) the rightmost, a set\n"
            "bit is lit.  Character 255 shows the frame as it is typed.\n"
            "\n"
            "KESTLAN             asks at the keyboard\n"
            "KESTLAN < FILE.TXT  takes the answers from a text file, one a line\n"
-           "KESTLAN NAME.CUR    edits NAME.CUR on the whole screen (its keys are shown)\n"
-           "KESTLAN /?          shows this text\n"
+           "KESTLAN NAME.CUR    edits NAME.CUR on the whole screen, with these keys:\n"
+           "  arrows move, Space toggles, Enter sets, Backspace clears a pixel;\n"
+           "  PgUp PgDn Tab change frame, Ins adds, Del removes one, C copies the previous;\n"
+           "  Ctrl+arrows shift, M mirror, F flip, I invert, E erase, D derives 8 lines;\n"
+           "  U undo, F3 preview over another character, R hand to a resident VORTEL;\n"
+           "  F2 save, F4 save as, Esc leave (it asks when there are unsaved changes)\n"
+           "KESTLAN /?          shows this text (also /H or /HELP)\n"
            "\n"
            "Exit status: 0 saved, 1 this text, 2 input ended before the frame count,\n"
            "3 file not saved, 4 not started (processor, DOS version or memory),\n"
-           "5 no 80-column colour text mode for the editor.\n");
+           "5 no 80-column colour text mode for the editor, 6 a name the editor cannot\n"
+           "use (a device's, as CON or NUL, or one with * or ?).\n");
 }
 
 // Keyboard input can be asked again; input from a file or another device
@@ -88,27 +97,53 @@ bool input_is_console()
     return info >= 0 && (info & 0x81) == 0x81;
 }
 
-// Saves the design under `file`.  When that fails, says so on the console
-// (standard error, which stays on the screen when output is redirected) and,
-// when the answers come from the keyboard, asks for another name until one
-// works or an empty line gives up.
+// Why a save failed, on the console (standard error, which stays on the
+// screen when output is redirected).  The last prompt has no line end yet.
+void say_not_saved(const char *file, const cursor_save &s)
+{
+    const char *kept = s.had_old ? "the old file is kept." : "nothing was saved.";
+    switch (s.result) {
+    case CURSOR_SAVED:
+        break;
+    case CURSOR_BAD_NAME:
+        say(stderr, "\nCannot save as ", file, ": a file name cannot hold * or ?.");
+        break;
+    case CURSOR_DEVICE:
+        say(stderr, "\n", file, " is a device, not a cursor file.");
+        break;
+    case CURSOR_NOT_CREATED:
+        say(stderr, "\nCannot create the cursor file ", file, s.had_old ? "; the old file is kept." : ".");
+        break;
+    case CURSOR_NOT_WRITTEN:
+        say(stderr, "\nCannot write all of ", file, " (disk full?); ", kept);
+        break;
+    case CURSOR_TEMP_LEFT:
+        say(stderr, "\nCannot write all of ", file, " (disk full?); ", kept);
+        say(stderr, "Delete ", s.temp, ": it is incomplete.");
+        break;
+    case CURSOR_NOT_REPLACED:
+        say(stderr, "\nCannot replace ", file, " (read-only?); the old file is kept.");
+        break;
+    case CURSOR_IN_TEMP:
+        say(stderr, "\nCannot rename ", s.temp, " to ", file, ";");
+        say(stderr, "the design is saved in ", s.temp, ".");
+        break;
+    }
+}
+
+// Saves the design under `file`, ending with the line that says so.  When
+// that fails, says why and, when the answers come from the keyboard, asks
+// for another name until one works or an empty line gives up.
 int save_design(char *file, int file_size, uint8_t size, const uint8_t *cursor1, const uint8_t *cursor2)
 {
     const bool console = input_is_console();
     for (;;) {
-        switch (write_cursor_file(file, size, cursor1, cursor2)) {
-        case CURSOR_SAVED:
+        const cursor_save s = write_cursor_file(file, size, cursor1, cursor2);
+        if (s.result == CURSOR_SAVED) {
+            say(stdout, "\n", file, " written (", frames_text(size), ").");
             return EXIT_WRITTEN;
-        case CURSOR_NOT_CREATED:
-            fprintf(stderr, "\nCannot create the cursor file %s.\n", file);
-            break;
-        case CURSOR_NOT_WRITTEN:
-            fprintf(stderr, "\nCannot write all of %s (disk full?); the file was deleted.\n", file);
-            break;
-        case CURSOR_LEFT_INCOMPLETE:
-            fprintf(stderr, "\nCannot write all of %s (disk full?); delete it, it is incomplete.\n", file);
-            break;
         }
+        say_not_saved(file, s);
         if (!console)
             return EXIT_NOT_SAVED;
         printf("Enter another file name, or nothing to give up /> ");
@@ -117,9 +152,20 @@ int save_design(char *file, int file_size, uint8_t size, const uint8_t *cursor1,
     }
 }
 
+bool same_word(const char *a, const char *b)
+{
+    for (; *a && *b; a++, b++)
+        if ((*a >= 'a' && *a <= 'z' ? *a - 'a' + 'A' : *a) != *b)
+            return false;
+    return *a == *b;
+}
+
+// /?, /H and /HELP, in any case, also with a dash.
 bool is_help_word(const char *w)
 {
-    return (w[0] == '/' || w[0] == '-') && w[1] == '?' && !w[2];
+    if (w[0] != '/' && w[0] != '-')
+        return false;
+    return same_word(w + 1, "?") || same_word(w + 1, "H") || same_word(w + 1, "HELP");
 }
 
 }  // namespace

@@ -55,6 +55,26 @@ uint16_t transfer_error(int e, bool writing) {
 }
 // A full disk or a file at its size limit is no error to DOS: the count comes back short.
 bool disk_full(int e) { return e == ENOSPC || e == EFBIG || e == EDQUOT; }
+
+// DOS's character devices answer to their names in every folder, whatever extension follows (CON.CUR is
+// CON) and with or without a colon after them. Gives the device information word AX=4400h reports for
+// such a name (bit 7 set: a device), or 0 for the name of a file.
+uint16_t device_named(std::string name) {
+  if (name.size() > 2 && name.back() == ':') name.pop_back();
+  const size_t folder = name.find_last_of("\\/:");
+  if (folder != std::string::npos) name = name.substr(folder + 1);
+  name = upper(name.substr(0, name.find('.')));
+  static const struct { const char* name; uint16_t info; } kDevices[] = {
+      {"CON", 0x80D3},  // console input and output
+      {"NUL", 0x8084},  {"CLOCK$", 0x8088}, {"AUX", 0x80C0}, {"PRN", 0x80C0}, {"COM1", 0x80C0},
+      {"COM2", 0x80C0}, {"COM3", 0x80C0},   {"COM4", 0x80C0}, {"LPT1", 0x80C0}, {"LPT2", 0x80C0},
+      {"LPT3", 0x80C0},
+  };
+  for (const auto& d : kDevices)
+    if (name == d.name) return d.info;
+  return 0;
+}
+bool is_console_device(uint16_t info) { return (info & 0x0003) == 0x0003; }
 }  // namespace
 
 // ------------------------------------------------------------------------------------------- memory arena
@@ -410,10 +430,33 @@ void console_out(Impl& m, ServiceCall& c, std::string text, bool set_ax, uint16_
   m.dos.out_stack.push_back({std::move(text), 0, c.r.ah(), ax, set_ax});
   m.ram[kRomBase + kRomOutPending] = 1;
 }
+// Standard output sent elsewhere (Machine::redirect_stdout): kept for the run's result and written to the
+// host file if there is one; AX becomes ax at once, as no INT 29h is involved.
+bool stdout_redirected(Impl& m) { return !m.dos.stdout_target.empty(); }
+void redirected_out(Impl& m, ServiceCall& c, const std::string& text, uint16_t ax) {
+  m.dos.stdout_written += text;
+  for (size_t n = 0; m.dos.stdout_fd >= 0 && n < text.size();) {
+    ssize_t put = ::write(m.dos.stdout_fd, text.data() + n, text.size() - n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    n += size_t(put);
+  }
+  c.r.ax = ax;
+}
+// Standard output: the console, unless redirected.
+void stdout_out(Impl& m, ServiceCall& c, std::string text, uint16_t ax) {
+  if (stdout_redirected(m)) redirected_out(m, c, text, ax);
+  else console_out(m, c, std::move(text), true, ax);
+}
 void console_out_char(Impl& m, ServiceCall& c, uint8_t ch) {  // AL is the character once it is out
   Regs done = c.r;
   done.set_al(ch);
   console_out(m, c, std::string(1, char(ch)), true, done.ax);
+}
+void stdout_out_char(Impl& m, ServiceCall& c, uint8_t ch) {
+  Regs done = c.r;
+  done.set_al(ch);
+  stdout_out(m, c, std::string(1, char(ch)), done.ax);
 }
 bool stdin_get(Impl& m, int* ch) {
   if (m.dos.stdin_pos >= m.dos.stdin_data.size()) return false;
@@ -427,9 +470,9 @@ void dos_read_char(Impl& m, ServiceCall& c) {  // AH=01h with echo, 07h and 08h 
   if (c.r.ah() == 0x01) console_out_char(m, c, uint8_t(ch));
   else c.r.set_al(uint8_t(ch));
 }
-void dos_write_char(Impl& m, ServiceCall& c) { console_out_char(m, c, c.r.dl()); }  // AH=02h
+void dos_write_char(Impl& m, ServiceCall& c) { stdout_out_char(m, c, c.r.dl()); }  // AH=02h
 void dos_direct_console(Impl& m, ServiceCall& c) {  // AH=06h: DL=FFh reads without waiting, else writes DL
-  if (c.r.dl() != 0xFF) { console_out_char(m, c, c.r.dl()); return; }
+  if (c.r.dl() != 0xFF) { stdout_out_char(m, c, c.r.dl()); return; }
   int ch;
   bool have = stdin_get(m, &ch);
   c.set_zf(!have);
@@ -444,7 +487,7 @@ void dos_write_string(Impl& m, ServiceCall& c) {  // AH=09h: up to the '$'
   }
   Regs done = c.r;
   done.set_al('$');
-  console_out(m, c, s, true, done.ax);
+  stdout_out(m, c, s, done.ax);
 }
 void dos_read_line(Impl& m, ServiceCall& c) {  // AH=0Ah: buffered input, echoed
   uint32_t buf = ds_dx(c.r);
@@ -486,10 +529,34 @@ void dos_version(Impl& m, ServiceCall& c) {  // AH=30h
 }
 void dos_break_flag(Impl&, ServiceCall& c) { if (c.r.al() == 0) c.r.set_dl(0); }  // AH=33h: Ctrl-Break checks off
 
+// AH=3Ch and 3Dh on a device name open the device: no host file; CON reads the run's input and writes to
+// the console, the others take every write and read nothing.
+void open_device(Impl& m, ServiceCall& c, uint16_t info) {
+  uint16_t h = 5;
+  while (m.dos.files.count(h)) h++;
+  if (h >= 255) { c.fail(kErrTooManyOpen); return; }
+  m.dos.files[h].device = info;
+  c.r.ax = h;
+  c.ok();
+}
+void device_read(Impl& m, ServiceCall& c, uint16_t info) {
+  const Regs& r = c.r;
+  size_t n = 0;
+  if (is_console_device(info)) {
+    n = std::min<size_t>(r.cx, m.dos.stdin_data.size() - m.dos.stdin_pos);
+    for (size_t i = 0; i < n; i++) m.set_mem8(ds_dx(r, uint16_t(i)), uint8_t(m.dos.stdin_data[m.dos.stdin_pos + i]));
+    m.dos.stdin_pos += n;
+  }
+  c.r.ax = uint16_t(n);
+  c.ok();
+}
+
 void dos_open(Impl& m, ServiceCall& c) {  // AH=3Ch create, 3Dh open
   const bool create = c.r.ah() == 0x3C;
+  const std::string name = read_asciiz(&m, c.r.ds, c.r.dx);
+  if (uint16_t info = device_named(name)) { open_device(m, c, info); return; }
   std::string host;
-  int err = m.resolve(read_asciiz(&m, c.r.ds, c.r.dx), &host, create);
+  int err = m.resolve(name, &host, create);
   if (err) { c.fail(uint16_t(err)); return; }
   int flags;
   if (create) {
@@ -514,6 +581,7 @@ void dos_close(Impl& m, ServiceCall& c) {  // AH=3Eh
   if (it == m.dos.files.end()) { c.fail(kErrHandle); return; }
   int fd = it->second.fd;
   m.dos.files.erase(it);
+  if (fd < 0) { c.ok(); return; }  // a device
   // the handle is gone either way; a late failure of the host's means the data may not be there
   if (close(fd) != 0 && errno != EINTR) { c.fail(kErrWriteFault); return; }
   c.ok();
@@ -530,6 +598,7 @@ void dos_read(Impl& m, ServiceCall& c) {  // AH=3Fh
   }
   if (r.bx <= 4) { c.r.ax = 0; c.ok(); return; }
   if (!m.dos.files.count(r.bx)) { c.fail(kErrHandle); return; }
+  if (uint16_t info = m.dos.files[r.bx].device) { device_read(m, c, info); return; }
   std::vector<uint8_t> tmp(r.cx);
   size_t n = 0;
   int e = 0;
@@ -550,9 +619,14 @@ void dos_write(Impl& m, ServiceCall& c) {  // AH=40h
   const Regs& r = c.r;
   std::string data;
   for (uint16_t i = 0; i < r.cx; i++) data.push_back(char(m.mem8(ds_dx(r, i))));
-  if (r.bx == 1 || r.bx == 2 || r.bx == 0) { c.ok(); console_out(m, c, data, true, r.cx); return; }
+  if (r.bx == 1) { c.ok(); stdout_out(m, c, data, r.cx); return; }
+  if (r.bx == 2 || r.bx == 0) { c.ok(); console_out(m, c, data, true, r.cx); return; }
   if (r.bx <= 4) { c.r.ax = r.cx; c.ok(); return; }
   if (!m.dos.files.count(r.bx)) { c.fail(kErrHandle); return; }
+  if (uint16_t info = m.dos.files[r.bx].device) {
+    if (is_console_device(info)) { c.ok(); console_out(m, c, data, true, r.cx); return; }
+    c.r.ax = r.cx; c.ok(); return;
+  }
   int fd = m.dos.files[r.bx].fd;
   if (r.cx == 0) {  // CX=0 sets the file's end at the current position
     off_t pos = lseek(fd, 0, SEEK_CUR);
@@ -576,16 +650,33 @@ void dos_write(Impl& m, ServiceCall& c) {  // AH=40h
   c.ok();
 }
 void dos_delete(Impl& m, ServiceCall& c) {  // AH=41h
+  const std::string name = read_asciiz(&m, c.r.ds, c.r.dx);
+  if (device_named(name)) { c.fail(kErrAccess); return; }
   std::string host;
-  int err = m.resolve(read_asciiz(&m, c.r.ds, c.r.dx), &host, false);
+  int err = m.resolve(name, &host, false);
   if (err) { c.fail(uint16_t(err)); return; }
   if (unlink(host.c_str()) != 0) { c.fail(open_error(errno)); return; }
+  c.ok();
+}
+// AH=56h: DS:DX the old name, ES:DI the new one, in any folder of the drive. DOS renames over nothing: a
+// new name that exists already, or a device, is access denied.
+void dos_rename(Impl& m, ServiceCall& c) {
+  const std::string from = read_asciiz(&m, c.r.ds, c.r.dx), to = read_asciiz(&m, c.r.es, c.r.di);
+  if (device_named(from) || device_named(to)) { c.fail(kErrAccess); return; }
+  std::string host_from, host_to, existing;
+  int err = m.resolve(from, &host_from, false);
+  if (!err) err = m.resolve(to, &host_to, true);
+  if (err) { c.fail(uint16_t(err)); return; }
+  const int to_exists = m.resolve(to, &existing, false);  // 0 a file, 5 a folder of that name
+  if (to_exists == 0 || to_exists == 5) { c.fail(kErrAccess); return; }
+  if (rename(host_from.c_str(), host_to.c_str()) != 0) { c.fail(open_error(errno)); return; }
   c.ok();
 }
 void dos_seek(Impl& m, ServiceCall& c) {  // AH=42h
   const Regs& r = c.r;
   if (!m.dos.files.count(r.bx)) { c.fail(kErrHandle); return; }
   if (r.al() > 2) { c.fail(kErrFunction); return; }
+  if (m.dos.files[r.bx].device) { c.r.ax = 0; c.r.dx = 0; c.ok(); return; }  // a device has no position
   off_t off = off_t(int32_t(uint32_t(r.cx) << 16 | r.dx));
   int wh = r.al() == 0 ? SEEK_SET : r.al() == 1 ? SEEK_CUR : SEEK_END;
   off_t pos = lseek(m.dos.files[r.bx].fd, off, wh);
@@ -597,8 +688,9 @@ void dos_ioctl(Impl& m, ServiceCall& c) {  // AH=44h: only AL=00h, the device in
   const uint16_t h = c.r.bx;
   if (c.r.al() != 0x00) { c.fail(kErrFunction); return; }
   if (h == 0 && m.cfg.stdin_is_file) c.r.dx = 0x0002;
+  else if (h == 1 && stdout_redirected(m)) c.r.dx = m.dos.stdout_target == "NUL" ? 0x8084 : 0x0002;
   else if (h <= 4) c.r.dx = h == 0 ? 0x80D1 : h <= 2 ? 0x80D2 : 0x80C0;
-  else if (m.dos.files.count(h)) c.r.dx = 0x0002;
+  else if (m.dos.files.count(h)) c.r.dx = m.dos.files[h].device ? m.dos.files[h].device : 0x0002;
   else { c.fail(kErrHandle); return; }
   c.ok();
 }
@@ -682,6 +774,7 @@ void Machine::Impl::int21(ServiceCall& c) {
     case 0x4A: dos_resize(m, c); break;
     case 0x4C: terminate(c.r.al(), false, 0); break;
     case 0x4D: dos_exit_code(m, c); break;
+    case 0x56: dos_rename(m, c); break;
     case 0x50: dos_set_psp(m, c); break;
     case 0x51: case 0x62: dos_get_psp(m, c); break;
     case 0x58: dos_strategy(m, c); break;

@@ -42,8 +42,9 @@ template <class T> void keep_newest(std::vector<T>& log, size_t keep) {
 enum class Stop { None, Exit, Limit, Tick, Fault, Host };
 
 // A DOS handle's host file: a plain descriptor, so that every write is the host's own answer (no buffer
-// that could hide a full disk until a later flush).
-struct OpenFile { int fd = -1; };
+// that could hide a full disk until a later flush). A DOS device opened by name (CON, NUL, ...) has no
+// descriptor; `device` is then its IOCTL device information word (bit 7 set).
+struct OpenFile { int fd = -1; uint16_t device = 0; };
 
 struct PendingOut {          // DOS console output being sent through INT 29h
   std::string text;
@@ -77,6 +78,9 @@ struct DosState {
   size_t stdin_pos = 0;
   int64_t disk_free = -1;           // what is left of Config::disk_free
   std::vector<PendingOut> out_stack;
+  std::string stdout_target;        // Machine::redirect_stdout: "" the console, "NUL", or a host file
+  int stdout_fd = -1;               // that file, open for the current run
+  std::string stdout_written;       // what this run wrote to its redirected standard output
   uint32_t dta = 0;
   uint8_t strategy = 0;             // INT 21h AX=5801h: fit in bits 0-1, 40h upper only, 80h upper first
 };

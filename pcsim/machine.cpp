@@ -1,5 +1,6 @@
 // CPU core of the simulated PC: memory map, interrupt dispatch, the ROM trap, instruction counting, ticks,
 // the write watch, and the public Machine interface that sits on them.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -484,7 +485,7 @@ Machine::Machine(const Config& cfg) : p_(new Impl) {
 }
 Machine::~Machine() {
   p_->write_stack_log();
-  for (auto& f : p_->dos.files) close(f.second.fd);
+  for (auto& f : p_->dos.files) if (f.second.fd >= 0) close(f.second.fd);
   if (p_->uc) uc_close(p_->uc);
 }
 const Config& Machine::config() const { return p_->cfg; }
@@ -493,6 +494,12 @@ static void to_idle(Machine::Impl* m) {
   m->set_reg16(UC_X86_REG_SS, kHostStackSeg); m->set_reg32(UC_X86_REG_ESP, kHostStackTop);
   m->set_reg16(UC_X86_REG_CS, kRomSeg); m->set_reg32(UC_X86_REG_EIP, kRomIdleResume);
   m->set_reg32(UC_X86_REG_EFLAGS, 0x0202);
+}
+
+void Machine::redirect_stdout(const std::string& target) {
+  std::string upper = target;
+  for (auto& ch : upper) ch = char(toupper(uint8_t(ch)));
+  p_->dos.stdout_target = upper == "NUL" ? upper : target;
 }
 
 RunResult Machine::run(const std::string& com_path, const std::string& tail, const std::string& stdin_data) {
@@ -505,6 +512,11 @@ RunResult Machine::run(const std::string& com_path, const std::string& tail, con
   for (auto& ch : name) ch = char(toupper(uint8_t(ch)));
   m->dos.stdin_data = stdin_data; m->dos.stdin_pos = 0;
   m->console.clear();
+  m->dos.stdout_written.clear();
+  if (!m->dos.stdout_target.empty() && m->dos.stdout_target != "NUL") {
+    m->dos.stdout_fd = open(m->dos.stdout_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m->dos.stdout_fd < 0) fprintf(stderr, "pcsim: cannot write %s\n", m->dos.stdout_target.c_str());
+  }
   m->dos.exit_code = -1; m->dos.resident = false; m->dos.resident_paras = 0;
   m->fault = false;
   uint64_t start = m->icount;
@@ -518,6 +530,9 @@ RunResult Machine::run(const std::string& com_path, const std::string& tail, con
   rr.resident = m->dos.resident;
   rr.resident_paragraphs = m->dos.resident_paras;
   rr.console = m->console;
+  rr.standard_output = m->dos.stdout_written;
+  if (m->dos.stdout_fd >= 0) close(m->dos.stdout_fd);
+  m->dos.stdout_fd = -1;
   rr.instructions = m->icount - start;
   m->last_instr = rr.instructions;
   to_idle(m);

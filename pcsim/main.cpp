@@ -2,6 +2,7 @@
 // The words are read with getopt_long; every mistake is named on stderr and ends with a status of its own
 // (see kUsage) before anything runs, so that a script never takes a failed call for a good one.
 #include <getopt.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -24,6 +25,7 @@ const char* kUsage =
     "  --windows CX,AL  answer INT 2Fh AX=160Ah with CX and AX=1600h with AL, as Windows would\n"
     "options of one run (they apply after that program has ended):\n"
     "  --stdin FILE     standard input of the program\n"
+    "  --stdout FILE    standard output of the program into FILE (NUL: nowhere), as with > FILE\n"
     "  --ticks N        deliver N timer ticks at the prompt\n"
     "  --tick-every N   also deliver a tick every N instructions while code runs\n"
     "  --idle-ticks N   while the program waits for a key with none queued, N ticks pass first\n"
@@ -41,7 +43,7 @@ const char* kUsage =
 enum Status { kOk = 0, kProgramFailed = 1, kUsageError = 2, kFileError = 3 };
 
 struct Step {
-  std::string program, stdin_file, png, gif;
+  std::string program, stdin_file, stdout_file, png, gif;
   std::vector<std::string> args;
   std::vector<uint16_t> keys;
   int ticks = 0, frames = 0, idle_ticks = 0;
@@ -88,11 +90,12 @@ void windows(const std::string& text, pcsim::Config* cfg) {
   cfg->win_1600_al = uint8_t(val);
 }
 
-enum Opt { kWord = 1, kDir = 256, kWindows, kStdin, kTicks, kTickEvery, kIdleTicks, kKey, kArg, kScreen, kPng, kGif,
+enum Opt { kWord = 1, kDir = 256, kWindows, kStdin, kStdout, kTicks, kTickEvery, kIdleTicks, kKey, kArg, kScreen, kPng, kGif,
            kFrames, kQuiet, kHelp };
 const option kOptions[] = {
     {"dir", required_argument, nullptr, kDir},        {"windows", required_argument, nullptr, kWindows},
     {"stdin", required_argument, nullptr, kStdin},    {"ticks", required_argument, nullptr, kTicks},
+    {"stdout", required_argument, nullptr, kStdout},
     {"tick-every", required_argument, nullptr, kTickEvery}, {"key", required_argument, nullptr, kKey},
     {"idle-ticks", required_argument, nullptr, kIdleTicks},
     {"arg", required_argument, nullptr, kArg},        {"screen", no_argument, nullptr, kScreen},
@@ -132,6 +135,7 @@ Step parse_run(std::vector<char*> words, pcsim::Config* cfg, bool* any_run) {
       case kDir: cfg->dir = arg; break;
       case kWindows: windows(arg, cfg); break;
       case kStdin: s.stdin_file = arg; break;
+      case kStdout: s.stdout_file = arg; break;
       case kTicks: s.ticks = int(number("--ticks", optarg, 0x7FFFFFFF)); break;
       case kTickEvery: s.tick_every = number("--tick-every", optarg, ~0ull); break;
       case kIdleTicks: s.idle_ticks = int(number("--idle-ticks", optarg, 2147483647)); break;
@@ -228,6 +232,11 @@ int pcsim_main(int argc, char** argv) {
     for (uint16_t k : s.keys) m.push_key(k);
     m.set_tick_every(s.tick_every);
     m.set_idle_ticks(s.idle_ticks);
+    if (!s.stdout_file.empty() && strcasecmp(s.stdout_file.c_str(), "NUL") != 0) {
+      errno = 0;
+      if (!std::ofstream(s.stdout_file, std::ios::binary | std::ios::app)) write_failed(s.stdout_file);
+    }
+    m.redirect_stdout(s.stdout_file);
     const uint64_t rom_writes_before = m.rom_writes().count;
     auto r = m.run(s.program, tail, stdin_data[i]);
     if (!s.quiet) fwrite(r.console.data(), 1, r.console.size(), stdout);

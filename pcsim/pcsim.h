@@ -40,6 +40,8 @@ struct RunResult {
   uint16_t resident_paragraphs = 0;  // size the PSP block was cut to
   uint16_t psp = 0;               // PSP segment of the program
   std::string console;            // every character that reached the ROM's INT 29h during this run
+  std::string standard_output;    // what the program wrote to its standard output while that was redirected
+                                  // (Machine::redirect_stdout): handle 1, INT 21h AH=02h, 06h and 09h
   bool runaway = false;           // hit Config::max_instructions, or halted with interrupts off
   bool waiting_for_key = false;   // blocked in INT 16h / DOS input with nothing left to read, or halted
                                   // with interrupts on, no key queued and no tick to come
@@ -87,6 +89,12 @@ class Machine {
   // The tail gets a leading blank unless it starts with a blank or tab or has 126 characters or more
   // (then it is passed as it stands, cut to 126).
   RunResult run(const std::string& com_path, const std::string& tail = "", const std::string& stdin_data = "");
+
+  // Standard output of the programs run from now on, as `PROG > target` at the prompt sends it: "NUL"
+  // discards it (handle 1 then reports the NUL device), any other target is a host file, created anew at
+  // the start of each run (handle 1 then reports a file); "" gives the console back. Either way the run's
+  // RunResult::standard_output holds what was written, and nothing of it reaches INT 29h or the screen.
+  void redirect_stdout(const std::string& target);
 
   // n timer interrupts while idle at the prompt (IRQ0 -> ROM INT 08h -> INT 1Ch), each run until idle again.
   void tick(int n = 1);

@@ -7,7 +7,7 @@
 namespace vk {
 namespace {
 
-enum class Effect { Usage, Off, On, Remove, NoInvert, Nothing, File };
+enum class Effect { Usage, Off, On, Remove, NoInvert, Nothing, Unknown, File };
 
 struct WordCase {
   const char* word;
@@ -20,33 +20,41 @@ struct WordCase {
 TEST(OptionWords, EachWordIsRecognisedAsTheOptionItMatches) {
   const WordCase cases[] = {
       {"/?", Effect::Usage},        {"?", Effect::Usage},           {"?X.CUR", Effect::Usage},
-      {"O?", Effect::Usage},        {"/_", Effect::Usage},          {"/?X", Effect::Nothing},
+      {"O?", Effect::Usage},        {"/_", Effect::Usage},          {"/?X", Effect::Unknown},
+      {"/H", Effect::Usage},        {"/h", Effect::Usage},          {"/HELP", Effect::Usage},
+      {"/Help", Effect::Usage},     {"/HE", Effect::Unknown},       {"/HELPME", Effect::Unknown},
       {"/OFF", Effect::Off},        {"/off", Effect::Off},          {"/oFf", Effect::Off},
       {"OOFF", Effect::Off},        {"Ooff", Effect::Off},          {"ooff", Effect::File},
-      {"/OF", Effect::Nothing},     {"/OFFX", Effect::Nothing},
+      {"/OF", Effect::Unknown},     {"/OFFX", Effect::Unknown},
       {"/ON", Effect::On},          {"/on", Effect::On},            {"/On", Effect::On},
-      {"/oN", Effect::On},          {"OON", Effect::On},            {"/O", Effect::Nothing},
-      {"/ONE", Effect::Nothing},
+      {"/oN", Effect::On},          {"OON", Effect::On},            {"/O", Effect::Unknown},
+      {"/ONE", Effect::Unknown},    {"/X", Effect::Unknown},        {"/x", Effect::Unknown},
       {"/U", Effect::Remove},       {"/u", Effect::Remove},         {"/UNINSTALL", Effect::Remove},
       {"/uxyz", Effect::Remove},    {"OU", Effect::File},
       {"/NOINV", Effect::NoInvert}, {"/noinv", Effect::NoInvert},   {"ONOINV", Effect::NoInvert},
-      {"/NOIN", Effect::Nothing},   {"/NOINVX", Effect::Nothing},
-      {"/123", Effect::Nothing},    {"/", Effect::Nothing},         {"MISSING.CUR", Effect::File},
+      {"/NOIN", Effect::Unknown},   {"/NOINVX", Effect::Unknown},
+      {"/123", Effect::Nothing},    {"/", Effect::Unknown},         {"/-5", Effect::Unknown},
+      {"MISSING.CUR", Effect::File},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     Pc s;
-    s.install();
+    const RunResult installed = s.install();
     if (c.effect == Effect::On) s.start("/OFF");
     s.set_var8("size", 7);
     auto r = s.start(c.word);
     EXPECT_FALSE(r.resident);
     const bool read_all_words = c.effect == Effect::NoInvert || c.effect == Effect::Nothing ||
-                                c.effect == Effect::File;
+                                c.effect == Effect::Unknown || c.effect == Effect::File;
     if (c.effect != Effect::Remove) EXPECT_EQ(s.var8("size"), read_all_words ? 5 : 7);
-    EXPECT_EQ(r.console, kBanner + (c.effect == Effect::Usage  ? kUsage
-                                    : c.effect == Effect::File ? not_opened(c.word)
-                                                               : ""));
+    const std::string said = c.effect == Effect::Usage     ? kUsage
+                             : c.effect == Effect::File    ? not_opened(c.word)
+                             : c.effect == Effect::Unknown ? unknown(c.word)
+                             : c.effect == Effect::Off     ? kSwitchedOff
+                             : c.effect == Effect::On      ? kSwitchedOn
+                             : c.effect == Effect::Remove  ? removed(installed.resident_paragraphs * 16, false)
+                                                           : "";
+    EXPECT_EQ(r.console, kBanner + said);
     EXPECT_EQ(r.exit_code, c.effect == Effect::Usage ? 1 : c.effect == Effect::File ? 2 : 0);
     if (c.effect == Effect::Remove) {
       EXPECT_EQ(s.m().vector(0x2f), s.m().rom_vector(0x2f));
@@ -118,7 +126,7 @@ TEST(OptionNumbers, RemapNumbersSetTheCharacterOfTheCopyThatInstalls) {
     Pc s;
     auto r = s.install(std::string("/65 ") + c.word);
     EXPECT_EQ(s.var8("remap_char"), c.value);
-    EXPECT_EQ(r.console, kBanner) << "the banner shows FFh whatever the option";
+    EXPECT_EQ(r.console.substr(0, kBanner.size()), kBanner) << "the banner shows FFh whatever the option";
   }
   // A resident copy keeps its character: no request carries one.
   Pc s;
@@ -128,13 +136,74 @@ TEST(OptionNumbers, RemapNumbersSetTheCharacterOfTheCopyThatInstalls) {
   s.expect_no_stray_writes();
 }
 
-TEST(Usage, IsPrintedByteForByte) {
+// A number outside its option's range is named with the range and the
+// value the run goes on with; one inside it, or an option without a
+// number, says nothing.  A slash word that is no option is named too.
+TEST(OptionNumbers, OutOfRangeNumbersAndUnknownSwitchesAreNamed) {
+  struct Case {
+    const char* word;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"/C:15", ""},
+      {"/C:0", ""},
+      {"/C:", ""},
+      {"/C:16", out_of_range("/C:16", "0-15", 0)},
+      {"/c:99", out_of_range("/c:99", "0-15", 0)},
+      {"/C:271", out_of_range("/C:271", "0-15", 15)},
+      {"/C:-1", out_of_range("/C:-1", "0-15", 0)},
+      {"/C:70000", out_of_range("/C:70000", "0-15", 0)},
+      {"/1", ""},
+      {"/255", ""},
+      {"/0", out_of_range("/0", "1-255", 65, true)},
+      {"/256", out_of_range("/256", "1-255", 0)},
+      {"/300", out_of_range("/300", "1-255", 44)},
+      {"/40000", out_of_range("/40000", "1-255", 65, true)},
+      {"/65537", out_of_range("/65537", "1-255", 1)},
+      {"/I", ""},
+      {"/I:255", ""},
+      {"/I:256", out_of_range("/I:256", "0-255", 255)},
+      {"/I:99999", out_of_range("/I:99999", "0-255", 255)},
+      {"/R:1", ""},
+      {"/R:9", ""},
+      {"/R:0", out_of_range("/R:0", "1-9", 1)},
+      {"/r:20", out_of_range("/r:20", "1-9", 9)},
+      {"/R:65545", out_of_range("/R:65545", "1-9", 9)},
+      {"/X", unknown("/X")},
+      {"/Quiet", unknown("/Quiet")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    Pc s;
+    auto r = s.install(std::string("/65 ") + c.word);
+    EXPECT_EQ(r.console, kBanner + c.said);
+    EXPECT_EQ(r.exit_code, 0);
+  }
+  // Several in one run: one line each, in their order, and the run goes on.
   Pc s;
-  auto r = s.start("/?");
-  EXPECT_EQ(r.console, kBanner + kUsage);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_FALSE(r.resident);
+  s.install();
+  auto r = s.start("/X /C:99 /R:20 /Y");
+  EXPECT_EQ(r.console,
+            kBanner + unknown("/X") + out_of_range("/C:99", "0-15", 0) + out_of_range("/R:20", "1-9", 9) + unknown("/Y"));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(s.var8("frame_hold"), 8);
   s.expect_no_stray_writes();
+}
+
+// With the banner it fits a 25-line screen below the command line and
+// above the next prompt, and an 80-column one without wrapping.
+TEST(Usage, IsPrintedByteForByteForEachWayOfAsking) {
+  for (const char* word : {"/?", "/H", "/HELP", "/help"}) {
+    SCOPED_TRACE(word);
+    Pc s;
+    auto r = s.start(word);
+    EXPECT_EQ(r.console, kBanner + kUsage);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_FALSE(r.resident);
+    s.expect_no_stray_writes();
+  }
+  EXPECT_LE(console_lines(kBanner + kUsage).size(), 23u);
+  for (const auto& line : console_lines(kBanner + kUsage)) EXPECT_LE(line.size(), 79u) << line;
 }
 
 // ---- cursor files -----------------------------------------------------------
@@ -218,7 +287,7 @@ TEST(CursorFiles, ALaterFileOverridesAnEarlierOneAsFarAsItReaches) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(s.resident_tables(), with_frames(builtin_tables(), 0, 5, 5));
   EXPECT_EQ(s.var8("size"), 4);
-  EXPECT_EQ(r.console, kBanner + not_opened("NONE.CUR"));
+  EXPECT_EQ(r.console, kBanner + not_opened("NONE.CUR") + loaded("FIVE.CUR", 5));
   s.expect_no_stray_writes();
 }
 

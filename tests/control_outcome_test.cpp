@@ -1,7 +1,9 @@
 // What a start of VORTEL tells its user and a batch file: the exit status
 // and the exact lines after the banner, for each situation a user meets
-// (nothing resident, a removal refused, cursor files that are missing or
-// not what their count says, and /S in each state).
+// (nothing resident, what /OFF, /ON, /U and a cursor file did to the
+// resident copy, a removal refused, cursor files that are missing or not
+// what their count says, words it does not know, numbers out of range,
+// Windows, and /S in each state).  Every line fits 79 columns.
 #include "support/pc.h"
 #include "support/vortel_texts.h"
 
@@ -38,8 +40,14 @@ void older_copy(Pc& s) {
 
 std::string where(const Pc& s, const RunResult& installed) {
   return "VORTEL is resident at " + hex4(s.psp()) + "h in conventional memory, " +
-         std::to_string(installed.resident_paragraphs * 16) + " bytes.\r\n";
+         grouped(installed.resident_paragraphs * 16) + " bytes.\r\n";
 }
+
+void expect_lines_fit(const std::string& console) {
+  for (const auto& line : console_lines(console)) EXPECT_LE(line.size(), 79u) << line;
+}
+
+const std::string kOnTop = "All five hooks are on top: VORTEL can be removed with /U.\r\n";
 
 struct Outcome {
   const char* situation;
@@ -67,6 +75,7 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
   using T = std::function<std::string(const Pc&, const RunResult&)>;
   auto text = [](const std::string& t) -> T { return [t](const Pc&, const RunResult&) { return t; }; };
   const std::string on_line = "On, cell colours kept, block cursor inverts, character 255, 6 frames.\r\n";
+  auto removal = [](const Pc&, const RunResult& i) { return removed(i.resident_paragraphs * 16, false); };
 
   const Outcome cases[] = {
       {"nothing resident", none, false, "/OFF", 5, text(kNotResident)},
@@ -75,26 +84,53 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
       {"nothing resident", none, false, "/S", 5, text(kNotResident)},
       {"nothing resident, a missing file first", none, false, "NONE.CUR /U", 5,
        text(not_opened("NONE.CUR") + kNotResident)},
-      {"switched off", none, true, "/OFF", 0, text("")},
-      {"switched on", none, true, "/ON", 0, text("")},
-      {"removed", none, true, "/U", 0, text("")},
+      {"switched off", none, true, "/OFF", 0, text(kSwitchedOff)},
+      {"switched off twice", [](Pc& s) { s.start("/OFF"); }, true, "/OFF", 0, text(kOffAlready)},
+      {"switched on", [](Pc& s) { s.start("/OFF"); }, true, "/ON", 0, text(kSwitchedOn)},
+      {"switched on while on", none, true, "/ON", 0, text(kOnAlready)},
+      {"switched on, FOREIGN on INT 10h since /OFF",
+       [](Pc& s) {
+         s.start("/OFF");
+         s.run_foreign("10");
+       },
+       true, "/ON", 7, text(kHooksNotBack)},
+      {"removed", none, true, "/U", 0, removal},
+      {"removed while off", [](Pc& s) { s.start("/OFF"); }, true, "/U", 0, removal},
+      {"unknown switches, installing", none, false, "/X /HELPME", 0, text(unknown("/X") + unknown("/HELPME"))},
+      {"out of range, uploading", none, true, "/C:99 /R:20 /I:300 /0", 0,
+       text(out_of_range("/C:99", "0-15", 0) + out_of_range("/R:20", "1-9", 9) + out_of_range("/I:300", "0-255", 255) +
+            out_of_range("/0", "1-255", 255, true))},
       {"removal refused with GUEST on INT 10h", [](Pc& s) { guest(s, "10"); }, true, "/U", 6, text(kNotRemoved)},
-      {"a missing file, then /OFF", none, true, "NONE.CUR /OFF", 2, text(not_opened("NONE.CUR"))},
+      {"a missing file, then /OFF", none, true, "NONE.CUR /OFF", 2, text(not_opened("NONE.CUR") + kSwitchedOff)},
       {"a missing file, installing", none, false, "NONE.CUR", 2, text(not_opened("NONE.CUR"))},
-      {"a missing file, uploading", files, true, "A:\\NONE.CUR ONE.CUR", 2, text(not_opened("A:\\NONE.CUR"))},
+      {"a missing file, uploading", files, true, "A:\\NONE.CUR ONE.CUR", 2,
+       text(not_opened("A:\\NONE.CUR") + loaded("ONE.CUR", 1))},
+      // A device's name opens the device (reads would wait at the keyboard): refused, and the run goes on.
+      {"a device, installing", none, false, "CON", 2, text("CON is a device, not a cursor file.\r\n")},
+      {"a device with an extension, then a file", files, true, "CON.CUR ONE.CUR", 2,
+       text("CON.CUR is a device, not a cursor file.\r\n" + loaded("ONE.CUR", 1))},
+      {"devices, then /OFF", none, true, "NUL AUX prn CLOCK$ /OFF", 2,
+       text("NUL is a device, not a cursor file.\r\nAUX is a device, not a cursor file.\r\n"
+            "prn is a device, not a cursor file.\r\nCLOCK$ is a device, not a cursor file.\r\n" + kSwitchedOff)},
       {"a short file", files, true, "SHORT.CUR", 0,
-       text("SHORT.CUR is short: 2 frames of 16 lines and 0 of 8 lines were loaded.\r\n")},
+       text("SHORT.CUR is short: 2 frames of 16 lines and 0 of 8 lines were loaded.\r\n" + loaded("SHORT.CUR", 3))},
       {"a long file", files, true, "LONG.CUR", 0,
-       text("LONG.CUR is longer than its frames: the rest was ignored.\r\n")},
-      {"twelve frames", files, true, "TWELVE.CUR", 0, text("TWELVE.CUR has 12 frames: the first 10 were taken.\r\n")},
+       text("LONG.CUR is longer than its frames: the rest was ignored.\r\n" + loaded("LONG.CUR", 1))},
+      {"twelve frames", files, true, "TWELVE.CUR", 0,
+       text("TWELVE.CUR has 12 frames: the first 10 were taken.\r\n" + loaded("TWELVE.CUR", 10))},
       {"count 0", files, true, "ZERO.CUR", 0, text("ZERO.CUR holds no frames: the cursor is unchanged.\r\n")},
       {"an empty file", files, true, "EMPTY.CUR", 0, text("EMPTY.CUR holds no frames: the cursor is unchanged.\r\n")},
-      {"a good file says nothing", files, true, "ONE.CUR", 0, text("")},
+      {"a good file, uploading", files, true, "ONE.CUR", 0, text(loaded("ONE.CUR", 1))},
+      {"two files, the second one's count", files, true, "TWELVE.CUR ONE.CUR", 0,
+       text("TWELVE.CUR has 12 frames: the first 10 were taken.\r\n" + loaded("ONE.CUR", 1))},
+      {"a good file, installing, says nothing", files, false, "ONE.CUR", 0, text("")},
+      {"no file, uploading, says nothing", none, true, "", 0, text("")},
       {"/S, on", none, true, "/S", 0,
-       [on_line](const Pc& s, const RunResult& i) { return where(s, i) + on_line + "All five hooks are on top.\r\n"; }},
+       [on_line](const Pc& s, const RunResult& i) { return where(s, i) + on_line + kOnTop; }},
       {"/S, GUEST on 1Ch and 10h", [](Pc& s) { guest(s, "1C 10"); }, true, "/S", 0,
        [on_line](const Pc& s, const RunResult& i) {
-         return where(s, i) + on_line + "Hooks not on top: 1Ch 10h (a program loaded later holds them).\r\n";
+         return where(s, i) + on_line + "Hooks not on top: 1Ch 10h (a program loaded later holds them).\r\n" +
+                "VORTEL cannot be removed with /U until that program is gone.\r\n";
        }},
       {"/S, an older copy", older_copy, false, "/S", 0,
        text("An older VORTEL is resident; it does not report its state.\r\n")},
@@ -108,6 +144,29 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     RunResult r = s.start(c.words);
     EXPECT_EQ(r.exit_code, c.status);
     EXPECT_EQ(r.console, kBanner + c.text(s, installed));
+    expect_lines_fit(r.console);
+    s.expect_no_stray_writes();
+  }
+
+  // Under Windows: the refusal, as a sentence on a line of its own.
+  {
+    pcsim::Config cfg;
+    cfg.windows = 1;
+    cfg.win_160a_cx = 3;
+    Pc s(cfg);
+    RunResult r = s.start();
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.console, kBanner + kWindows);
+  }
+
+  // After a refused device the next file still reaches the resident copy.
+  {
+    Pc s;
+    s.install();
+    files(s);
+    RunResult r = s.start("CON ONE.CUR");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(s.var8("size"), 0) << "ONE.CUR's one frame";
     s.expect_no_stray_writes();
   }
 
@@ -120,7 +179,8 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.console, kBanner + where(s, installed) +
                              "Off, cell colours kept, block cursor inverts, character 255, 6 frames.\r\n"
-                             "Hooks 2Fh and 16h are on top; the others are handed back while off.\r\n");
+                             "Hooks 2Fh and 16h are on top (the others are out while off): /U can remove it.\r\n");
+    expect_lines_fit(r.console);
     s.expect_no_stray_writes();
   }
   {
@@ -131,13 +191,24 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     RunResult r = s.start("/S");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.console, kBanner + where(s, installed) + "On, colour 14, no inversion, character 33, 1 frame.\r\n" +
-                             "All five hooks are on top.\r\n");
+                             kOnTop);
     s.start("/I /R:3");
     r = s.start("/S");
-    EXPECT_EQ(r.console, kBanner + where(s, installed) +
-                             "On, colour 14, no inversion, character 33, 6 frames, still while typing, animated 9 "
-                             "ticks after a key, a frame every 3 ticks.\r\n" +
-                             "All five hooks are on top.\r\n");
+    EXPECT_EQ(r.console, kBanner + where(s, installed) + "On, colour 14, no inversion, character 33, 6 frames.\r\n" +
+                             "A frame every 3 ticks; still while typing, animated 9 ticks after a key.\r\n" + kOnTop);
+    expect_lines_fit(r.console);
+    s.start("/I:1");
+    r = s.start("/S");
+    EXPECT_EQ(console_lines(r.console)[5], "A frame every 3 ticks; still while typing, animated 1 tick after a key.");
+    s.start("/I:255 /R:1");
+    r = s.start("/S");
+    EXPECT_EQ(console_lines(r.console)[5], "Still while typing, animated 255 ticks after a key.");
+    s.start("/I:0 /R:9 /C:15");
+    s.start("/OFF");
+    r = s.start("/S");
+    EXPECT_EQ(console_lines(r.console)[4], "Off, colour 15, no inversion, character 33, 6 frames.");
+    EXPECT_EQ(console_lines(r.console)[5], "A frame every 9 ticks.");
+    expect_lines_fit(r.console);
     s.expect_no_stray_writes();
   }
 

@@ -90,7 +90,7 @@ TEST(SecondStart, HandsItsFramesToTheResidentCopyAndKeepsItsSettings) {
   auto r = s.start("THREE.CUR");
   EXPECT_FALSE(r.resident);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.console, kBanner);
+  EXPECT_EQ(r.console, kBanner + loaded("THREE.CUR", 3));
   Tables want = builtin_tables();
   for (int f = 0; f < 3; f++) {
     for (int row = 0; row < 16; row++) want.c16[f * 16 + row] = row16(f, row);
@@ -120,8 +120,9 @@ TEST(SecondStart, UploadsIn241Requests) {
   s.start();
   EXPECT_EQ(s.foreign_counter("fd02_requests"), 241);
   // and two install checks: one before the start hides the hardware cursor
-  // (not when a copy is resident), one after the options
-  EXPECT_EQ(s.foreign_counter("fd_requests"), 243);
+  // (not when a copy is resident), one after the options; then the status
+  // request and the switch-on that lets the copy draw again
+  EXPECT_EQ(s.foreign_counter("fd_requests"), 245);
   s.expect_no_stray_writes();
 }
 
@@ -153,7 +154,7 @@ TEST(Windows, RefusesToRunUnderWindowsAndGoesOnOtherwise) {
     // The options must not be read on a refusal: no usage text.
     auto r = s.start("/?");
     if (c.refused) {
-      EXPECT_EQ(r.console, kBanner + "\r\nNOT A WINDOWS APP");
+      EXPECT_EQ(r.console, kBanner + kWindows);
       EXPECT_EQ(r.exit_code, 3);
       EXPECT_FALSE(r.resident);
     } else {

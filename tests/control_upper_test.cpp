@@ -78,14 +78,17 @@ TEST(UpperMemory, ResidentPartMovesIntoAnUpperBlockOfItsOwn) {
   EXPECT_EQ(s.start("THREE.CUR").exit_code, 0);
   EXPECT_EQ(s.var8("size"), 2);
   auto status = s.start("/S");
-  std::string where = "in upper memory, " + std::to_string(upper_paragraphs(s.sym()) * 16) + " bytes.\r\n";
+  const int block_bytes = upper_paragraphs(s.sym()) * 16;
+  std::string where = "in upper memory, " + grouped(block_bytes) + " bytes.\r\n";
   EXPECT_NE(status.console.find(where), std::string::npos) << status.console;
   EXPECT_EQ(s.start("/OFF").exit_code, 0);
   EXPECT_EQ(s.start("/ON").exit_code, 0);
   s.m().tick(2);
 
   // Removal frees the upper block: both chains and the vectors as before.
-  EXPECT_EQ(s.start("/U").exit_code, 0);
+  auto gone = s.start("/U");
+  EXPECT_EQ(gone.exit_code, 0);
+  EXPECT_EQ(gone.console, kBanner + removed(block_bytes, true));
   auto after = s.snapshot();
   EXPECT_EQ(after.vectors, before.vectors);
   EXPECT_EQ(after.mcbs, before.mcbs);

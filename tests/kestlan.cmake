@@ -2,5 +2,6 @@
 # the cursor file it writes; the full-screen editor (KESTLAN NAME).  LIBCPROBE.COM exercises the pieces of the small
 # C library that KESTLAN's dialogue does not reach.
 add_dos_com(LIBCPROBE SOURCES dosprogs/libcprobe.cpp LIBS dos_rt dos_resident dos_libc)
-add_vk_test(kestlan_tests kestlan_dialogue_test.cpp kestlan_libc_test.cpp kestlan_editor_test.cpp)
+add_vk_test(kestlan_tests kestlan_dialogue_test.cpp kestlan_libc_test.cpp kestlan_editor_test.cpp
+            kestlan_files_test.cpp)
 add_dependencies(kestlan_tests LIBCPROBE)

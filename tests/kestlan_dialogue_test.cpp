@@ -89,6 +89,11 @@ std::string dialogue(int frames) {
   return s;
 }
 
+// The line that ends a run that saved its file.
+std::string written(const std::string& name, int frames) {
+  return "\r\n" + name + " written (" + std::to_string(frames) + (frames == 1 ? " frame).\r\n" : " frames).\r\n");
+}
+
 std::string join(const Lines& lines, const std::string& eol = "\r\n") {
   std::string s;
   for (auto& l : lines) s += l + eol;
@@ -156,7 +161,7 @@ TEST(Kestlan, WritesTheDesignedFramesAfterTheDialogue) {
     t.write_file("OUT.CUR", std::string(600, 'x'));  // an older, longer file is replaced
     RunResult r = t.run(Lines{"OUT.CUR", c.count} + value_lines(c.design));
     EXPECT_EQ(r.exit_code, kWritten);
-    EXPECT_EQ(r.console, dialogue(int(c.design.rows16.size())));
+    EXPECT_EQ(r.console, dialogue(int(c.design.rows16.size())) + written("OUT.CUR", c.count_byte));
     EXPECT_EQ(t.file("OUT.CUR"), cursor_file(c.design, c.count_byte));
   }
 }
@@ -201,7 +206,7 @@ TEST(Kestlan, FrameCountsAboveTwentyAreEditedAndWrittenAsTwenty) {
     const Design d = distinct_frames(20);
     RunResult r = t.run(Lines{"BIG.CUR", count} + value_lines(d));
     EXPECT_EQ(r.exit_code, kWritten);
-    EXPECT_EQ(r.console, dialogue(20));
+    EXPECT_EQ(r.console, dialogue(20) + written("BIG.CUR", 20));
     EXPECT_EQ(t.file("BIG.CUR"), cursor_file(d, 20));
   }
 }
@@ -274,7 +279,7 @@ TEST(Kestlan, InputEndingAmongTheValuesRepeatsTheLastLine) {
     Pc t;
     RunResult r = t.run(c.input);
     EXPECT_EQ(r.exit_code, kWritten);
-    EXPECT_EQ(r.console, dialogue(1));
+    EXPECT_EQ(r.console, dialogue(1) + written("E.CUR", 1));
     Bytes expected(25, c.rest);
     expected[0] = 1;
     expected[1] = c.first;
@@ -296,7 +301,7 @@ TEST(Kestlan, OverLongLinesAreCutAndTheirRestIsNotTheNextAnswer) {
   Pc pc;
   RunResult r = pc.run(Lines{name29 + "Z0", "1"} + values);
   EXPECT_EQ(r.exit_code, kWritten);
-  EXPECT_EQ(r.console, dialogue(1));
+  EXPECT_EQ(r.console, dialogue(1) + written(name29, 1));
   EXPECT_EQ(pc.file(name29), cursor_file(d, 1));
 }
 
@@ -326,7 +331,7 @@ TEST(Kestlan, AtTheConsoleAFailedNameIsAskedAgain) {
   struct Case { const char* what; Lines after; int status; std::string console_after; };
   const Case cases[] = {
       {"a second bad name, then a good one", {"SUBDIR", "GOOD.CUR"}, kWritten,
-       not_created("NODIR\\X.CUR") + kAskAgain + not_created("SUBDIR") + kAskAgain},
+       not_created("NODIR\\X.CUR") + kAskAgain + not_created("SUBDIR") + kAskAgain + written("GOOD.CUR", 1)},
       {"an empty line gives up", {"", "GOOD.CUR"}, kNotSaved, not_created("NODIR\\X.CUR") + kAskAgain},
       {"the end of input gives up", {}, kNotSaved, not_created("NODIR\\X.CUR") + kAskAgain},
   };
@@ -344,11 +349,11 @@ TEST(Kestlan, AtTheConsoleAFailedNameIsAskedAgain) {
   }
 }
 
-// A disk that fills up while the file is written: reported like a name
+// A disk that fills up while a new file is written: reported like a name
 // that fails, and the partial file is deleted rather than left to be
-// loaded as a cursor file.
+// loaded as a cursor file.  (With an old file there: kestlan_save_test.)
 TEST(Kestlan, AFileCutShortByAFullDiskIsDeletedAndReported) {
-  const std::string msg = "\r\nCannot write all of FULL.CUR (disk full?); the file was deleted.\r\n";
+  const std::string msg = "\r\nCannot write all of FULL.CUR (disk full?); nothing was saved.\r\n";
   {
     Pc pc(Input::kFile, 10);
     RunResult r = pc.run(Lines{"FULL.CUR", "1"} + value_lines(builtin_frame0()));
@@ -361,9 +366,8 @@ TEST(Kestlan, AFileCutShortByAFullDiskIsDeletedAndReported) {
     RunResult r = pc.run(Lines{"FULL.CUR", "1"} + value_lines(builtin_frame0()) + Lines{"SMALL.CUR"});
     EXPECT_EQ(r.exit_code, kNotSaved) << "a second file does not fit either";
     EXPECT_EQ(r.console, dialogue(1) + msg + kAskAgain +
-                             "\r\nCannot write all of SMALL.CUR (disk full?); the file was deleted.\r\n" + kAskAgain);
-    EXPECT_FALSE(pc.exists("FULL.CUR"));
-    EXPECT_FALSE(pc.exists("SMALL.CUR"));
+                             "\r\nCannot write all of SMALL.CUR (disk full?); nothing was saved.\r\n" + kAskAgain);
+    for (const char* name : {"FULL.CUR", "SMALL.CUR", "FULL.$$$", "SMALL.$$$"}) EXPECT_FALSE(pc.exists(name)) << name;
   }
 }
 
@@ -382,10 +386,10 @@ TEST(Kestlan, NulAndControlBytesStayInsideTheirLine) {
   values[3] = "\x1b" "9";
   d.rows16[0][3] = 0;
   Pc pc;
-  RunResult r = pc.run(Lines{std::string("NUL.CUR\0X.CUR", 13), "1"} + values);
+  RunResult r = pc.run(Lines{std::string("ZERO.CUR\0X.CUR", 14), "1"} + values);
   EXPECT_EQ(r.exit_code, kWritten);
-  EXPECT_EQ(r.console, dialogue(1));
-  EXPECT_EQ(pc.file("NUL.CUR"), cursor_file(d, 1));
+  EXPECT_EQ(r.console, dialogue(1) + written("ZERO.CUR", 1));
+  EXPECT_EQ(pc.file("ZERO.CUR"), cursor_file(d, 1));
 
   // The Ctrl-Z ends the input among the values: the last line read (66)
   // stands for every value still to come.
@@ -400,16 +404,29 @@ TEST(Kestlan, NulAndControlBytesStayInsideTheirLine) {
   EXPECT_EQ(file[24], 66);
 }
 
-TEST(Kestlan, SlashQuestionMarkShowsTheUsageAndAsksNothing) {
+// /?, /H and /HELP (any case, also after a dash) show the usage text,
+// which fits a 25-line screen of 79 columns and lists the editor's keys.
+TEST(Kestlan, HelpWordsShowTheUsageAndAskNothing) {
+  for (const char* word : {"/?", "-?", "/H", "/h", "/HELP", "/Help", "-help"}) {
+    SCOPED_TRACE(word);
+    Pc pc;
+    RunResult r = pc.run("X.CUR\r\n1\r\n", word);
+    EXPECT_EQ(r.exit_code, kUsage);
+    EXPECT_EQ(r.console.find("/>"), std::string::npos) << "no prompt";
+    for (const char* part : {"bit 7 (128) is the leftmost pixel", "KESTLAN < FILE.TXT",
+                             "Space toggles", "F2 save, F4 save as, Esc leave", "R hand to a resident VORTEL",
+                             "KESTLAN /?          shows this text (also /H or /HELP)",
+                             "Exit status: 0 saved, 1 this text, 2 input ended before the frame count,\r\n"
+                             "3 file not saved, 4 not started"})
+      EXPECT_NE(r.console.find(part), std::string::npos) << part;
+    EXPECT_FALSE(pc.exists("X.CUR"));
+    int lines = 0;
+    for (size_t at = 0, end; (end = r.console.find("\r\n", at)) != std::string::npos; at = end + 2, lines++)
+      EXPECT_LE(end - at, 79u) << r.console.substr(at, end - at);
+    EXPECT_LE(lines, 23);
+  }
   Pc pc;
-  RunResult r = pc.run("X.CUR\r\n1\r\n", "/?");
-  EXPECT_EQ(r.exit_code, kUsage);
-  EXPECT_EQ(r.console.find("Enter"), std::string::npos);
-  for (const char* part : {"bit 7 (128) is the leftmost pixel", "KESTLAN < FILE.TXT",
-                           "Exit status: 0 saved, 1 this text, 2 input ended before the frame count,\r\n"
-                           "3 file not saved, 4 not started"})
-    EXPECT_NE(r.console.find(part), std::string::npos) << part;
-  EXPECT_FALSE(pc.exists("X.CUR"));
+  EXPECT_EQ(pc.run("X.CUR\r\n0\r\n", "/HX").exit_code, kWritten) << "no help word: the dialogue runs";
 }
 
 // A full disk: the process may grow files to `room` bytes at most (RLIMIT_FSIZE, set in a child so that
@@ -429,7 +446,7 @@ TEST(Kestlan, AFullDiskEndsWithStatus3) {
       vk::Pc child(vk::Watch::kKestlan, cfg);
       Machine& m = child.m();
       RunResult r = m.run(vk::com_path("KESTLAN"), "", input);
-      const std::string said = "\r\nCannot write all of FULL.CUR (disk full?); the file was deleted.\r\n";
+      const std::string said = "\r\nCannot write all of FULL.CUR (disk full?); nothing was saved.\r\n";
       // At the console KESTLAN asks for another name; the input has ended, so it gives up.
       bool quiet = r.console == dialogue(1) + said + kAskAgain && m.violations().empty() && !r.crashed && !r.runaway;
       _exit(quiet ? r.exit_code : 99);
@@ -439,7 +456,8 @@ TEST(Kestlan, AFullDiskEndsWithStatus3) {
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), kNotSaved) << "99: other output than the dialogue and the line saying so, a stray "
                                              "write or a crash";
-    EXPECT_FALSE(pc.exists("FULL.CUR")) << "the partial file is deleted";
+    EXPECT_FALSE(pc.exists("FULL.CUR"));
+    EXPECT_FALSE(pc.exists("FULL.$$$")) << "the partial file is deleted";
   }
 }
 

@@ -462,7 +462,7 @@ TEST(KestlanEditor, WordsStartingWithASlashAreNotFileNames) {
   Editor e;
   RunResult r = e.run("/?", {});
   EXPECT_NE(r.console.find("KESTLAN NAME.CUR    edits NAME.CUR on the whole screen"), std::string::npos);
-  EXPECT_NE(r.console.find("5 no 80-column colour text mode for the editor."), std::string::npos);
+  EXPECT_NE(r.console.find("5 no 80-column colour text mode for the editor"), std::string::npos);
 }
 
 // A resident VORTEL: R hands it the first ten frames and the last frame's

@@ -85,13 +85,17 @@ void leave_block_of(Machine& m, const std::string& program, uint16_t paragraphs)
 
 // Each program needs its image, .bss and its stack (__stack_top in the
 // link): it starts in a block of just that size, and in 16 KB, and refuses
-// one paragraph below it with its message and status 4.  A program that
-// goes resident gives back all but its resident part, and one that runs
-// gives its whole block back at the end.
+// one paragraph below it with its message and status 4, as it does in a
+// block that holds no more than its image (DOS itself refuses a block too
+// small for that).  A program that goes resident gives back all but its
+// resident part, and one that runs gives its whole block back at the end.
 TEST(StartUp, RunsFromABlockOfWhatItUsesAndRefusesBelowIt) {
   for (const char* program : {"VORTEL", "KESTLAN"}) {
     const uint16_t needs = vk::Symbols(program)["__stack_paragraphs"];
-    for (uint16_t block : {uint16_t(0x400), needs, uint16_t(needs - 1)}) {
+    std::ifstream image(vk::com_path(program), std::ios::binary | std::ios::ate);
+    const uint16_t image_only = uint16_t((uint32_t(image.tellg()) + 0x100 + 0x200 + 15) / 16);  // as pcsim loads
+    const uint16_t small = image_only > 0x400 ? image_only : uint16_t(0x400);
+    for (uint16_t block : {small, needs, uint16_t(needs - 1)}) {
       SCOPED_TRACE(std::string(program) + " in a block of " + std::to_string(block * 16) + " bytes");
       vk::Pc pc;
       Machine& m = pc.m();

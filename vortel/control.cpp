@@ -15,17 +15,53 @@ static bool copy_resident(void)
     return mux_request(MUX_INSTALL_CHECK) == MUX_INSTALLED;
 }
 
+// The status request's answer; AX is MUX_INSTALLED only from a copy that
+// knows the request.
+static biosregs resident_status(void)
+{
+    struct biosregs in, st;
+    initregs(&in);
+    in.ax = MUX_STATUS;
+    in.eflags = X86_IF;
+    intcall(0x2f, &in, &st);
+    return st;
+}
+
+// A copy that is on draws again once a start is done with it, whatever
+// held the drawing back (a program that switched its cursor off, say).  At
+// a console whose output passes the copy's INT 29h hook the start's own
+// text did that; redirected, or where DOS writes the console without INT
+// 29h, nothing of the text reaches the copy, so the start asks in so many
+// words: a switch-on, which for a copy that is on only lets it draw.
+void let_resident_draw(void)
+{
+    biosregs st = resident_status();
+    if (st.ax == MUX_INSTALLED && (st.dh & MUX_STATUS_ON))
+        mux_request(MUX_ON);
+}
+
 static run_status not_resident(void)
 {
     print_text("VORTEL is not resident.\n");
     return STATUS_NOT_RESIDENT;
 }
 
+// The resident copy's state before a request, for the line that confirms
+// it: 1 on, 0 off, -1 not told (a copy that predates the status request).
+static int8_t resident_on(void)
+{
+    biosregs st = resident_status();
+    return st.ax != MUX_INSTALLED ? -1 : (st.dh & MUX_STATUS_ON) ? 1 : 0;
+}
+
 run_status switch_off_resident(void)
 {
     if (!copy_resident())
         return not_resident();
+    bool was_off = resident_on() == 0;
     mux_request(MUX_OFF);
+    print_text(was_off ? "VORTEL is off already.\n"
+                       : "VORTEL switched off; VORTEL /ON brings the animated cursor back.\n");
     return STATUS_DONE;
 }
 
@@ -35,14 +71,32 @@ run_status switch_on_resident(void)
 {
     if (!copy_resident())
         return not_resident();
+    bool was_on = resident_on() == 1;
     uint16_t outcome = mux_request(MUX_ON_REPORTED);
     if (outcome == MUX_ON_REPORTED)
         mux_request(MUX_ON);
     else if (outcome == MUX_ON_HARDWARE_CURSOR) {
-        print_text("Switched on, but a program loaded later holds a hook: the hardware cursor stays.\n");
+        print_text("VORTEL switched on, but a later program holds a hook: the normal cursor stays.\n");
         return STATUS_HOOKS_NOT_BACK;
     }
+    print_text(was_on ? "VORTEL is on already.\n" : "VORTEL switched on: the animated cursor is back.\n");
     return STATUS_DONE;
+}
+
+// The memory control block of the resident block: in conventional memory
+// the handlers' segment is the PSP, with the block's MCB right below it; in
+// an upper block the handlers run 6 paragraphs below the block (the image
+// is linked at 60h), so its MCB is 5 paragraphs above their segment.  Both
+// blocks own themselves.
+static uint16_t resident_mcb(uint16_t seg)
+{
+    const uint16_t candidates[2] = {(uint16_t)(seg - 1), (uint16_t)(seg + 5)};
+    for (uint16_t mcb : candidates) {
+        uint8_t kind = peek8(mcb, 0);
+        if ((kind == 'M' || kind == 'Z') && peek16(mcb, 1) == (uint16_t)(mcb + 1))
+            return mcb;
+    }
+    return 0;
 }
 
 // Switching on first puts back the hooks that /OFF takes out, so that the
@@ -52,12 +106,23 @@ run_status remove_resident(void)
 {
     if (!copy_resident())
         return not_resident();
+    biosregs st = resident_status();
+    uint16_t mcb = st.ax == MUX_INSTALLED ? resident_mcb(st.bx) : 0;
+    uint32_t bytes = mcb ? (uint32_t)peek16(mcb, 3) * 16 : 0;
     mux_request(MUX_ON);
     mux_request(MUX_REMOVE);
     if (copy_resident()) {
         print_text("Not removed: a program loaded after VORTEL holds its hooks; remove that first.\n");
         return STATUS_NOT_REMOVED;
     }
+    if (!bytes) {
+        print_text("VORTEL removed.\n");
+        return STATUS_DONE;
+    }
+    print_text("VORTEL removed; ");
+    print_bytes(bytes);
+    print_text(st.bx >= 0xa000 ? " bytes of upper memory free again.\n"
+                               : " bytes of conventional memory free again.\n");
     return STATUS_DONE;
 }
 
@@ -81,22 +146,6 @@ static void print_vector_number(uint8_t vec)
     print(text, sizeof text);
 }
 
-// The memory control block of the resident block: in conventional memory
-// the handlers' segment is the PSP, with the block's MCB right below it; in
-// an upper block the handlers run 6 paragraphs below the block (the image
-// is linked at 60h), so its MCB is 5 paragraphs above their segment.  Both
-// blocks own themselves.
-static uint16_t resident_mcb(uint16_t seg)
-{
-    const uint16_t candidates[2] = {(uint16_t)(seg - 1), (uint16_t)(seg + 5)};
-    for (uint16_t mcb : candidates) {
-        uint8_t kind = peek8(mcb, 0);
-        if ((kind == 'M' || kind == 'Z') && peek16(mcb, 1) == (uint16_t)(mcb + 1))
-            return mcb;
-    }
-    return 0;
-}
-
 static void print_where(uint16_t seg)
 {
     print_text("VORTEL is resident at ");
@@ -105,12 +154,14 @@ static void print_where(uint16_t seg)
     uint16_t mcb = resident_mcb(seg);
     if (mcb) {
         print_text(", ");
-        print_decimal((uint32_t)peek16(mcb, 3) * 16);
+        print_bytes((uint32_t)peek16(mcb, 3) * 16);
         print_text(" bytes");
     }
     print_text(".\n");
 }
 
+// Two lines at most, each within 79 columns: the state and the look, then
+// the pace when it is not the default.
 static void print_settings(const struct biosregs &st)
 {
     print_text(st.dh & MUX_STATUS_ON ? "On" : "Off");
@@ -125,21 +176,23 @@ static void print_settings(const struct biosregs &st)
     print_decimal(st.dl);
     print_text(", ");
     print_decimal((uint8_t)(st.ch + 1));
-    print_text(st.ch ? " frames" : " frame");
+    print_text(st.ch ? " frames.\n" : " frame.\n");
     uint8_t idle = (uint8_t)st.si, rate = (uint8_t)(st.si >> 8);
-    if (idle) {
-        print_text(", still while typing, animated ");
-        print_decimal(idle);
-        print_text(idle == 1 ? " tick after a key" : " ticks after a key");
-    }
     if (rate > 1) {
-        print_text(", a frame every ");
+        print_text("A frame every ");
         print_decimal(rate);
-        print_text(" ticks");
+        print_text(idle ? " ticks; still" : " ticks.\n");
+    } else if (idle) {
+        print_text("Still");
     }
-    print_text(".\n");
+    if (idle) {
+        print_text(" while typing, animated ");
+        print_decimal(idle);
+        print_text(idle == 1 ? " tick after a key.\n" : " ticks after a key.\n");
+    }
 }
 
+// Which hooks are on top, and what that means for /U.
 static void print_hooks(const struct biosregs &st)
 {
     const bool on = st.dh & MUX_STATUS_ON;
@@ -155,18 +208,16 @@ static void print_hooks(const struct biosregs &st)
         print_vector_number(h.vec);
     }
     if (all_on_top)
-        print_text(on ? "All five hooks are on top.\n" : "Hooks 2Fh and 16h are on top; the others are handed back while off.\n");
+        print_text(on ? "All five hooks are on top: VORTEL can be removed with /U.\n"
+                      : "Hooks 2Fh and 16h are on top (the others are out while off): /U can remove it.\n");
     else
-        print_text(" (a program loaded later holds them).\n");
+        print_text(" (a program loaded later holds them).\n"
+                   "VORTEL cannot be removed with /U until that program is gone.\n");
 }
 
 run_status show_status(void)
 {
-    struct biosregs in, st;
-    initregs(&in);
-    in.ax = MUX_STATUS;
-    in.eflags = X86_IF;
-    intcall(0x2f, &in, &st);
+    biosregs st = resident_status();
     if (st.ax != MUX_INSTALLED) {
         if (!copy_resident())
             return not_resident();
@@ -177,5 +228,6 @@ run_status show_status(void)
     print_settings(st);
     if (st.di == MUX_STATUS_LAYOUT)
         print_hooks(st);
+    let_resident_draw();
     return STATUS_DONE;
 }

@@ -1,10 +1,11 @@
-// What every part of the starting copy shares: text out through INT 29h,
-// and INT 2Fh requests to a copy that may be resident.  Foreground only:
-// none of it stays resident.
+// What every part of the starting copy shares: text out to standard
+// output, and INT 2Fh requests to a copy that may be resident.
+// Foreground only: none of it stays resident.
 #pragma once
 #include "dos/types.h"
 
-// Exactly count characters, each line feed preceded by a carriage return.
+// Exactly count characters to standard output, each line feed preceded by
+// a carriage return.
 void print(const char *text, uint8_t count);
 // A text in quotes, its length from the compiler.
 template <unsigned N> inline void print(const char (&text)[N])
@@ -12,10 +13,11 @@ template <unsigned N> inline void print(const char (&text)[N])
     static_assert(N >= 2 && N - 1 <= 255, "a text of 1 to 255 characters");
     print(text, (uint8_t)(N - 1));
 }
-// The same for a NUL-terminated text, and numbers in decimal and in
-// four hexadecimal digits.
+// The same for a NUL-terminated text (of any length), and numbers in
+// decimal and in four hexadecimal digits.
 void print_text(const char *text);
 void print_decimal(uint32_t n);
+void print_bytes(uint32_t n);   // grouped by thousands: 2,816
 void print_hex4(uint16_t n);
 
 // One INT 2Fh request from the foreground; gives back the AX that returns.

@@ -12,10 +12,11 @@
 // options have not been read yet.
 static void print_banner(void)
 {
+    const char mark = (char)remap_char;
     print("\n");
-    dos_fast_putc(remap_char);
+    print(&mark, 1);
     print(" VORTEL 3.5 ");
-    dos_fast_putc(remap_char);
+    print(&mark, 1);
     print(" Animated text cursor.\n"
           "Copyright (c) the VORTEL developers.\n");
 }
@@ -52,6 +53,15 @@ static void upload_frames(void)
     mux_request(MUX_SET_FRAME, MUX_LAST_FRAME, size);
 }
 
+// One line for the user who handed a resident copy a cursor file.
+static void confirm_upload(const char *path)
+{
+    print_text(path);
+    print_text(" loaded into the resident VORTEL: ");
+    print_decimal((uint8_t)(size + 1));
+    print_text(size ? " frames.\n" : " frame.\n");
+}
+
 int main(int argc, char **argv)
 {
     // Hardware cursor off, unless a copy is resident: that copy keeps it
@@ -64,13 +74,14 @@ int main(int argc, char **argv)
     print_banner();
 
     if (windows_running()) {
-        print("\nNOT A WINDOWS APP");
+        print("VORTEL does not run under Windows.\n");
         return STATUS_WINDOWS;
     }
 
     run_status done_status = STATUS_DONE;
     switch (read_options(argc, argv, &done_status)) {
     case OPTIONS_USAGE_SHOWN:
+        let_resident_draw();
         return STATUS_USAGE;
     case OPTIONS_RUN_DONE:
         // 5 and 6 end the run whatever else happened; 7 wins over 2.
@@ -86,5 +97,8 @@ int main(int argc, char **argv)
     if (mux_request(MUX_INSTALL_CHECK) != MUX_INSTALLED)
         install(cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE);
     upload_frames();
+    let_resident_draw();
+    if (cursor_file_loaded)
+        confirm_upload(cursor_file_loaded);
     return cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE;
 }

@@ -8,6 +8,7 @@
 #include "dos/services.h"
 
 bool cursor_file_missing;
+const char *cursor_file_loaded;
 
 uint8_t compare(const char *word, const char *option)
 {
@@ -22,43 +23,61 @@ uint8_t compare(const char *word, const char *option)
 
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The colour number: leading white space, an optional sign, digits.  Only
-// the low 8 bits matter, so the sum may wrap.
-static uint8_t colour_number(const char *s)
+// A number as typed: its low 16 bits (the options that wrap take those)
+// and whether it went past them.
+struct typed_number { uint16_t low; bool big; };
+
+static typed_number digits_at(const char *s)
 {
+    typed_number n = {0, false};
+    for (; is_digit(*s); s++) {
+        uint32_t next = (uint32_t)n.low * 10 + (uint32_t)(*s - '0');
+        n.big |= next > 0xffff;
+        n.low = (uint16_t)next;
+    }
+    return n;
+}
+
+// One line for a number outside its range: the word as typed, the range,
+// and what the run goes on with.
+static void out_of_range(const char *word, const char *range, uint8_t value, bool kept)
+{
+    print_text(word);
+    print_text(" is out of range (");
+    print_text(range);
+    print_text("): ");
+    print_decimal(value);
+    print_text(kept ? " kept.\n" : " taken.\n");
+}
+
+// The colour number: leading white space, an optional sign, digits.  Only
+// the low 8 bits matter (0 when above 15), so the number may wrap.
+static void colour_option(const char *word)
+{
+    const char *s = word + 3;
     while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
         s++;
     bool negative = *s == '-';
     if (*s == '-' || *s == '+')
         s++;
-    uint16_t n = 0;
-    for (; is_digit(*s); s++)
-        n = (uint16_t)(n * 10 + (*s - '0'));
-    return (uint8_t)(negative ? -n : n);
-}
-
-// The remap number: digits only, right after the slash; kept to 16 bits.
-static uint16_t remap_number(const char *s)
-{
-    uint16_t n = 0;
-    for (; is_digit(*s); s++)
-        n = (uint16_t)(n * 10 + (*s - '0'));
-    return n;
-}
-
-static void colour_option(const char *digits)
-{
-    attr = colour_number(digits);
-    if (attr > 15)
-        attr = 0;
+    typed_number n = digits_at(s);
+    uint8_t low = (uint8_t)(negative ? -n.low : n.low);
+    attr = low > 15 ? 0 : low;
+    if (n.big || n.low > 15 || (negative && n.low))
+        out_of_range(word, "0-15", attr, false);
     mux_request(MUX_SET_COLOUR, 0, attr);
 }
 
-static void remap_option(const char *digits)
+// The remap number: digits right after the slash.  Its low 16 bits, taken
+// as a signed number, set the character when above 0 (its low 8 bits).
+static void remap_option(const char *word)
 {
-    uint16_t n = remap_number(digits);
-    if ((int16_t)n > 0)
-        remap_char = (uint8_t)n;
+    typed_number n = digits_at(word + 1);
+    bool taken = (int16_t)n.low > 0;
+    if (taken)
+        remap_char = (uint8_t)n.low;
+    if (n.big || n.low < 1 || n.low > 255)
+        out_of_range(word, "1-255", remap_char, !taken);
 }
 
 // "/I" alone or "/I:n"; "/R:n".  Numbers are cut to the range they take.
@@ -71,42 +90,63 @@ static bool is_setting(const char *w, char letter)
 
 static void idle_option(const char *w)
 {
-    uint16_t n = w[2] ? remap_number(w + 3) : (uint16_t)IDLE_WAIT_DEFAULT;
-    idle_wait = n > IDLE_WAIT_MAX ? (uint8_t)IDLE_WAIT_MAX : (uint8_t)n;
+    typed_number n = w[2] ? digits_at(w + 3) : typed_number{IDLE_WAIT_DEFAULT, false};
+    bool over = n.big || n.low > IDLE_WAIT_MAX;
+    idle_wait = over ? (uint8_t)IDLE_WAIT_MAX : (uint8_t)n.low;
+    if (over)
+        out_of_range(w, "0-255", idle_wait, false);
     mux_request(MUX_SET_IDLE, 0, idle_wait);
 }
 
 static void rate_option(const char *w)
 {
-    uint16_t n = w[2] ? remap_number(w + 3) : 1;
-    uint8_t rate = n < 1 ? 1 : n > FRAME_RATE_MAX ? (uint8_t)FRAME_RATE_MAX : (uint8_t)n;
+    typed_number n = w[2] ? digits_at(w + 3) : typed_number{1, false};
+    uint8_t rate = n.big || n.low > FRAME_RATE_MAX ? (uint8_t)FRAME_RATE_MAX
+                   : n.low < 1                     ? (uint8_t)1
+                                                   : (uint8_t)n.low;
+    if (n.big || rate != n.low)
+        out_of_range(w, "1-9", rate, false);
     frame_hold = (uint8_t)(rate - 1);
     mux_request(MUX_SET_RATE, 0, rate);
 }
 
+// At most 23 lines with the banner, none wider than 76 columns (README.TXT
+// shows it indented within 78).
 static void show_usage(void)
 {
-    struct line { const char *text; uint8_t count; };
-#define USAGE_LINE(s) {s, sizeof(s) - 1}
-    static const line usage[] = {
-        USAGE_LINE("\nVORTEL </###> </ON | /OFF> < /C:##> <FILENAME>\n\n"),
-        USAGE_LINE("  /###       = Decimal value of REMAP character\n"),
-        USAGE_LINE("  /UNINSTALL = Take TSR out of memory if possible\n"),
-        USAGE_LINE("  /ON | /OFF = Enable or Disable VORTEL cursor\n"),
-        USAGE_LINE("  /C:##      = Set Cursor attribute color to 1-15\n"),
-        USAGE_LINE("  /NOINV     = Disable inverting cursor\n"),
-        USAGE_LINE("  FILENAME   = File name of cursor file to load\n"),
-        USAGE_LINE("  /?         = Command line options\n"),
-        USAGE_LINE("  /I[:n]     = Hold the cursor still while typing, animate n ticks after (9)\n"),
-        USAGE_LINE("  /R:n       = One frame every n ticks, 1-9 (1)\n"),
-        USAGE_LINE("  /LOW       = Stay in conventional memory, not in upper memory\n"),
+    static const char *const usage[] = {
+        "\nVORTEL [/C:n] [/I[:n]] [/R:n] [/NOINV] [/LOW] [/n] [FILE] [/ON|/OFF|/U|/S]\n\n",
+        "  FILE     a cursor file to load (VORTEL alone: the built-in cursor again)\n",
+        "  /C:n     cursor colour 1-15; 0 (the default) keeps the cell's colours\n",
+        "  /I[:n]   still while typing, animated again n ticks after a key (/I: 9)\n",
+        "  /R:n     one frame every n ticks, 1-9 (default 1)\n",
+        "  /NOINV   no inverted frames when a program asks for a block cursor\n",
+        "  /LOW     stay in conventional memory even where upper memory is free\n",
+        "  /n       the cursor's character, 1-255 (default 255); used when installing\n",
+        "  /ON      switch the animated cursor on again\n",
+        "  /OFF     switch it off: the normal cursor comes back\n",
+        "  /U       remove VORTEL from memory (also /UNINSTALL)\n",
+        "  /S       show whether VORTEL is resident, its settings and its memory\n",
+        "  /?       this help (also /H and /HELP)\n",
+        "\nExit status: 0 done, 1 help, 2 a cursor file not opened, 3 Windows runs,\n",
+        "4 not started, 5 not resident, 6 not removed, 7 on but not every hook back\n",
     };
-#undef USAGE_LINE
-    for (const line &l : usage)
-        print(l.text, l.count);
-    print_text("  /S         = Show the resident copy's state\n"
-               "\nExit status: 0 done, 1 this text, 2 a cursor file not opened, 3 Windows runs,\n"
-               "4 not started, 5 not resident, 6 not removed, 7 on but not every hook back\n");
+    for (const char *line : usage)
+        print_text(line);
+}
+
+static bool asks_for_help(const char *w)
+{
+    return compare(w, "/?") || w[0] == '?' || compare(w, "/H") || compare(w, "/HELP");
+}
+
+// A word with a slash that is no option (and no character number): said,
+// and passed over, so that a batch file written for another version runs.
+static void unknown_switch(const char *w)
+{
+    print_text("Unknown switch ");
+    print_text(w);
+    print_text(" ignored.\n");
 }
 
 // ---- cursor files -------------------------------------------------------
@@ -142,6 +182,19 @@ static void file_note(const char *path, const char *what)
     print_text(what);
 }
 
+// A name such as CON, NUL or CON.CUR opens a DOS device, whose reads would
+// wait at the keyboard or give nothing: refused like a file not opened.
+static bool refuse_device(uint16_t handle, const char *path)
+{
+    int info = dos_device_info(handle);
+    if (info < 0 || !(info & 0x80))
+        return false;
+    dos_close(handle);
+    cursor_file_missing = true;
+    file_note(path, " is a device, not a cursor file.\n");
+    return true;
+}
+
 // Reads a cursor file over the tables.  Only what the file holds is
 // replaced; short reads leave the rest as it was.  A count of 0 changes
 // nothing (the tables and the count stay as they were), a count above the
@@ -157,6 +210,8 @@ static void load_cursor_file(const char *path)
         file_note(path, ".\n");
         return;
     }
+    if (refuse_device((uint16_t)handle, path))
+        return;
     uint8_t count;
     if (read_bytes(handle, &count, 1) != 1 || count == 0) {
         file_note(path, " holds no frames: the cursor is unchanged.\n");
@@ -170,6 +225,7 @@ static void load_cursor_file(const char *path)
     uint16_t got8 = read_bytes(handle, cursor2, frames * CURSOR_FILE_ROWS8);
     uint16_t skipped8 = skip_bytes(handle, (uint16_t)(unused * CURSOR_FILE_ROWS8));
     size = frames;
+    cursor_file_loaded = path;
 
     if (unused) {
         print_text(path);
@@ -210,8 +266,8 @@ options_outcome read_options(int argc, char **argv, run_status *done_status)
     for (uint8_t i = 1; i < argc; i++) {
         const char *w = argv[i];
         if (is_colour_option(w)) {
-            colour_option(w + 3);
-        } else if (compare(w, "/?") || w[0] == '?') {
+            colour_option(w);
+        } else if (asks_for_help(w)) {
             show_usage();
             return OPTIONS_USAGE_SHOWN;
         } else if (compare(w, "/OFF")) {
@@ -235,8 +291,10 @@ options_outcome read_options(int argc, char **argv, run_status *done_status)
         } else if (compare(w, "/NOINV")) {
             mux_request(MUX_NO_INVERT);
             invert_ok = 0;              // and for this copy, should it install
+        } else if (w[0] == '/' && is_digit(w[1])) {
+            remap_option(w);
         } else if (w[0] == '/') {
-            remap_option(w + 1);
+            unknown_switch(w);
         } else {
             load_cursor_file(w);
         }

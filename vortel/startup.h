@@ -29,6 +29,7 @@ enum options_outcome {
 // the run (before a missing cursor file is weighed in).
 options_outcome read_options(int argc, char **argv, run_status *done_status);
 extern bool cursor_file_missing;  // some named cursor file could not be opened
+extern const char *cursor_file_loaded;  // the last cursor file that gave frames, or null
 
 // 1 when word matches option as the command line compares them: letters of
 // the word may be the option's plus 32 (lower case), and a blank after a
@@ -41,6 +42,9 @@ run_status switch_off_resident(void);   // /OFF
 run_status switch_on_resident(void);    // /ON
 run_status remove_resident(void);       // /U
 run_status show_status(void);           // /S
+// A resident copy that is on may draw again (the end of a start that
+// talked to it, its text shown or not).
+void let_resident_draw(void);
 
 // Installation: hooks the five vectors, gives back the environment block
 // and everything past the resident part, and stays resident with `status`

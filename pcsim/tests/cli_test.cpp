@@ -137,6 +137,18 @@ TEST_F(Cli, InputsThatCannotBeReadEndInOneLineNamingThem) {
   EXPECT_NE(o.err.find("LARGEST.COM: exit 0"), std::string::npos) << "a .COM of 65,280 bytes still runs: " << o.err;
 }
 
+// --stdout for one run: its AH=09h and handle-1 text into the file, none on
+// the screen or in pcsim's own output; the next run writes to the console.
+TEST_F(Cli, StdoutSendsOneRunsStandardOutputIntoAFile) {
+  Outcome o = pcsim_cli({"run", com("HELLO"), "--stdout", "out.txt", "--screen", "--", "run", com("HELLO")}, dir_);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(slurp(dir_ + "/out.txt"), "Hello, world\r\n");
+  EXPECT_EQ(o.out, "\nHello, world\r\n");  // the first run's empty screen, then the second's text
+  Outcome bad = pcsim_cli({"run", com("HELLO"), "--stdout", "no/such/dir/out.txt"}, dir_);
+  EXPECT_EQ(bad.status, 3);
+  EXPECT_NE(bad.err.find("cannot write no/such/dir/out.txt"), std::string::npos) << bad.err;
+}
+
 TEST_F(Cli, HelpGoesToStandardOutputAndSucceeds) {
   for (auto words : {std::vector<std::string>{"--help"}, {"-h"}, {"run", "--help"}, {"run", com("HELLO"), "-h"}}) {
     Outcome o = pcsim_cli(words, dir_);

@@ -4,11 +4,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bda.h"
 #include "pcsim.h"
@@ -34,6 +37,37 @@ TEST(Shell, RunsProgramWithConsoleOutputAndExitStatus) {
   EXPECT_EQ(m.largest_free(), m.free_paragraphs());  // everything given back
   Regs q; q.ax = 0x4D00;
   EXPECT_EQ(m.interrupt(0x21, q).ax, 0x0007);
+}
+
+// As `HELLO > FILE` and `HELLO > NUL`: AH=09h and handle 1 leave no trace on
+// the screen or in INT 29h, handle 1 reports a file or the NUL device, and
+// each run starts its file anew.
+TEST(Shell, RedirectedStandardOutputBypassesTheScreen) {
+  char tmpl[] = "/tmp/pcsim-stdout-XXXXXX";
+  const std::string dir = mkdtemp(tmpl), file = dir + "/out.txt";
+  Machine m;
+  m.redirect_stdout(file);
+  Regs info;
+  info.ax = 0x4400, info.bx = 1;
+  for (int i = 0; i < 2; i++) {
+    auto r = m.run(com("HELLO"));
+    EXPECT_EQ(r.exit_code, 7);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(r.standard_output, "Hello, world\r\n");
+    std::ifstream f(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "Hello, world\r\n");
+  }
+  EXPECT_EQ(m.screen_text(), "");
+  EXPECT_EQ(m.interrupt(0x21, info).dx, 0x0002);
+  m.redirect_stdout("nul");
+  EXPECT_EQ(m.run(com("HELLO")).standard_output, "Hello, world\r\n");
+  EXPECT_EQ(m.interrupt(0x21, info).dx, 0x8084);
+  EXPECT_EQ(m.screen_text(), "");
+  m.redirect_stdout("");
+  EXPECT_EQ(m.run(com("HELLO")).console, "Hello, world\r\n");
+  EXPECT_EQ(m.interrupt(0x21, info).dx, 0x80D2);
+  unlink(file.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(Shell, RunawayProgramIsStoppedAndMachineStaysUsable) {
@@ -255,6 +289,120 @@ TEST_F(Files, WritesTheHostRefusesAreDosErrors) {
   for (const auto& c : cases) EXPECT_EQ(Machine(cfg).run(com("WRITE"), c.tail).exit_code, c.status) << c.tail;
   std::ifstream data(dir_ + "/DATA.TXT");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(data), {}), "abc");
+}
+
+// INT 21h issued by the host with its names in low memory (DS:DX, and ES:DI for a second name).
+class DosCalls {
+ public:
+  explicit DosCalls(Machine& m) : m_(m) {}
+  pcsim::Regs call(uint16_t ax, const std::string& name, const std::string& second = "", uint16_t bx = 0,
+                   uint16_t cx = 0) {
+    put(kName, name);
+    put(kSecond, second);
+    pcsim::Regs in;
+    in.ax = ax, in.bx = bx, in.cx = cx, in.dx = kName, in.di = kSecond;
+    return m_.interrupt(0x21, in);
+  }
+  // AX on success, or -(DOS error code).
+  int result(uint16_t ax, const std::string& name, const std::string& second = "", uint16_t bx = 0,
+             uint16_t cx = 0) {
+    pcsim::Regs r = call(ax, name, second, bx, cx);
+    return r.cf() ? -int(r.ax) : int(r.ax);
+  }
+  int device_info(uint16_t handle) {
+    pcsim::Regs in;
+    in.ax = 0x4400, in.bx = handle;
+    pcsim::Regs r = m_.interrupt(0x21, in);
+    return r.cf() ? -int(r.ax) : int(r.dx);
+  }
+
+ private:
+  static constexpr uint16_t kName = 0x600, kSecond = 0x700;
+  void put(uint16_t at, const std::string& s) {
+    std::vector<uint8_t> b(s.begin(), s.end());
+    b.push_back(0);
+    m_.write(at, b);
+  }
+  Machine& m_;
+};
+
+TEST_F(Files, RenameMovesAFileAndRenamesOverNothing) {
+  pcsim::Config cfg;
+  cfg.dir = dir_;
+  mkdir((dir_ + "/SUB").c_str(), 0755);
+  std::ofstream(dir_ + "/TAKEN.TXT") << "taken";
+  struct Case { const char* from; const char* to; int result; const char* now_there; } cases[] = {
+      {"DATA.TXT", "TAKEN.TXT", -5, "DATA.TXT"},       // DOS cannot rename over a file
+      {"DATA.TXT", "SUB", -5, "DATA.TXT"},             // nor over a folder
+      {"NOTHERE.TXT", "NEW.TXT", -2, nullptr},
+      {"DATA.TXT", "NODIR\\NEW.TXT", -3, "DATA.TXT"},
+      {"DATA.TXT", "CON", -5, "DATA.TXT"},
+      {"data.txt", "new.txt", 0x5600, "NEW.TXT"},      // AX is left as it was on success
+      {"NEW.TXT", "SUB\\MOVED.TXT", 0x5600, "SUB/MOVED.TXT"},
+  };
+  Machine m(cfg);
+  DosCalls dos(m);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+    EXPECT_EQ(dos.result(0x5600, c.from, c.to), c.result);
+    if (c.now_there) {
+      std::ifstream f(dir_ + "/" + c.now_there);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "abc");
+    }
+  }
+  std::ifstream taken(dir_ + "/TAKEN.TXT");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(taken), {}), "taken");
+}
+
+// A device's name opens the device in any folder and with any extension, for reading or creating alike:
+// AX=4400h then says "device" (bit 7), no host file is made, and a delete is refused.
+TEST_F(Files, DeviceNamesOpenTheDevice) {
+  pcsim::Config cfg;
+  cfg.dir = dir_;
+  struct Case { const char* name; int info; } cases[] = {
+      {"CON", 0x80D3},   {"con.cur", 0x80D3},    {"CON:", 0x80D3}, {"NODIR\\CON", 0x80D3}, {"NUL", 0x8084},
+      {"AUX.TXT", 0x80C0}, {"PRN", 0x80C0},      {"CLOCK$", 0x8088}, {"LPT1", 0x80C0},     {"DATA.TXT", 0x0002},
+      {"CONSOLE", -2},    {"NUL1", -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m(cfg);
+    DosCalls dos(m);
+    int h = dos.result(0x3D00, c.name);
+    if (c.info < 0) {
+      EXPECT_EQ(h, c.info);
+      continue;
+    }
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dos.device_info(uint16_t(h)), c.info);
+    EXPECT_EQ(dos.result(0x3E00, "", "", uint16_t(h)), 0x3E00);
+    if (c.info & 0x80) {
+      h = dos.result(0x3C00, c.name);
+      ASSERT_GE(h, 5) << "create opens the device too";
+      EXPECT_EQ(dos.device_info(uint16_t(h)), c.info);
+      EXPECT_EQ(dos.result(0x4000, "xy", "", uint16_t(h), 2), 2) << "a device takes every byte";
+      EXPECT_EQ(dos.result(0x4100, c.name), -5);
+    }
+  }
+  DIR* d = opendir(dir_.c_str());
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "DATA.TXT", "LINK.TXT"})) << "no host file for a device";
+}
+
+// CON reads what the keyboard gives (the run's input), NUL nothing.
+TEST_F(Files, ConReadsTheInputAndNulReadsNothing) {
+  pcsim::Config cfg;
+  cfg.dir = dir_;
+  Machine m(cfg);
+  auto r = m.run(com("FILES"), "CON", "typed");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.console, "typed");
+  r = Machine(cfg).run(com("FILES"), "NUL.TXT", "typed");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.console, "");
 }
 
 TEST(WriteWatch, CatchesAStrayWriteAndAcceptsADeclaredOne) {

@@ -20,6 +20,7 @@
 #include "common/builtin_frames.h"
 #include "tests/dosbox/dosbox_session.h"
 #include "tests/dosbox/probe_dump.h"
+#include "tests/support/vortel_texts.h"
 
 namespace vk::dosbox {
 namespace {
@@ -342,10 +343,12 @@ TEST_F(DosboxTest, SecondStartTakesTheFramesOfAFileKestlanWrote)
             expected += char(b);
         }
     session_->add_file("KIN.TXT", input.str());
+    session_->add_file("MY.CUR", "an older file, replaced through MY.$$$");
 
     run({"KESTLAN < KIN.TXT", "VORTEL", "TICKS 3",
          "VORTEL MY.CUR", "TICKS 3", "PROBE K1.TXT 255 32", "TICKS 1", "PROBE K2.TXT 255 32"});
     EXPECT_EQ(session_->file("MY.CUR"), expected) << "cursor file bytes";
+    EXPECT_FALSE(session_->has_file("MY.$$$")) << "the temporary file is renamed, not left";
 
     ProbeDump k1 = probe("K1.TXT"), k2 = probe("K2.TXT");
     vortel_segment(k2);    // still one resident copy
@@ -356,22 +359,42 @@ TEST_F(DosboxTest, SecondStartTakesTheFramesOfAFileKestlanWrote)
     EXPECT_EQ((f2 - f1 + 2) % 2, int(uint16_t(k2.live().ticks - k1.live().ticks) % 2));
 }
 
+// A DOS device's name is no cursor file: VORTEL and KESTLAN would read the
+// keyboard as its bytes (and wait); both refuse it at once with their
+// status, and a batch file goes on.
+TEST_F(DosboxTest, DeviceNamesAreRefusedWithoutWaiting)
+{
+    const std::vector<std::string> batch = {
+        "@ECHO OFF",
+        "VORTEL CON.CUR",
+        "IF ERRORLEVEL 3 GOTO WRONG",
+        "IF NOT ERRORLEVEL 2 GOTO WRONG",
+        "ECHO VORTEL refused CON.CUR>> OUT.TXT",
+        "KESTLAN CON",
+        "IF ERRORLEVEL 7 GOTO WRONG",
+        "IF NOT ERRORLEVEL 6 GOTO WRONG",
+        "ECHO KESTLAN refused CON>> OUT.TXT",
+        "GOTO END",
+        ":WRONG",
+        "ECHO wrong>> OUT.TXT",
+        ":END",
+    };
+    std::string text;
+    for (const auto& line : batch)
+        text += line + "\r\n";
+    session_->add_file("DEVICES.BAT", text);
+    run({"CALL DEVICES.BAT"});
+    EXPECT_EQ(session_->file("OUT.TXT"), "VORTEL refused CON.CUR\r\nKESTLAN refused CON\r\n");
+}
+
 TEST_F(DosboxTest, QuestionMarkShowsTheUsageTextAndInstallsNothing)
 {
     run({"PROBE U0.TXT", "CLS", "VORTEL /?", "PROBE U1.TXT"});
     ProbeDump u0 = probe("U0.TXT"), u1 = probe("U1.TXT");
     const Snapshot& s = u1.live();
-    const std::vector<std::string> usage = {
-        "VORTEL </###> </ON | /OFF> < /C:##> <FILENAME>",
-        "",
-        "  /###       = Decimal value of REMAP character",
-        "  /UNINSTALL = Take TSR out of memory if possible",
-        "  /ON | /OFF = Enable or Disable VORTEL cursor",
-        "  /C:##      = Set Cursor attribute color to 1-15",
-        "  /NOINV     = Disable inverting cursor",
-        "  FILENAME   = File name of cursor file to load",
-        "  /?         = Command line options",
-    };
+    // From the syntax line on (the text starts with an empty line).
+    std::vector<std::string> usage = console_lines(kUsage);
+    usage.erase(usage.begin());
     unsigned first = 0;
     while (first < 25 && s.text(first) != usage[0])
         first++;
@@ -449,11 +472,36 @@ TEST_F(DosboxTest, RefusesToRunUnderWindows)
     ProbeDump w0 = probe("W0.TXT"), w1 = probe("W1.TXT");
     const Snapshot& s = w1.live();
     EXPECT_EQ(s.text(1).substr(0, 14), "\xFF VORTEL 3.5 \xFF") << "banner";
-    EXPECT_EQ(s.text(4), "NOT A WINDOWS APP");
+    EXPECT_EQ(s.text(3), "VORTEL does not run under Windows.");
     EXPECT_TRUE(s.hardware_cursor_hidden()) << "the cursor is hidden before the check";
     EXPECT_EQ(s.vectors, w0.live().vectors);
     EXPECT_EQ(w1.available, w0.available);
     EXPECT_TRUE(w1.blocks_named("VORTEL").empty());
+}
+
+// `VORTEL > NUL` in AUTOEXEC.BAT: installed without a word on the screen,
+// drawing; `VORTEL /S > S.TXT` puts the status into the file and leaves the
+// screen alone too; the copy goes on drawing after it.
+TEST_F(DosboxTest, RedirectedOutputLeavesTheScreenAndReachesTheFile)
+{
+    run({"CLS", "ECHO before", "PROBE R0.TXT", "VORTEL > NUL", "TICKS 3", "PROBE R1.TXT 255",
+         "VORTEL /S > S.TXT", "TICKS 3", "PROBE R2.TXT 255"});
+    ProbeDump r0 = probe("R0.TXT"), r1 = probe("R1.TXT"), r2 = probe("R2.TXT");
+    for (const ProbeDump* d : {&r1, &r2}) {
+        const Snapshot& s = d->live();
+        EXPECT_EQ(s.cursor_row, r0.live().cursor_row);
+        EXPECT_EQ(s.cursor_col, r0.live().cursor_col);
+        EXPECT_EQ(cursor_cells(s), std::vector<unsigned>{s.cursor_row * 80 + s.cursor_col}) << s.label;
+        for (unsigned row = 0; row < 25; row++)
+            if (row != s.cursor_row)
+                EXPECT_EQ(s.text(row), r0.live().text(row)) << "row " << row;
+    }
+    EXPECT_EQ(r0.live().text(0), "before");
+    const std::string status = session_->file("S.TXT");
+    EXPECT_EQ(status.substr(0, kBanner.size()), kBanner);
+    EXPECT_NE(status.find("\r\nOn, cell colours kept, block cursor inverts, character 255, 6 frames.\r\n"),
+              std::string::npos) << status;
+    EXPECT_NE(status.find("All five hooks are on top"), std::string::npos) << status;
 }
 
 // DOSBox's CLS is a mode set (INT 10h AX=0003h), which shows the hardware

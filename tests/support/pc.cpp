@@ -160,6 +160,13 @@ RunResult Pc::run_tail(const std::string& tail) {
   return r;
 }
 
+RunResult Pc::start_redirected(const std::string& words, const std::string& target) {
+  m_->redirect_stdout(target == "NUL" ? target : dir_ + "/" + target);
+  RunResult r = start(words);
+  m_->redirect_stdout("");
+  return r;
+}
+
 RunResult Pc::install(const std::string& words) {
   RunResult r = start(words);
   EXPECT_TRUE(r.resident || runs_high()) << "VORTEL " << words << " did not install\n" << r.console;

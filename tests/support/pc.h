@@ -132,6 +132,10 @@ class Pc {
   RunResult run_tail(const std::string& tail);
   RunResult start(const std::string& words = "") { return run_tail(tail_of(words)); }
   RunResult install(const std::string& words = "");
+  // VORTEL WORDS > target (NUL, or a file in C:): what it wrote is in
+  // standard_output, and the file holds it.  Later starts write to the
+  // console again.
+  RunResult start_redirected(const std::string& words, const std::string& target = "NUL");
   // Installed in an upper memory block: INT 2Fh holds our entry in a
   // segment whose image lies above 640 KB.
   bool runs_high() const;
