@@ -263,6 +263,10 @@ TEST(CursorTool, InputsThatCannotBeReadEndInOneLineNamingThem) {
     }
   EXPECT_NE(curtool(f, "show /dev/zero").err.find("a cursor file holds at most 481 bytes"), std::string::npos);
   EXPECT_NE(curtool(f, "build /dev/zero").err.find("far more than any cursor text"), std::string::npos);
+  f.put("one.cur.txt", frame_text(rows(16)));
+  ToolRun v = curtool(f, "preview " + f.path("one.cur.txt") + " --vortel /dev/zero -o " + f.path("out"));
+  EXPECT_EQ(v.status, 1);
+  EXPECT_EQ(v.err, "curtool: /dev/zero: cannot be read (larger than 65,280 bytes, the most a .COM program can hold)\n");
   EXPECT_FALSE(fs::exists(f.path("out")));
 }
 

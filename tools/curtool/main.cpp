@@ -13,6 +13,7 @@
 #include "curtext.h"
 #include "design.h"
 #include "files.h"
+#include "hostfile.h"
 #include "kin.h"
 #include "preview.h"
 
@@ -120,6 +121,8 @@ std::string beside_input(std::string in) {
 
 int do_preview(const std::string& in, std::string out, const PreviewOptions& opt) {
   if (out.empty()) out = beside_input(in);
+  if (const pcsim::HostFile v = pcsim::read_host_file(opt.vortel_com, pcsim::kComMaxBytes, pcsim::kComTooLarge); !v.ok)
+    throw InputError(opt.vortel_com + ": cannot be read (" + v.why + ")");
   const std::vector<uint8_t> bytes = to_cursor_file(load_design(in));
   HeightPreview h16 = run_preview(bytes, 16, opt), h8 = run_preview(bytes, 8, opt);
   int status = 0;
