@@ -526,8 +526,12 @@ TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
     std::string lines;
     for (int i = 1; i <= 30; i++)
         lines += "line " + std::to_string(i) + "\r\n";
-    // Pauses before the snapshot let DIR finish on a loaded machine.
-    const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M~~~~#_PROBE_S.TXT^M" + typed_exit();
+    // The blank after DIR is typed while DIR runs and taken only by the
+    // prompt after it, so the snapshot waits for DIR however long it takes
+    // (the emulators' ticks are real time: on a loaded machine DIR outlasted
+    // four pauses).  The pauses stay for DOSBox-X, whose shell may drop a key
+    // typed while it is busy.
+    const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M_~~~~#_PROBE_S.TXT^M" + typed_exit();
     auto session = [&](bool with_vortel) {
         session_->add_file("LINES.TXT", lines);
         // Same times in both sessions, so that DIR lists the same lines.
