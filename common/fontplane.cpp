@@ -1,63 +1,14 @@
-// The two fixed register sequences that switch the VGA between text access
-// (planes 0/1 at B800h) and direct access to the font in plane 2 at A000h.
+// The C++ side of the font plane switch: open_font_plane() and
+// close_font_plane() call the near routines of the same names in
+// fontplane.S (the C++ names are mangled, so the two do not clash).
 #include "common/fontplane.h"
-
-// The same five registers are written in both directions, each as one
-// word out: the index to the index port and the value to the data port
-// above it.  First the sequencer's map mask (02h) and memory mode (04h),
-// then the graphics controller's read map select (04h), mode (05h) and
-// miscellaneous (06h) registers.  Only the values differ:
-//
-//                     open (font)                     close (text)
-//   map mask          04h  CPU writes reach plane 2   03h  planes 0 and 1
-//   memory mode       07h  sequential, odd/even off   03h  odd/even back
-//   read map select   02h  plane 2                    00h  plane 0
-//   mode              00h  odd/even off               10h  odd/even on
-//   misc              04h  A000h-AFFFh, no chaining   0Eh  B800h-BFFFh, chaining
-//
-// font_plane_near is for assembly callers: SI at open_values or
-// close_values; AX, DX and SI change.
-asm(R"(
-        .pushsection .resident.rodata,"a",@progbits
-        .globl  open_values, close_values
-open_values:    .word   0x0402, 0x0704, 0x0204, 0x0005, 0x0406
-close_values:   .word   0x0302, 0x0304, 0x0004, 0x1005, 0x0e06
-        .popsection
-
-        .pushsection .resident.text,"ax",@progbits
-        .code16
-        .globl  font_plane_near
-font_plane_near:
-        movw    $0x3c4, %dx
-        lodsw
-        outw    %ax, %dx
-        lodsw
-        outw    %ax, %dx
-        movb    $0xce, %dl
-        lodsw
-        outw    %ax, %dx
-        lodsw
-        outw    %ax, %dx
-        lodsw
-        outw    %ax, %dx
-        retw
-        .code16gcc
-        .popsection
-)");
-
-extern "C" const uint16_t open_values[5], close_values[5];
-
-static void write_regs(const uint16_t *values)
-{
-    asm volatile("callw font_plane_near" : "+S"(values) : : "ax", "dx", "memory");
-}
 
 void open_font_plane(void)
 {
-    write_regs(open_values);
+    asm volatile("callw open_font_plane" : : : "ax", "dx", "si", "memory");
 }
 
 void close_font_plane(void)
 {
-    write_regs(close_values);
+    asm volatile("callw close_font_plane" : : : "ax", "dx", "si", "memory");
 }

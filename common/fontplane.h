@@ -3,7 +3,7 @@
 #pragma once
 #include "dos/types.h"
 
-enum { FONT_SEGMENT = 0xa000, GLYPH_SLOT_BYTES = 32 };
+enum { FONT_SEGMENT = 0xa000, GLYPH_SLOT_SHIFT = 5, GLYPH_SLOT_BYTES = 1 << GLYPH_SLOT_SHIFT };
 
 void open_font_plane(void);
 void close_font_plane(void);

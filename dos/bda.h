@@ -1,10 +1,10 @@
 /* The BIOS data area at segment 40h: the fields the programs read, named
  * once.  Plain #defines of their offsets, so that C++ and assembly share
  * them: C++ reads a field with peek8(BDA_SEGMENT, BDA_COLUMNS) (or set_fs
- * and rdfs8 for several), inline assembly spells it with BDA_STR, as in
- * "mulb " BDA_STR(BDA_COLUMNS).  The fields the cursor code is written
- * about also have their far pointers under their own names (video_mode,
- * columns, cur_cursor_col, cur_cursor_row, line_mode). */
+ * and rdfs8 for several), a .S file includes this header and writes
+ * "mulb %gs:BDA_COLUMNS".  The fields the cursor code is written about also
+ * have their far pointers under their own names (video_mode, columns,
+ * cur_cursor_col, cur_cursor_row, line_mode). */
 #pragma once
 
 #define BDA_SEGMENT             0x40
@@ -23,10 +23,6 @@
 #define BDA_LAST_ROW            0x84    /* byte: rows on the screen - 1 */
 #define BDA_LINE_MODE           0x85    /* word: line_mode, the character height */
 #define BDA_KBD_FLAGS3          0x96    /* byte: bit 4 set with an enhanced keyboard */
-
-/* For assembly strings: BDA_STR(BDA_COLUMNS) is "0x4a". */
-#define BDA_STR_(x) #x
-#define BDA_STR(x) BDA_STR_(x)
 
 #ifdef __cplusplus
 #include "dos/types.h"

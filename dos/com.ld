@@ -7,9 +7,10 @@
  *
  * The resident part comes first so that a TSR can keep just [0, _resident_end)
  * and hand the rest back to DOS: the 3-byte jump to the start-up code, then
- * everything placed in ".resident*" sections (interrupt entry stubs, handler
- * bodies, their variables and the private interrupt stack).  Code and data
- * used only while the program runs in the foreground follow it.  .bss is not
+ * everything that its source places in ".resident*" sections (interrupt
+ * entry stubs, handler bodies, their variables and the private interrupt
+ * stack; dos/resident.h has the markers for C++).  Code and data used only
+ * while the program runs in the foreground follow it.  .bss is not
  * in the file; the start-up code zeroes it.  The stack follows .bss:
  * __stack_size bytes (2 KB unless a program links with another value) up to
  * __stack_top, and the start-up code asks DOS for just that much memory.
@@ -25,16 +26,11 @@ SECTIONS
     .text : {
         KEEP(*(.entry))
         _resident_start = .;
-        /* objects of the *_resident.dir object libraries, and explicit .resident sections */
         *(.resident.text .resident.text.*)
-        *_resident.dir/*(.text .text.*)
         *(.resident.rodata .resident.rodata.*)
-        *_resident.dir/*(.rodata .rodata.*)
         *(.resident.data .resident.data.*)
-        *_resident.dir/*(.data .data.*)
         . = ALIGN(2);
         *(.resident.bss .resident.bss.*)
-        *_resident.dir/*(.bss .bss.* COMMON)
         . = ALIGN(2);
         *(.resident.stack)
         _resident_end = .;

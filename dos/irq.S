@@ -27,7 +27,7 @@
  *      saved irq_stack_ptr                                       2
  *      interrupted ESP (32 bits), SS                             6
  */
-#include "dos/irq_layout.h"
+#include "dos/irq.inc"
         .code16
         .section .resident.text, "ax", @progbits
 
@@ -166,11 +166,6 @@ irq_call_prev:
         popal
         retl
 
-
-        .section .resident.data, "aw", @progbits
-        .balign 2
-        .globl  irq_stack_ptr
-irq_stack_ptr:  .word   irq_stack_top
 
         /* The generic entry's own data: programs that give every vector a
          * lean entry of their own leave it out with the entry. */

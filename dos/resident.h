@@ -1,8 +1,8 @@
 // Placement of code and data in the part of a program that stays resident.
 //
-// Whole translation units become resident by being compiled into an object
-// library whose name ends in "_resident" (the linker script picks up every
-// section of such objects).  These markers are for single items elsewhere.
+// The linker script (dos/com.ld) puts every ".resident*" section first, and
+// nothing else there: assembly files name those sections themselves, C++
+// marks each function and variable that a resident handler uses.
 #pragma once
 
 #define RESIDENT_TEXT __attribute__((section(".resident.text"), noinline))

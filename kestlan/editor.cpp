@@ -1,7 +1,8 @@
 // The full-screen editor: the 16-line frame as an enlarged grid, its 8-line
 // form beside it, a strip of every frame drawn in glyphs of its own, and a
 // live preview that plays the animation as VORTEL would, one frame a tick,
-// over a chosen character.  Keys come from the BIOS.
+// over a chosen character.  Keys come from the BIOS.  After each key only
+// what changed is drawn again: the screen keeps a note of what it shows.
 #include "kestlan/editor.h"
 #include "kestlan/cursorread.h"
 #include "kestlan/cursorwrite.h"
@@ -11,6 +12,7 @@
 #include "kestlan/resident.h"
 #include "kestlan/say.h"
 #include "kestlan/screen.h"
+#include "common/builtin_frames.h"
 #include "dos/farmem.h"
 #include "dos/services.h"
 #include "dos/stdio.h"
@@ -30,11 +32,11 @@ ignore_break:
 extern "C" char ignore_break[];
 
 extern "C" void *memcpy(void *dst, const void *src, size_t n);
-extern "C" int memcmp(const void *a, const void *b, size_t n);
 
 namespace {
 
-enum { EXIT_LEFT = 0, EXIT_NO_TEXT_MODE = 5, EXIT_BAD_NAME = 6 };  // 1-4 are the dialogue's and the start-up's
+// 1-3 are the dialogue's; 4, not enough memory, also the start-up's.
+enum { EXIT_LEFT = 0, EXIT_NO_MEMORY = 4, EXIT_NO_TEXT_MODE = 5, EXIT_BAD_NAME = 6 };
 
 // Where things are on the screen.
 enum {
@@ -45,6 +47,7 @@ enum {
     PREVIEW_ROW = 2, PREVIEW_COL = 74,
     STRIP_ROW = 19, STRIP_LEFT = 10, STRIP_STEP = 3,
     MESSAGE_ROW = 20, HELP_ROW = 21,
+    PANE_RIGHT = SCREEN_COLS - 1,
 };
 
 enum : uint8_t {
@@ -63,11 +66,23 @@ enum : uint8_t {
 // shows), leaving out the resident VORTEL's cursor character.
 enum { SLOTS = EDIT_FRAMES + 1, PREVIEW_SLOT = EDIT_FRAMES, FIRST_SLOT = 0x80 };
 
-enum { UNDO_STEPS = 24 };
+// Ctrl+L: the whole screen drawn again, as after a program wrote over it.
+enum : uint8_t { CH_REDRAW = 0x0c };
 
-struct snapshot {
-    design d;
-    uint8_t frame;
+// An undo step keeps what the change took away, never a whole design:
+// the frame's old rows, or where frames came in.
+enum { UNDO_STEPS = 24 };
+enum step_kind : uint8_t {
+    STEP_FRAME,       // frame `at` had `bytes`
+    STEP_INSERTED,    // `n` frames came in at `at`
+    STEP_REMOVED,     // frame `at`, with `bytes`, was removed
+    STEP_BUILTIN,     // the built-in frames replaced one blank frame
+};
+struct undo_step {
+    uint8_t kind, at, n;
+    uint8_t frame;                // the frame being edited before the change
+    bool own8;
+    uint8_t bytes[FRAME_BYTES];
 };
 
 const char *file_name;           // the command line's word, or name_typed after F4
@@ -78,6 +93,7 @@ vortel_status vortel;
 int frame, pixel_x, pixel_y;      // the edit cursor
 bool in_grid8;                    // the cursor is in the 8-line grid
 uint8_t covered = 'A';            // the preview shows the cursor over this
+uint8_t covered_glyph[GLYPH_MAX_ROWS];  // its glyph as the font had it
 uint8_t preview_frame;
 uint16_t last_tick;
 const char *message = "";
@@ -88,8 +104,32 @@ bool have_mouse;
 uint8_t slot_code[SLOTS];
 uint8_t slot_saved[SLOTS][GLYPH_MAX_ROWS];
 
-snapshot undo_ring[UNDO_STEPS];
+undo_step undo_ring[UNDO_STEPS];
 int undo_top, undo_depth;
+
+// What the screen and the borrowed glyphs show now.  Each part is drawn
+// again when what it shows differs from what it should show.
+struct shown_grid {
+    uint8_t rows[CURSOR_FILE_ROWS16];
+    int8_t cursor_x, cursor_y;        // -1: the edit cursor is not in this grid
+};
+struct shown_screen {
+    bool valid;                       // false: nothing is known, draw everything
+    bool changed;
+    uint8_t frame, count, covered;
+    bool own8;
+    int8_t cursor_grid, cursor_x, cursor_y;
+    vortel_status vortel;
+    char name[sizeof name_typed];
+    char message[sizeof message_buf];
+    bool message_valid;               // false: something else was written there
+    shown_grid grid16, grid8;
+    uint8_t strip_glyphs;             // strip glyphs 0 to this-1 are composed
+    uint8_t strip_rows[EDIT_FRAMES][CURSOR_FILE_ROWS16];  // from these rows
+    bool preview_valid;
+    uint8_t preview_frame, preview_covered;
+    uint8_t preview_rows[CURSOR_FILE_ROWS16];
+} shown;
 
 // ---- messages -------------------------------------------------------------
 
@@ -186,34 +226,83 @@ void original_glyph(uint8_t code, uint8_t *rows)
     read_glyph(code, rows);
 }
 
-// What VORTEL draws for frame f over a glyph: a 16-line cell takes the
-// 16-line frame, any other height the 8-line one, laid over the bottom
-// rows of the cell.
-void compose(int f, uint8_t *glyph)
+// The form VORTEL shows at this character height: the 16-line one on a
+// 16-line font, the 8-line one on every other.
+int glyph_form_rows(void)
+{
+    return scr.char_height == CURSOR_FILE_ROWS16 ? CURSOR_FILE_ROWS16 : CURSOR_FILE_ROWS8;
+}
+const uint8_t *glyph_form(int f)
+{
+    return scr.char_height == CURSOR_FILE_ROWS16 ? frame16(&d, f) : frame8(&d, f);
+}
+
+// The first row of the cell that the form covers: the 8-line form lies
+// over the bottom rows.
+int glyph_form_top(void)
 {
     int h = scr.char_height > GLYPH_MAX_ROWS ? int(GLYPH_MAX_ROWS) : scr.char_height;
-    const uint8_t *rows = h == CURSOR_FILE_ROWS16 ? frame16(&d, f) : frame8(&d, f);
-    int n = h == CURSOR_FILE_ROWS16 ? CURSOR_FILE_ROWS16 : CURSOR_FILE_ROWS8;
-    int first = h > n ? h - n : 0;
+    int n = glyph_form_rows();
+    return h > n ? h - n : 0;
+}
+
+// What VORTEL draws for frame f over a glyph: the form for this height,
+// laid over its rows of the cell.
+void compose(int f, uint8_t *glyph)
+{
+    const uint8_t *rows = glyph_form(f);
+    int n = glyph_form_rows(), first = glyph_form_top();
     for (int r = 0; r < n && first + r < GLYPH_MAX_ROWS; r++)
         glyph[first + r] |= rows[r];
 }
 
-void draw_strip_glyphs(void)
+void choose_covered_glyph(uint8_t code)
 {
+    covered = code;
+    original_glyph(code, covered_glyph);
+}
+
+// The strip's glyphs whose frames changed since they were composed.
+void draw_strip_glyphs(bool all)
+{
+    int n = glyph_form_rows();
     for (int f = 0; f < d.count; f++) {
+        const uint8_t *rows = glyph_form(f);
+        if (!all && f < shown.strip_glyphs && bytes_same(rows, shown.strip_rows[f], n))
+            continue;
         uint8_t g[GLYPH_MAX_ROWS] = {};
         compose(f, g);
         write_glyph(slot_code[f], g);
+        memcpy(shown.strip_rows[f], rows, n);
     }
+    shown.strip_glyphs = d.count;
 }
 
+// The preview's glyph, when its frame, that frame's rows or the covered
+// character changed.
 void draw_preview_glyph(void)
 {
+    const uint8_t *rows = glyph_form(preview_frame);
+    int n = glyph_form_rows();
+    if (shown.preview_valid && shown.preview_frame == preview_frame && shown.preview_covered == covered &&
+        bytes_same(rows, shown.preview_rows, n))
+        return;
     uint8_t g[GLYPH_MAX_ROWS];
-    original_glyph(covered, g);
-    compose(preview_frame, g);
-    write_glyph(slot_code[PREVIEW_SLOT], g);
+    if (shown.preview_valid && shown.preview_covered == covered) {
+        // The rows the frame does not cover already hold the covered glyph.
+        int first = glyph_form_top();
+        for (int r = 0; r < n; r++)
+            g[r] = uint8_t(covered_glyph[first + r] | rows[r]);
+        write_glyph_rows(slot_code[PREVIEW_SLOT], first, g, n);
+    } else {
+        memcpy(g, covered_glyph, sizeof g);
+        compose(preview_frame, g);
+        write_glyph(slot_code[PREVIEW_SLOT], g);
+    }
+    shown.preview_valid = true;
+    shown.preview_frame = preview_frame;
+    shown.preview_covered = covered;
+    memcpy(shown.preview_rows, rows, n);
 }
 
 // One frame a tick, however many ticks a long command let pass.
@@ -233,6 +322,28 @@ void follow_ticks(void)
 
 // ---- drawing ------------------------------------------------------------------
 
+bool same_text(const char *a, const char *b)
+{
+    for (; *a == *b; a++, b++)
+        if (!*a)
+            return true;
+    return false;
+}
+
+void copy_text(char *to, const char *from, int size)
+{
+    for (char *end = to + size - 1; *from && to < end;)
+        *to++ = *from++;
+    *to = 0;
+}
+
+// Text, then blanks up to column `right`.
+void put_line(int row, int col, const char *text, int right, uint8_t attr)
+{
+    col = put_text(row, col, text, attr);
+    fill_row(row, col, right + 1 - col, ' ', attr);
+}
+
 void draw_box(int top, int left, int bottom, int right, const char *title)
 {
     put_cell(top, left, BOX_TL, ATTR_BOX);
@@ -248,26 +359,44 @@ void draw_box(int top, int left, int bottom, int right, const char *title)
     put_text(top, left + 2, title, ATTR_TEXT);
 }
 
-// Each pixel is two cells wide: a lit one a block, a dark one a dot.
-void draw_grid(const uint8_t *rows, int n, int left, bool has_cursor)
+// One pixel row of a grid, each pixel two cells wide: a lit one a block, a
+// dark one a dot; cursor_x is the edit cursor's column, or -1.
+void draw_grid_row(uint8_t bits, int y, int left, int cursor_x)
 {
-    for (int y = 0; y < n; y++)
-        for (int x = 0; x < 8; x++) {
-            bool on = rows[y] & (0x80 >> x);
-            bool here = has_cursor && x == pixel_x && y == pixel_y;
-            uint8_t attr = on ? (here ? ATTR_CURSOR_ON : ATTR_PIXEL_ON) : (here ? ATTR_CURSOR_OFF : ATTR_PIXEL_OFF);
-            int col = left + 2 * x;
-            put_cell(GRID_TOP + y, col, on ? FULL_BLOCK : MIDDLE_DOT, attr);
-            put_cell(GRID_TOP + y, col + 1, on ? uint8_t(FULL_BLOCK) : uint8_t(' '), attr);
-        }
+    uint16_t cells[16];
+    for (int x = 0; x < 8; x++, bits = uint8_t(bits << 1)) {
+        bool on = bits & 0x80, here = x == cursor_x;
+        uint16_t attr = uint16_t((on ? (here ? ATTR_CURSOR_ON : ATTR_PIXEL_ON)
+                                     : (here ? ATTR_CURSOR_OFF : ATTR_PIXEL_OFF)) << 8);
+        cells[2 * x] = uint16_t(attr | (on ? FULL_BLOCK : MIDDLE_DOT));
+        cells[2 * x + 1] = uint16_t(attr | (on ? uint8_t(FULL_BLOCK) : uint8_t(' ')));
+    }
+    put_cells(GRID_TOP + y, left, cells, 16);
 }
 
-void draw_title(void)
+// The rows whose pixels changed, and those the edit cursor left or entered.
+void draw_grid(const uint8_t *rows, int n, int left, bool has_cursor, shown_grid *s, bool all)
+{
+    int cx = has_cursor ? pixel_x : -1, cy = has_cursor ? pixel_y : -1;
+    bool cursor_same = cx == s->cursor_x && cy == s->cursor_y;
+    if (!all && cursor_same && bytes_same(rows, s->rows, n))
+        return;
+    for (int y = 0; y < n; y++) {
+        bool cursor_row = y == cy || y == s->cursor_y;
+        if (all || rows[y] != s->rows[y] || (cursor_row && !cursor_same))
+            draw_grid_row(rows[y], y, left, y == cy ? cx : -1);
+    }
+    memcpy(s->rows, rows, n);
+    s->cursor_x = int8_t(cx);
+    s->cursor_y = int8_t(cy);
+}
+
+void draw_title(bool changed)
 {
     fill_row(TITLE_ROW, 0, SCREEN_COLS, ' ', ATTR_TITLE);
     int col = put_text(TITLE_ROW, 1, "KESTLAN  ", ATTR_TITLE);
     col = put_text(TITLE_ROW, col, file_name, ATTR_TITLE);
-    if (memcmp(&d, &saved, sizeof d) != 0)
+    if (changed)
         put_text(TITLE_ROW, col, "  (changed)", ATTR_TITLE);
     col = put_text(TITLE_ROW, 56, "frame ", ATTR_TITLE);
     col = put_number(TITLE_ROW, col, frame + 1, ATTR_TITLE);
@@ -275,80 +404,75 @@ void draw_title(void)
     put_number(TITLE_ROW, col, d.count, ATTR_TITLE);
 }
 
-void draw_pane(void)
+// Whether the 8-line form follows the 16-line one: in the grid's frame and
+// in words beside it.
+void draw_own8(bool own)
+{
+    int top = GRID_TOP - 1, left = GRID8_LEFT - 2;
+    fill_row(top, left + 1, 18, BOX_H, ATTR_BOX);
+    put_text(top, left + 2, own ? "8 lines: own" : "8 lines: follows", ATTR_TEXT);
+    put_line(PREVIEW_ROW + 11, PANE_LEFT, own ? "8-line form: own (D derives again)"
+                                              : "8-line form follows the 16-line one",
+             PANE_RIGHT, ATTR_TEXT);
+}
+
+void draw_covered(void)
 {
     int col = put_text(PREVIEW_ROW, PANE_LEFT, "Live preview over ", ATTR_TEXT);
     put_cell(PREVIEW_ROW, col, covered, ATTR_BRIGHT);
-    put_text(PREVIEW_ROW + 1, PANE_LEFT, "(F3: another character)", ATTR_TEXT);
-    col = put_number(PREVIEW_ROW + 2, PANE_LEFT, scr.char_height, ATTR_TEXT);
-    put_text(PREVIEW_ROW + 2, col, scr.char_height == CURSOR_FILE_ROWS16 ? "-line font: 16-line frames"
-                                                                         : "-line font: 8-line frames",
-             ATTR_TEXT);
-    put_text(PREVIEW_ROW + 4, PANE_LEFT,
+}
+
+void draw_vortel(void)
+{
+    put_line(PREVIEW_ROW + 4, PANE_LEFT,
              !vortel.resident ? "VORTEL is not resident"
              : vortel.known   ? "VORTEL is resident (R)"
                               : "VORTEL is resident, older (R)",
-             ATTR_TEXT);
+             PANE_RIGHT, ATTR_TEXT);
+    fill_row(PREVIEW_ROW + 5, PANE_LEFT, PANE_RIGHT + 1 - PANE_LEFT, ' ', ATTR_TEXT);
     if (vortel.known) {
-        col = put_text(PREVIEW_ROW + 5, PANE_LEFT, "its cursor character: ", ATTR_TEXT);
+        int col = put_text(PREVIEW_ROW + 5, PANE_LEFT, "its cursor character: ", ATTR_TEXT);
         put_number(PREVIEW_ROW + 5, col, vortel.remap_char, ATTR_TEXT);
     }
-    col = put_text(PREVIEW_ROW + 7, PANE_LEFT, in_grid8 ? "8-line grid" : "16-line grid", ATTR_TEXT);
-    col = put_text(PREVIEW_ROW + 7, col, ", column ", ATTR_TEXT);
-    col = put_number(PREVIEW_ROW + 7, col, pixel_x + 1, ATTR_TEXT);
-    col = put_text(PREVIEW_ROW + 7, col, ", line ", ATTR_TEXT);
-    put_number(PREVIEW_ROW + 7, col, pixel_y + 1, ATTR_TEXT);
+}
 
-    if (have_mouse)
-        put_text(PREVIEW_ROW + 9, PANE_LEFT, "Mouse: left sets, right clears", ATTR_TEXT);
-
-    draw_box(PREVIEW_ROW - 1, PREVIEW_COL - 2, PREVIEW_ROW + 1, PREVIEW_COL + 2, "");
-    put_cell(PREVIEW_ROW, PREVIEW_COL - 1, ' ', ATTR_TEXT);
-    put_cell(PREVIEW_ROW, PREVIEW_COL, slot_code[PREVIEW_SLOT], ATTR_BRIGHT);
-    put_cell(PREVIEW_ROW, PREVIEW_COL + 1, ' ', ATTR_TEXT);
+void draw_cursor_place(void)
+{
+    int row = PREVIEW_ROW + 7;
+    int col = put_text(row, PANE_LEFT, in_grid8 ? "8-line grid" : "16-line grid", ATTR_TEXT);
+    col = put_text(row, col, ", column ", ATTR_TEXT);
+    col = put_number(row, col, pixel_x + 1, ATTR_TEXT);
+    col = put_text(row, col, ", line ", ATTR_TEXT);
+    col = put_number(row, col, pixel_y + 1, ATTR_TEXT);
+    fill_row(row, col, PANE_RIGHT + 1 - col, ' ', ATTR_TEXT);
 }
 
 void draw_strip(void)
 {
-    put_text(STRIP_ROW, 1, "Frames", ATTR_TEXT);
+    uint16_t cells[EDIT_FRAMES * STRIP_STEP];
     for (int f = 0; f < EDIT_FRAMES; f++) {
-        int col = STRIP_LEFT + f * STRIP_STEP;
         bool current = f == frame;
-        put_cell(STRIP_ROW, col - 1, current ? uint8_t(MARK_LEFT) : uint8_t(' '), ATTR_MARK);
-        put_cell(STRIP_ROW, col, f < d.count ? slot_code[f] : uint8_t(' '), current ? ATTR_BRIGHT : ATTR_TEXT);
-        put_cell(STRIP_ROW, col + 1, current ? uint8_t(MARK_RIGHT) : uint8_t(' '), ATTR_MARK);
+        uint16_t mark = uint16_t(ATTR_MARK << 8);
+        cells[f * STRIP_STEP] = uint16_t(mark | (current ? uint8_t(MARK_LEFT) : uint8_t(' ')));
+        cells[f * STRIP_STEP + 1] = uint16_t((current ? ATTR_BRIGHT : ATTR_TEXT) << 8 |
+                                             (f < d.count ? slot_code[f] : ' '));
+        cells[f * STRIP_STEP + 2] = uint16_t(mark | (current ? uint8_t(MARK_RIGHT) : uint8_t(' ')));
     }
+    put_cells(STRIP_ROW, STRIP_LEFT - 1, cells, EDIT_FRAMES * STRIP_STEP);
 }
 
 void draw_help(void)
 {
     static const char *const lines[] = {
         "Arrows move  Space toggle  Enter set  BkSp clear  U undo  F2 save  F4 save as",
-        "PgUp PgDn Tab frame  Ins add  Del remove  C copy previous frame  Esc leave",
-        "Ctrl+arrows shift  M mirror  F flip  I invert  E erase  D derive 8-line",
-        "R: the resident VORTEL takes frames 1-10 and keeps them after KESTLAN ends",
+        "PgUp PgDn Tab frame  Ins add  Del remove (U brings it back)  C copy previous",
+        "Ctrl+arrows shift  M mirror  F flip  I invert  E erase  D 8 lines follow again",
+        "B built-in frames  Esc leave  R: VORTEL takes frames 1-10 and keeps them",
     };
     for (int i = 0; i < 4; i++) {
         fill_row(HELP_ROW + i, 0, SCREEN_COLS, ' ', ATTR_HELP);
         put_text(HELP_ROW + i, 1, lines[i], ATTR_HELP);
     }
-}
-
-void draw_all(void)
-{
-    mouse_hide();
-    draw_title();
-    draw_box(GRID_TOP - 1, GRID16_LEFT - 2, GRID_TOP + CURSOR_FILE_ROWS16, GRID16_LEFT + 17, "16 lines");
-    draw_grid(frame16(&d, frame), CURSOR_FILE_ROWS16, GRID16_LEFT, !in_grid8);
-    draw_box(GRID_TOP - 1, GRID8_LEFT - 2, GRID_TOP + CURSOR_FILE_ROWS8, GRID8_LEFT + 17, "8 lines");
-    draw_grid(frame8(&d, frame), CURSOR_FILE_ROWS8, GRID8_LEFT, in_grid8);
-    draw_pane();
-    draw_strip();
-    draw_strip_glyphs();
-    fill_row(MESSAGE_ROW, 0, SCREEN_COLS, ' ', ATTR_MESSAGE);
-    put_text(MESSAGE_ROW, 1, message, ATTR_MESSAGE);
-    draw_help();
-    mouse_show();
 }
 
 void clear_screen(void)
@@ -357,16 +481,103 @@ void clear_screen(void)
         fill_row(r, 0, SCREEN_COLS, ' ', ATTR_TEXT);
 }
 
+// What never changes while the editor runs.
+void draw_fixed_parts(void)
+{
+    draw_box(GRID_TOP - 1, GRID16_LEFT - 2, GRID_TOP + CURSOR_FILE_ROWS16, GRID16_LEFT + 17, "16 lines");
+    draw_box(GRID_TOP - 1, GRID8_LEFT - 2, GRID_TOP + CURSOR_FILE_ROWS8, GRID8_LEFT + 17, "");
+    put_text(PREVIEW_ROW + 1, PANE_LEFT, "(F3: another character)", ATTR_TEXT);
+    int col = put_number(PREVIEW_ROW + 2, PANE_LEFT, scr.char_height, ATTR_TEXT);
+    put_text(PREVIEW_ROW + 2, col, scr.char_height == CURSOR_FILE_ROWS16 ? "-line font: 16-line frames"
+                                                                         : "-line font: 8-line frames",
+             ATTR_TEXT);
+    if (have_mouse)
+        put_text(PREVIEW_ROW + 9, PANE_LEFT, "Mouse: left sets, right clears", ATTR_TEXT);
+    draw_box(PREVIEW_ROW - 1, PREVIEW_COL - 2, PREVIEW_ROW + 1, PREVIEW_COL + 2, "");
+    put_cell(PREVIEW_ROW, PREVIEW_COL - 1, ' ', ATTR_TEXT);
+    put_cell(PREVIEW_ROW, PREVIEW_COL, slot_code[PREVIEW_SLOT], ATTR_BRIGHT);
+    put_cell(PREVIEW_ROW, PREVIEW_COL + 1, ' ', ATTR_TEXT);
+    put_text(STRIP_ROW, 1, "Frames", ATTR_TEXT);
+    draw_help();
+}
+
+// Brings the screen and the borrowed glyphs up to date: each part that
+// shows something else than it should is drawn again (everything, the
+// first time and after Ctrl+L).
+void draw_all(void)
+{
+    bool all = !shown.valid;
+    if (all) {
+        clear_screen();
+        draw_fixed_parts();
+    }
+    bool changed = !design_same(&d, &saved);
+    if (all || changed != shown.changed || frame != shown.frame || d.count != shown.count ||
+        !same_text(file_name, shown.name)) {
+        draw_title(changed);
+        shown.changed = changed;
+        copy_text(shown.name, file_name, sizeof shown.name);
+    }
+    draw_grid(frame16(&d, frame), CURSOR_FILE_ROWS16, GRID16_LEFT, !in_grid8, &shown.grid16, all);
+    draw_grid(frame8(&d, frame), CURSOR_FILE_ROWS8, GRID8_LEFT, in_grid8, &shown.grid8, all);
+    bool own = own8(&d, frame);
+    if (all || own != shown.own8) {
+        draw_own8(own);
+        shown.own8 = own;
+    }
+    if (all || covered != shown.covered) {
+        draw_covered();
+        shown.covered = covered;
+    }
+    if (all || vortel.resident != shown.vortel.resident || vortel.known != shown.vortel.known ||
+        vortel.remap_char != shown.vortel.remap_char) {
+        draw_vortel();
+        shown.vortel = vortel;
+    }
+    if (all || in_grid8 != (shown.cursor_grid == 8) || pixel_x != shown.cursor_x || pixel_y != shown.cursor_y) {
+        draw_cursor_place();
+        shown.cursor_grid = in_grid8 ? 8 : 16;
+        shown.cursor_x = int8_t(pixel_x);
+        shown.cursor_y = int8_t(pixel_y);
+    }
+    if (all || frame != shown.frame || d.count != shown.count)
+        draw_strip();
+    shown.frame = uint8_t(frame);
+    shown.count = d.count;
+    draw_strip_glyphs(all);
+    if (all)
+        shown.preview_valid = false;
+    draw_preview_glyph();
+    if (all || !shown.message_valid || !same_text(message, shown.message)) {
+        fill_row(MESSAGE_ROW, 0, SCREEN_COLS, ' ', ATTR_MESSAGE);
+        put_text(MESSAGE_ROW, 1, message, ATTR_MESSAGE);
+        copy_text(shown.message, message, sizeof shown.message);
+        shown.message_valid = true;
+    }
+    shown.valid = true;
+    mouse_show();
+}
+
 // ---- commands -------------------------------------------------------------------
 
-void remember(void)
+undo_step *new_step(step_kind kind, int at)
 {
-    snapshot &s = undo_ring[undo_top];
-    memcpy(&s.d, &d, sizeof d);
-    s.frame = uint8_t(frame);
+    undo_step &s = undo_ring[undo_top];
     undo_top = (undo_top + 1) % UNDO_STEPS;
     if (undo_depth < UNDO_STEPS)
         undo_depth++;
+    s.kind = kind;
+    s.at = uint8_t(at);
+    s.n = 1;
+    s.frame = uint8_t(frame);
+    return &s;
+}
+
+// Before frame f changes, or is removed.
+void remember_frame(int f, step_kind kind = STEP_FRAME)
+{
+    undo_step *s = new_step(kind, f);
+    design_frame_get(&d, f, s->bytes, &s->own8);
 }
 
 void undo(void)
@@ -377,8 +588,24 @@ void undo(void)
     }
     undo_top = (undo_top + UNDO_STEPS - 1) % UNDO_STEPS;
     undo_depth--;
-    memcpy(&d, &undo_ring[undo_top].d, sizeof d);
-    frame = undo_ring[undo_top].frame;
+    const undo_step &s = undo_ring[undo_top];
+    switch (s.kind) {
+    case STEP_FRAME:
+        design_frame_put(&d, s.at, s.bytes, s.own8);
+        break;
+    case STEP_INSERTED:
+        for (int i = 0; i < s.n; i++)
+            design_remove(&d, s.at);
+        break;
+    case STEP_REMOVED:
+        design_insert(&d, s.at);
+        design_frame_put(&d, s.at, s.bytes, s.own8);
+        break;
+    case STEP_BUILTIN:
+        design_blank(&d);
+        break;
+    }
+    frame = s.frame;
 }
 
 uint8_t *cursor_rows(int *n)
@@ -387,16 +614,19 @@ uint8_t *cursor_rows(int *n)
     return in_grid8 ? frame8(&d, frame) : frame16(&d, frame);
 }
 
-void set_pixel(int how)           // 0 clear, 1 set, 2 toggle
+// True when the pixel changed.
+bool set_pixel(int how)           // 0 clear, 1 set, 2 toggle
 {
     int n;
     uint8_t *row = cursor_rows(&n) + pixel_y;
     uint8_t bit = uint8_t(0x80 >> pixel_x);
     uint8_t now = how == 2 ? uint8_t(*row ^ bit) : how ? uint8_t(*row | bit) : uint8_t(*row & ~bit);
     if (now == *row)
-        return;
-    remember();
+        return false;
+    remember_frame(frame);
     *row = now;
+    design_rows_changed(&d, frame, in_grid8);
+    return true;
 }
 
 // The cursor moves across both grids: right from the 16-line grid's last
@@ -433,16 +663,64 @@ void on_rows(void (*command)(uint8_t *, int))
 {
     int n;
     uint8_t *rows = cursor_rows(&n);
-    remember();
+    remember_frame(frame);
     command(rows, n);
+    design_rows_changed(&d, frame, in_grid8);
 }
 
 void roll(int dx, int dy)
 {
     int n;
     uint8_t *rows = cursor_rows(&n);
-    remember();
+    remember_frame(frame);
     rows_roll(rows, n, dx, dy);
+    design_rows_changed(&d, frame, in_grid8);
+}
+
+void add_frame(void)
+{
+    if (d.count == EDIT_FRAMES) {
+        message = "20 frames is the most a design holds";
+        return;
+    }
+    new_step(STEP_INSERTED, frame + 1);
+    design_insert(&d, frame + 1);
+    frame++;
+}
+
+void remove_frame(void)
+{
+    if (d.count == 1) {
+        message = "The last frame stays";
+        return;
+    }
+    remember_frame(frame, STEP_REMOVED);
+    design_remove(&d, frame);
+    if (frame == d.count)
+        frame--;
+    message = "Frame removed; U brings it back";
+}
+
+// B: VORTEL's six built-in frames.  They replace a lone blank frame (a
+// new file), and go in after this frame otherwise, as many as fit.
+void bring_in_builtin(void)
+{
+    if (design_is_blank(&d)) {
+        new_step(STEP_BUILTIN, 0);
+        design_builtin(&d);
+        frame = 0;
+        message = "VORTEL's built-in animation, six frames (U: back to the blank frame)";
+        return;
+    }
+    if (d.count == EDIT_FRAMES) {
+        message = "20 frames is the most a design holds";
+        return;
+    }
+    undo_step *s = new_step(STEP_INSERTED, frame + 1);
+    s->n = uint8_t(design_insert_builtin(&d, frame + 1));
+    frame++;
+    message = s->n == BUILTIN_FRAME_COUNT ? "VORTEL's built-in frames added after this one (U takes them out)"
+                                          : "VORTEL's first built-in frames added, as many as fit (U takes them out)";
 }
 
 // True when it was written.  A failure leaves the design here and, but for
@@ -450,6 +728,9 @@ void roll(int dx, int dy)
 // was; the message says which.
 bool save_as(const char *name)
 {
+    // DOS may put a critical error's question (a drive not ready) on the
+    // screen, and scroll it: everything is drawn again afterwards.
+    shown.valid = false;
     const cursor_save s = write_cursor_file(name, d.count, d.rows16, d.rows8);
     switch (s.result) {
     case CURSOR_SAVED:
@@ -502,6 +783,7 @@ void save_under_new_name(void)
     char typed[sizeof name_typed];
     int len = 0;
     typed[0] = 0;
+    shown.message_valid = false;      // the question goes on the message line
     for (;;) {
         mouse_hide();
         fill_row(MESSAGE_ROW, 0, SCREEN_COLS, ' ', ATTR_MESSAGE);
@@ -548,14 +830,13 @@ void choose_covered(void)
     uint8_t ch = uint8_t(read_key());
     message = "";
     if (ch && ch != CH_ESC)
-        covered = ch;
-    draw_preview_glyph();
+        choose_covered_glyph(ch);
 }
 
 // Esc: true when the editor may end.
 bool may_leave(void)
 {
-    if (memcmp(&d, &saved, sizeof d) == 0)
+    if (design_same(&d, &saved))
         return true;
     message = "Unsaved changes. Y: save and leave  N: leave without saving  Esc: stay";
     draw_all();
@@ -586,13 +867,12 @@ bool follow_mouse(void)
         x = (ms.col - GRID8_LEFT) / 2;
     }
     if (grid >= 0) {
-        design before = d;
         bool moved = pixel_x != x || pixel_y != row || in_grid8 != (grid == 1);
         pixel_x = x;
         pixel_y = row;
         in_grid8 = grid == 1;
-        set_pixel(ms.buttons & MOUSE_LEFT ? 1 : 0);
-        return moved || memcmp(&before, &d, sizeof d) != 0;
+        bool changed = set_pixel(ms.buttons & MOUSE_LEFT ? 1 : 0);
+        return moved || changed;
     }
     int f = (ms.col - STRIP_LEFT + 1) / STRIP_STEP;
     if (ms.row == STRIP_ROW && (ms.buttons & MOUSE_LEFT) && ms.col >= STRIP_LEFT - 1 && f < d.count && f != frame) {
@@ -606,6 +886,10 @@ bool follow_mouse(void)
 bool command(uint16_t k)
 {
     uint8_t ch = uint8_t(k);
+    if (ch == CH_REDRAW) {
+        shown.valid = false;
+        return true;
+    }
     message = "";
     switch (ch) {
     case 0:
@@ -622,7 +906,7 @@ bool command(uint16_t k)
                 message = "Frame 1 has no previous frame";
                 return true;
             }
-            remember();
+            remember_frame(frame);
             design_copy_previous(&d, frame);
             return true;
         case 'm': on_rows(rows_mirror); return true;
@@ -631,9 +915,10 @@ bool command(uint16_t k)
         case 'e': on_rows(rows_clear); return true;
         case 'u': undo(); return true;
         case 'd':
-            remember();
+            remember_frame(frame);
             design_derive8(&d, frame);
             return true;
+        case 'b': bring_in_builtin(); return true;
         case 'r': give_to_vortel(); return true;
         }
         return true;
@@ -649,25 +934,8 @@ bool command(uint16_t k)
     case KEY_CTRL_RIGHT: roll(1, 0); break;
     case KEY_PGDN: change_frame(1); break;
     case KEY_PGUP: case KEY_SHIFT_TAB: change_frame(-1); break;
-    case KEY_INS:
-        if (d.count == EDIT_FRAMES) {
-            message = "20 frames is the most a design holds";
-            break;
-        }
-        remember();
-        design_insert(&d, frame);
-        frame++;
-        break;
-    case KEY_DEL:
-        if (d.count == 1) {
-            message = "The last frame stays";
-            break;
-        }
-        remember();
-        design_remove(&d, frame);
-        if (frame == d.count)
-            frame--;
-        break;
+    case KEY_INS: add_frame(); break;
+    case KEY_DEL: remove_frame(); break;
     case KEY_F2: save(); break;
     case KEY_F3: choose_covered(); break;
     case KEY_F4: save_under_new_name(); break;
@@ -679,11 +947,14 @@ void load(void)
 {
     load_result how;
     if (!read_cursor_file(file_name, &d, &how)) {
-        design_builtin(&d);
-        // Nothing on disk yet: the first F2 makes the file.
+        // An empty page, as a new file is in any editor; the built-in
+        // animation is one key (and one undo) away.
+        design_blank(&d);
+        // Nothing on disk yet: the first F2 makes the file.  Left as it
+        // started, it is no change: Esc leaves without asking, and no
+        // file is made.
         design_blank(&saved);
-        saved.count = 0;
-        say_about_file("New file ", ": VORTEL's built-in frames to start (E erases one)");
+        say_about_file("New file ", ": one blank frame (B brings in VORTEL's built-in animation)");
         return;
     }
     memcpy(&saved, &d, sizeof d);
@@ -718,18 +989,19 @@ int run_editor(const char *name)
     load();
     keys_open();
     vortel = vortel_query();
-    screen_open(&scr);
+    if (!screen_open(&scr)) {
+        printf("Not enough memory for the editor's copy of the screen.\n");
+        return EXIT_NO_MEMORY;
+    }
     have_mouse = mouse_open();
     choose_slots();
-    clear_screen();
+    choose_covered_glyph(covered);
     last_tick = bios_ticks();
-    draw_preview_glyph();
     draw_all();
     for (;;) {
         follow_ticks();
         if (follow_mouse()) {
             message = "";
-            draw_preview_glyph();
             draw_all();
             continue;
         }
@@ -740,10 +1012,9 @@ int run_editor(const char *name)
         if (!command(read_key()))
             break;
         preview_frame = uint8_t(preview_frame % d.count);
-        draw_preview_glyph();
         draw_all();
     }
-    mouse_hide();
+    mouse_close();
     give_slots_back();
     screen_close();
     return EXIT_LEFT;

@@ -7,6 +7,7 @@
 namespace {
 
 bool present;
+bool hidden_for_drawing;
 
 uint16_t mouse_call(uint16_t ax)
 {
@@ -24,19 +25,33 @@ bool mouse_open(void)
     if (!v || peek8(farptr_seg(v), farptr_off(v)) == 0xcf)
         return false;
     present = mouse_call(0x0000) == 0xffff;
+    // Shown only once the first screen is drawn.
+    hidden_for_drawing = present;
     return present;
+}
+
+// The driver keeps a count that a reset sets to "hidden": one show makes
+// the pointer appear, and each hide must be matched by a show.
+void mouse_hide(void)
+{
+    if (present && !hidden_for_drawing) {
+        mouse_call(0x0002);
+        hidden_for_drawing = true;
+    }
 }
 
 void mouse_show(void)
 {
-    if (present)
+    if (hidden_for_drawing) {
         mouse_call(0x0001);
+        hidden_for_drawing = false;
+    }
 }
 
-void mouse_hide(void)
+void mouse_close(void)
 {
-    if (present)
-        mouse_call(0x0002);
+    mouse_hide();
+    present = false;
 }
 
 mouse_state mouse_read(void)

@@ -10,10 +10,16 @@ struct mouse_state {
     uint8_t row, col;     // the text cell under the pointer
 };
 
-// Resets the driver; true when there is one.
+// Resets the driver; true when there is one.  Its pointer shows from the
+// first mouse_show() on.
 bool mouse_open(void);
-// The driver's text pointer changes the cell it stands on: hidden while the
-// editor writes cells, shown again after.
-void mouse_show(void);
+// The driver's text pointer changes the cell it stands on, and puts back
+// what it took when it is hidden or moves: a cell written under a shown
+// pointer would come back as it was.  So the pointer is hidden before the
+// first cell is written (the screen's writers call this) and shown again
+// once the screen is drawn.
 void mouse_hide(void);
+void mouse_show(void);
+// Hidden for good, before the editor gives the screen back.
+void mouse_close(void);
 mouse_state mouse_read(void);

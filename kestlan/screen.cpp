@@ -1,6 +1,7 @@
 // Cells go straight into the visible page at B800h (BDA 40:4E gives its
 // start); the BIOS is used only for the cursor, which the editor hides.
 #include "kestlan/screen.h"
+#include "kestlan/mouse.h"
 #include "common/fontplane.h"
 #include "dos/bda.h"
 #include "dos/farmem.h"
@@ -13,7 +14,9 @@ enum : uint16_t {
     HIDDEN_CURSOR = 0x2000,
 };
 
-uint16_t saved_cells[SCREEN_MAX_ROWS * SCREEN_COLS];
+// The cells as they were, in a block of their own from DOS, just the size
+// of the screen: 4,000 bytes at 25 rows, 8,000 at 50, none for the dialogue.
+uint16_t saved_segment;
 uint16_t page_start;
 uint8_t screen_rows;
 cursor_info saved_cursor;
@@ -21,6 +24,15 @@ cursor_info saved_cursor;
 uint16_t cell_offset(int row, int col)
 {
     return uint16_t(page_start + (row * SCREEN_COLS + col) * 2);
+}
+
+// DOS's AH=48h: a block of `paragraphs`, or 0 when there is none.
+uint16_t allocate(uint16_t paragraphs)
+{
+    uint16_t ax = 0x4800;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(paragraphs) : "memory");
+    return failed ? 0 : ax;
 }
 
 void set_cursor_position(uint8_t page, uint16_t pos)
@@ -36,24 +48,28 @@ bool screen_usable(void)
     return (mode == 2 || mode == 3) && peek8(BDA_SEGMENT, BDA_COLUMNS) == SCREEN_COLS;
 }
 
-void screen_open(text_screen *s)
+bool screen_open(text_screen *s)
 {
+    uint8_t last = peek8(BDA_SEGMENT, BDA_LAST_ROW);
+    screen_rows = last >= 24 ? uint8_t(last + 1) : 25;
+    if (screen_rows > SCREEN_MAX_ROWS)
+        screen_rows = SCREEN_MAX_ROWS;
+    const uint16_t cells = uint16_t(screen_rows * SCREEN_COLS);
+    saved_segment = allocate(uint16_t(cells * 2 / 16));
+    if (!saved_segment)
+        return false;
     uint8_t page = peek8(BDA_SEGMENT, BDA_ACTIVE_PAGE);
     // Read before hiding: a resident VORTEL answers with the shape last asked for.
     saved_cursor = bios_get_cursor(page);
     // Hidden first, so that a resident VORTEL takes its drawn cursor off the
     // screen before the cells are saved.
     bios_set_cursor_shape(HIDDEN_CURSOR);
-    uint8_t last = peek8(BDA_SEGMENT, BDA_LAST_ROW);
-    screen_rows = last >= 24 ? uint8_t(last + 1) : 25;
-    if (screen_rows > SCREEN_MAX_ROWS)
-        screen_rows = SCREEN_MAX_ROWS;
     page_start = peek16(BDA_SEGMENT, BDA_PAGE_START);
-    set_fs(TEXT_SEGMENT);
-    for (int i = 0; i < screen_rows * SCREEN_COLS; i++)
-        saved_cells[i] = rdfs16(uint16_t(page_start + i * 2));
+    for (uint16_t i = 0; i < cells; i++)
+        poke16(saved_segment, uint16_t(i * 2), peek16(TEXT_SEGMENT, uint16_t(page_start + i * 2)));
     s->rows = screen_rows;
     s->char_height = peek8(BDA_SEGMENT, BDA_LINE_MODE);
+    return true;
 }
 
 void screen_hide_cursor_again(void)
@@ -63,46 +79,63 @@ void screen_hide_cursor_again(void)
 
 void screen_close(void)
 {
-    set_fs(TEXT_SEGMENT);
-    for (int i = 0; i < screen_rows * SCREEN_COLS; i++)
-        wrfs16(uint16_t(page_start + i * 2), saved_cells[i]);
+    for (uint16_t i = 0; i < screen_rows * SCREEN_COLS; i++)
+        poke16(TEXT_SEGMENT, uint16_t(page_start + i * 2), peek16(saved_segment, uint16_t(i * 2)));
+    dos_free(saved_segment);
     uint8_t page = peek8(BDA_SEGMENT, BDA_ACTIVE_PAGE);
     set_cursor_position(page, saved_cursor.pos);
     bios_set_cursor_shape(saved_cursor.shape);
 }
 
+// Every writer below first makes sure the mouse pointer is off the screen
+// (a driver's text pointer is a changed cell it puts back when hidden),
+// then loads FS once for all its cells.
 void put_cell(int row, int col, uint8_t ch, uint8_t attr)
 {
+    mouse_hide();
     poke16(TEXT_SEGMENT, cell_offset(row, col), uint16_t(attr << 8 | ch));
+}
+
+void put_cells(int row, int col, const uint16_t *cells, int n)
+{
+    mouse_hide();
+    set_fs(TEXT_SEGMENT);
+    for (uint16_t at = cell_offset(row, col); n; n--, at += 2)
+        wrfs16(at, *cells++);
 }
 
 int put_text(int row, int col, const char *text, uint8_t attr)
 {
-    for (; *text && col < SCREEN_COLS; text++, col++)
-        put_cell(row, col, uint8_t(*text), attr);
+    mouse_hide();
+    set_fs(TEXT_SEGMENT);
+    uint16_t at = cell_offset(row, col), high = uint16_t(attr << 8);
+    for (; *text && col < SCREEN_COLS; text++, col++, at += 2)
+        wrfs16(at, uint16_t(high | uint8_t(*text)));
     return col;
 }
 
 int put_number(int row, int col, int value, uint8_t attr)
 {
-    char digits[7];
-    int n = 0;
+    char digits[8];
+    char *p = digits + sizeof digits - 1;
     unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    *p = 0;
     do {
-        digits[n++] = char('0' + v % 10);
+        *--p = char('0' + v % 10);
         v /= 10;
     } while (v);
     if (value < 0)
-        put_cell(row, col++, '-', attr);
-    while (n)
-        put_cell(row, col++, uint8_t(digits[--n]), attr);
-    return col;
+        *--p = '-';
+    return put_text(row, col, p, attr);
 }
 
 void fill_row(int row, int col, int width, uint8_t ch, uint8_t attr)
 {
-    for (int i = 0; i < width; i++)
-        put_cell(row, col + i, ch, attr);
+    mouse_hide();
+    set_fs(TEXT_SEGMENT);
+    uint16_t cell = uint16_t(attr << 8 | ch);
+    for (uint16_t at = cell_offset(row, col); width > 0; width--, at += 2)
+        wrfs16(at, cell);
 }
 
 // The font plane is mapped in with interrupts off, so that no handler can
@@ -121,12 +154,17 @@ void read_glyph(uint8_t code, uint8_t *rows)
 
 void write_glyph(uint8_t code, const uint8_t *rows)
 {
-    uint16_t base = uint16_t(code * GLYPH_SLOT_BYTES);
+    write_glyph_rows(code, 0, rows, GLYPH_MAX_ROWS);
+}
+
+void write_glyph_rows(uint8_t code, int first, const uint8_t *rows, int n)
+{
+    uint16_t at = uint16_t(code * GLYPH_SLOT_BYTES + first);
     cli();
     open_font_plane();
     set_fs(FONT_SEGMENT);
-    for (int r = 0; r < GLYPH_MAX_ROWS; r++)
-        wrfs8(uint16_t(base + r), rows[r]);
+    for (; n; n--, at++)
+        wrfs8(at, *rows++);
     close_font_plane();
     sti();
 }

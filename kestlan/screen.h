@@ -15,8 +15,9 @@ struct text_screen {
 // True in an 80-column colour text mode, the only place the editor draws.
 bool screen_usable(void);
 // Saves the cells, the cursor shape and position and hides the hardware
-// cursor; fills `s`.
-void screen_open(text_screen *s);
+// cursor; fills `s`.  False, with nothing changed, when DOS has no memory
+// for the saved cells.
+bool screen_open(text_screen *s);
 // Everything screen_open saved, back as it was.
 void screen_close(void);
 // Asks again for the hidden cursor.  A resident VORTEL reads the request as
@@ -24,7 +25,11 @@ void screen_close(void);
 // installation (and after a change of character height).
 void screen_hide_cursor_again(void);
 
+// Cell writers; the first write after mouse_show() takes the
+// mouse pointer off the screen.
 void put_cell(int row, int col, uint8_t ch, uint8_t attr);
+// n cells, each attribute << 8 | character.
+void put_cells(int row, int col, const uint16_t *cells, int n);
 // Writes the text and returns the column after it.
 int put_text(int row, int col, const char *text, uint8_t attr);
 int put_number(int row, int col, int value, uint8_t attr);
@@ -33,3 +38,5 @@ void fill_row(int row, int col, int width, uint8_t ch, uint8_t attr);
 // Glyph slots: read or written whole (32 rows).
 void read_glyph(uint8_t code, uint8_t *rows);
 void write_glyph(uint8_t code, const uint8_t *rows);
+// Rows first to first+n-1 of a glyph slot; the others stay.
+void write_glyph_rows(uint8_t code, int first, const uint8_t *rows, int n);

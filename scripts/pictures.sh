@@ -43,10 +43,10 @@ for text in presets/*.cur.txt; do
     chmod 644 "docs/gallery/$name.png"
 done
 echo "docs/gallery/*.png written ($(ls docs/gallery/*.png | wc -l) presets)"
-# KESTLAN's editor: frame 2, two pixels set, the preview over "s" four ticks on.
+# KESTLAN's editor: the built-in frames brought in, frame 2, two pixels set, the preview over "s" four ticks on.
 cp "$BUILD_DIR/dos/KESTLAN.COM" "$work/sim/"
 keys=()
-for k in 5100 5000 5000 5000 4d00 4d00 4d00 3920 4d00 3920 3d00 1f73; do keys+=(--key "$k"); done
+for k in 3062 5100 5000 5000 5000 4d00 4d00 4d00 3920 4d00 3920 3d00 1f73; do keys+=(--key "$k"); done
 "$BUILD_DIR/pcsim/pcsim" --dir "$work/sim" run "$work/sim/KESTLAN.COM" SPIN.CUR "${keys[@]}" --idle-ticks 4 \
     --png docs/editor.png --quiet
 chmod 644 docs/editor.png

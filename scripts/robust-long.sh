@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" >/dev/null
+cmake --preset dev -B "$BUILD_DIR" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target robust_tests
 export ROBUST_SCALE=${ROBUST_SCALE:-20}
 JOBS=${ROBUST_JOBS:-1}

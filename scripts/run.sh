@@ -5,8 +5,9 @@
 # cursors and the sample KESTLAN inputs, and keeps everything else that is
 # in it from one start to the next.  Without a display (no DISPLAY, or
 # --headless) it runs the same session on a virtual display and saves a
-# screenshot instead.
-#   scripts/run.sh [--headless] [DIR]
+# screenshot instead (DOSBOX_WINDOW_WAIT: how many seconds to wait for
+# DOSBox's window there, 60 unless set).
+#   [JOBS=N] scripts/run.sh [--headless] [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/dosbox.sh
@@ -28,11 +29,13 @@ if [ -n "$drive" ] && [ ! -d "$drive" ]; then
     exit 2
 fi
 
-# Only what the session uses is built: the two programs and the presets.
+# Only what the session uses is built: the two programs and the presets,
+# with JOBS parallel jobs (all cores unless set).
 scripts/install-packages.sh
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target VORTEL KESTLAN presets
+JOBS=${JOBS:-$(nproc)}
+cmake --preset dev -B "$BUILD_DIR" >/dev/null
+cmake --build "$BUILD_DIR" -j"$JOBS" --target VORTEL KESTLAN presets
 stage=${drive:-$BUILD_DIR/dosbox/c}
 captures=$BUILD_DIR/dosbox/captures
 conf=$BUILD_DIR/dosbox/dosbox.conf

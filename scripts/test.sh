@@ -9,13 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc)}   # parallel tests (and build jobs in setup.sh)
 cd "$BUILD_DIR"
 if [ $# -gt 0 ]; then
-  exec ctest --output-on-failure -j"$(nproc)" "$@"
+  exec ctest --output-on-failure -j"$JOBS" "$@"
 fi
 status=0
-ctest --output-on-failure -j"$(nproc)" -LE 'dosbox|dosboxx|browser' || status=$?
-ctest --output-on-failure -j"$(nproc)" -L 'dosbox|dosboxx|browser' || status=$?
+ctest --output-on-failure -j"$JOBS" -LE 'dosbox|dosboxx|browser' || status=$?
+ctest --output-on-failure -j"$JOBS" -L 'dosbox|dosboxx|browser' || status=$?
 restarts=$(grep -c "DOSBox-X crashed (attempt" Testing/Temporary/LastTest.log || true)
 echo "DOSBox-X sessions started again after the emulator died: ${restarts:-0}"
 exit $status

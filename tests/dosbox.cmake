@@ -9,11 +9,11 @@ set(dosbox_dir ${CMAKE_CURRENT_LIST_DIR}/dosbox)
 set(dosbox_progs ${dosbox_dir}/progs)
 dos_library(dosbox_probe_lib ${dosbox_progs}/snapshot.cpp ${dosbox_progs}/textout.cpp)
 add_dos_com(PROBE SOURCES ${dosbox_progs}/probe.cpp
-            LIBS dos_rt dos_resident common_resident dosbox_probe_lib)
+            LIBS dos_rt common dosbox_probe_lib)
 add_dos_com(KEYS SOURCES ${dosbox_progs}/keys.cpp
-            LIBS dos_rt dos_resident common_resident dosbox_probe_lib)
-add_dos_com(TICKS SOURCES ${dosbox_progs}/ticks.cpp LIBS dos_rt dos_resident)
-add_dos_com(WINSIM SOURCES ${dosbox_progs}/winsim.cpp LIBS dos_rt dos_resident)
+            LIBS dos_rt dos_irq common dosbox_probe_lib)
+add_dos_com(TICKS SOURCES ${dosbox_progs}/ticks.cpp LIBS dos_rt)
+add_dos_com(WINSIM SOURCES ${dosbox_progs}/winsim.cpp LIBS dos_rt dos_irq)
 
 # The same cases build twice: on the native DOSBox, and on DOSBox-X through
 # the npm package `emulators` under node (tests/dosboxx/runner.mjs).

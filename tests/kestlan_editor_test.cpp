@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/frame8.h"
 #include "pcsim/pcsim.h"
 #include "support/pc.h"
 
@@ -32,7 +33,7 @@ constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00
 constexpr uint16_t kCtrlUp = 0x8D00, kCtrlDown = 0x9100, kCtrlLeft = 0x7300, kCtrlRight = 0x7400;
 constexpr uint16_t kPgUp = 0x4900, kPgDn = 0x5100, kTab = 0x0F09, kShiftTab = 0x0F00;
 constexpr uint16_t kIns = 0x5200, kDel = 0x5300, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00;
-constexpr uint16_t kSpace = 0x3920, kEnter = 0x1C0D, kBackspace = 0x0E08, kEsc = 0x011B;
+constexpr uint16_t kSpace = 0x3920, kEnter = 0x1C0D, kBackspace = 0x0E08, kEsc = 0x011B, kCtrlL = 0x260C;
 uint16_t ch(char c) { return uint8_t(c); }
 Keys operator+(Keys a, const Keys& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -64,7 +65,7 @@ Bytes cursor_file(const Design& d) {
 }
 std::string as_string(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// VORTEL's built-in animation, where a new file starts.
+// VORTEL's built-in animation, which B brings in.
 Design builtin() {
   const vk::Tables t = vk::builtin_tables();
   Design d(BUILTIN_FRAME_COUNT);
@@ -73,6 +74,13 @@ Design builtin() {
     std::copy_n(t.c8.begin() + f * 8, 8, d[f].r8.begin());
   }
   return d;
+}
+
+// A frame whose 8-line form follows its 16-line one: derived by the rule
+// VORTEL's tools share.
+Frame following(Frame f) {
+  derive_rows8(f.r16.data(), f.r8.data());
+  return f;
 }
 
 // Frames whose every byte tells frame and row, so that a byte in the wrong place shows.
@@ -133,15 +141,91 @@ Glyph composed(const Frame& f, Glyph over, int height) {
   return over;
 }
 
-TEST(KestlanEditor, NewFileStartsFromTheBuiltInAnimationAndSavesItsEdits) {
-  Editor e;
-  // Redirected input must not reach the editor: it reads the BIOS only.
-  RunResult r = e.run("NEW.CUR", {kSpace, kPgDn, kRight, kEnter, kF2, kEsc}, "\x1b\r\nE\r\n");
-  EXPECT_EQ(r.exit_code, 0);
-  Design want = builtin();
-  want[0].r16[0] = 0x80;
-  want[1].r16[0] = 0x40;
-  EXPECT_EQ(e.file("NEW.CUR"), cursor_file(want));
+TEST(KestlanEditor, ANewFileIsOneBlankFrameAndBBringsInTheBuiltInAnimation) {
+  Frame corner;
+  corner.r16[0] = 0x80;
+  {
+    SCOPED_TRACE("a new file: one blank frame, said on the message line");
+    Editor e;
+    e.run("NEW.CUR", {});
+    EXPECT_EQ(e.row_text(kMessageRow).substr(1, 40), "New file NEW.CUR: one blank frame (B bri");
+    // Redirected input must not reach the editor: it reads the BIOS only.
+    RunResult r = e.run("NEW.CUR", {kSpace, kF2, kEsc}, "\x1b\r\nE\r\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(e.file("NEW.CUR"), cursor_file({following(corner)}));
+  }
+  Design b = builtin();
+  Design edited = b;
+  edited[0].r16[0] = 0x80;
+  edited[0] = following(edited[0]);
+  edited[1].r16[0] = 0x40;
+  edited[1] = following(edited[1]);
+  const Design abc = distinct(3);
+  Design abc_b = {abc[0], abc[1]};
+  abc_b.insert(abc_b.end(), b.begin(), b.end());
+  abc_b.push_back(abc[2]);
+  Design eighteen = distinct(18), eighteen_b = eighteen;
+  eighteen_b.insert(eighteen_b.begin() + 1, b.begin(), b.begin() + 2);
+  struct Case {
+    const char* what;
+    Design start;  // empty: a new file
+    Keys keys;
+    Design want;
+  };
+  const Case cases[] = {
+      {"B replaces the blank frame; edits of the built-in frames carry into their 8-line forms", {},
+       {ch('b'), kSpace, kPgDn, kRight, kEnter}, edited},
+      {"U after B: the blank frame again", {}, {ch('B'), ch('u')}, Design(1)},
+      {"B in a design goes in after this frame", abc, {kPgDn, ch('b')}, abc_b},
+      {"B in a design of 18 frames: the first two built-in frames", eighteen, {ch('b')}, eighteen_b},
+      {"U after B in a design takes them out", abc, {kPgDn, ch('b'), ch('u')}, abc},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Editor e;
+    if (!c.start.empty()) e.write_file("B.CUR", cursor_file(c.start));
+    EXPECT_EQ(e.edit_and_save("B.CUR", c.keys), cursor_file(c.want));
+  }
+}
+
+// Until the 8-line form is edited itself, it is what the 16-line form
+// derives; a file's own 8-line forms are kept.  The frame round the
+// 8-line grid and the pane say which it is.
+TEST(KestlanEditor, TheEightLineFormFollowsTheSixteenLineOneUntilEditedItself) {
+  Frame bar;  // a bar in rows 4-11 (its 8-line form rows 0-7), and an 8-line form of its own
+  for (int r = 4; r < 12; r++) bar.r16[r] = 0x18;
+  Frame own = bar;
+  own.r8.fill(0x81);
+  auto with16 = [](Frame f, int row, uint8_t v) { f.r16[row] = v; return f; };
+  const Keys into_grid8 = times(8, {kRight});
+  struct Case {
+    const char* what;
+    Frame start;
+    Keys keys;
+    Frame want;
+    const char* pane;
+  };
+  const Case cases[] = {
+      {"a pixel of the 16-line form carries over", following(bar), {kSpace},
+       following(with16(bar, 0, 0x80)), "8-line form follows the 16-line one"},
+      {"E in the 16-line grid erases both", following(bar), {ch('e')}, Frame{}, "8-line form follows"},
+      {"an 8-line form of its own stays", own, {kSpace}, with16(own, 0, 0x80), "8-line form: own"},
+      {"a pixel of the 8-line form makes it its own", following(bar), into_grid8 + Keys{kSpace, kLeft, kSpace},
+       [&] { Frame f = with16(following(bar), 0, 0x01); f.r8[0] ^= 0x80; return f; }(), "8-line form: own"},
+      {"D: following again", own, {ch('d'), kSpace}, following(with16(bar, 0, 0x80)), "8-line form follows"},
+      {"U puts back the 8-line form and that it was its own", own, {ch('d'), ch('u'), kSpace},
+       with16(own, 0, 0x80), "8-line form: own"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Editor e;
+    e.write_file("F.CUR", cursor_file({c.start}));
+    e.run("F.CUR", c.keys);
+    const std::string pane = c.pane;
+    EXPECT_EQ(e.row_text(13).substr(45, pane.size()), pane);
+    EXPECT_EQ(e.row_text(1).substr(25, 11), pane.find("own") != std::string::npos ? "8 lines: ow" : "8 lines: fo");
+    EXPECT_EQ(e.edit_and_save("F.CUR", c.keys), cursor_file({c.want}));
+  }
 }
 
 TEST(KestlanEditor, AFileItLoadsIsSavedBackByteForByte) {
@@ -249,6 +333,7 @@ TEST(KestlanEditor, FrameCommandsAddRemoveCopyAndChangeFrames) {
   const Design abc = distinct(3);
   Frame lit_corner;
   lit_corner.r16[0] = 0x80;
+  lit_corner = following(lit_corner);  // a new frame's 8-line form follows
   auto toggled = [](Frame f) { f.r16[0] ^= 0x80; return f; };
   struct Case {
     const char* what;
@@ -306,6 +391,14 @@ TEST(KestlanEditor, UndoGoesBackTwentyFourSteps) {
     want[1].r16[0] ^= 0x80;
     EXPECT_EQ(e.edit_and_save("U.CUR", {kPgDn, kDel, kPgUp, ch('u'), kSpace}), cursor_file(want));
   }
+  {
+    SCOPED_TRACE("Del says so, and so does the help line");
+    Editor e;
+    e.write_file("U.CUR", cursor_file(distinct(3)));
+    e.run("U.CUR", {kDel});
+    EXPECT_EQ(e.row_text(kMessageRow).substr(1, 31), "Frame removed; U brings it back");
+    EXPECT_NE(e.row_text(22).find("Del remove (U brings it back)"), std::string::npos);
+  }
 }
 
 TEST(KestlanEditor, EscAsksWhenThereAreUnsavedChanges) {
@@ -334,11 +427,26 @@ TEST(KestlanEditor, EscAsksWhenThereAreUnsavedChanges) {
     EXPECT_EQ(r.waiting_for_key, !c.left);
     EXPECT_EQ(e.file("Q.CUR"), c.file);
   }
+  {
+    SCOPED_TRACE("a new file left as it started: Esc leaves at once and makes no file");
+    Editor e;
+    e.run("NEW.CUR", {});
+    EXPECT_EQ(e.row_text(0).find("(changed)"), std::string::npos);
+    EXPECT_EQ(e.run("NEW.CUR", {kEsc}).exit_code, 0);
+    EXPECT_FALSE(e.exists("NEW.CUR"));
+  }
+  {
+    SCOPED_TRACE("a new file with the built-in frames: Esc asks");
+    Editor e;
+    EXPECT_TRUE(e.run("NEW.CUR", {ch('b'), kEsc}).waiting_for_key);
+    EXPECT_NE(e.row_text(0).find("NEW.CUR  (changed)"), std::string::npos);
+  }
 }
 
 TEST(KestlanEditor, AFailedSaveNamesTheFileAndF4SavesUnderAnotherName) {
-  Design want = builtin();
-  want[0].r16[0] = 0x80;
+  Frame corner;
+  corner.r16[0] = 0x80;
+  const Design want = {following(corner)};
   {
     SCOPED_TRACE("the failure, named on the message line");
     Editor e;
@@ -369,7 +477,7 @@ TEST(KestlanEditor, ShowsTheGridsTheStripAndThePreviewInSlotsOfItsOwn) {
     SCOPED_TRACE("font height " + std::to_string(height));
     Editor e(height);
     Glyph letter_a = e.m().glyph('A');
-    RunResult r = e.run("NEW.CUR", {kPgDn});
+    RunResult r = e.run("NEW.CUR", {ch('b'), kPgDn});
     ASSERT_TRUE(r.waiting_for_key);
     EXPECT_EQ(e.row_text(0).substr(0, 17), " KESTLAN  NEW.CUR");
     EXPECT_NE(e.row_text(0).find("frame 2 of 6"), std::string::npos);
@@ -396,14 +504,15 @@ TEST(KestlanEditor, ShowsTheGridsTheStripAndThePreviewInSlotsOfItsOwn) {
 
 TEST(KestlanEditor, ThePreviewStepsOneFrameATickOverTheChosenCharacter) {
   const Design b = builtin();
-  for (int ticks : {1, 2, 7, 13}) {
-    SCOPED_TRACE(std::to_string(ticks) + " ticks");
-    Editor e;
-    Glyph letter_x = e.m().glyph('x');
-    e.m().set_idle_ticks(ticks);
-    e.run("NEW.CUR", {kF3, ch('x')});
-    EXPECT_EQ(e.m().glyph(kFirstSlot + 20), composed(b[ticks % 6], letter_x, 16));
-  }
+  for (int height : {16, 14})
+    for (int ticks : {1, 2, 7, 13}) {
+      SCOPED_TRACE("font height " + std::to_string(height) + ", " + std::to_string(ticks) + " ticks");
+      Editor e(height);
+      Glyph letter_x = e.m().glyph('x');
+      e.m().set_idle_ticks(ticks);
+      e.run("NEW.CUR", {ch('b'), kF3, ch('x')});
+      EXPECT_EQ(e.m().glyph(kFirstSlot + 20), composed(b[ticks % 6], letter_x, height));
+    }
 }
 
 TEST(KestlanEditor, LeavesScreenFontAndCursorAsTheyWere) {
@@ -425,8 +534,10 @@ TEST(KestlanEditor, LeavesScreenFontAndCursorAsTheyWere) {
     for (int r = 0; r < m.rows(); r++)
       for (int c = 0; c < 80; c++) attrs.push_back(m.cell_attr(r, c));
 
+    const uint16_t free_before = m.free_paragraphs();
     RunResult r = e.run("NEW.CUR", {kSpace, kIns, kF3, ch('Q'), kEsc, ch('n')});
     EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(m.free_paragraphs(), free_before) << "the block for the screen's copy given back";
     EXPECT_FALSE(e.exists("NEW.CUR"));
     EXPECT_EQ(m.screen_text(), screen);
     std::vector<uint8_t> attrs_after;
@@ -447,6 +558,26 @@ TEST(KestlanEditor, RefusesAScreenThatIsNotEightyColumnText) {
   RunResult r = e.run("NEW.CUR", {kEsc});
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.console, "KESTLAN edits in an 80-column colour text mode only.\r\n");
+}
+
+// The copy of the screen lives in a block of its own, asked of DOS when the
+// editor starts (the dialogue does without it): with no memory left for it
+// the editor says so, ends with status 4 and leaves the screen alone.
+TEST(KestlanEditor, SaysSoWhenDosHasNoMemoryForItsCopyOfTheScreen) {
+  Editor e;
+  Machine& m = e.m();
+  const std::string path = "C:\\KESTLAN.COM";
+  const uint16_t env = uint16_t((22 + 1 + 8 + 1 + 1 + 2 + path.size() + 1 + 15) / 16);  // as pcsim builds it
+  const uint16_t needs = vk::Symbols("KESTLAN")["__stack_paragraphs"];
+  pcsim::Regs in;
+  in.ax = 0x4800;
+  in.bx = uint16_t(m.largest_free() - (needs + env + 1) - 1);
+  ASSERT_FALSE(m.interrupt(0x21, in).cf());
+  RunResult r = e.run("NEW.CUR", {kEsc});
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.console, "Not enough memory for the editor's copy of the screen.\r\n");
+  EXPECT_EQ(m.screen_text(), "Not enough memory for the editor's copy of the screen.") << "nothing drawn";
+  EXPECT_EQ(m.shape_requests(), 0) << "the hardware cursor left alone";
 }
 
 // The editor hides the hardware cursor first thing; the dialogue and the
@@ -563,6 +694,79 @@ TEST(KestlanEditor, TheMouseSetsClearsAndPicksFrames) {
     e.write_file("M.CUR", cursor_file(abc));
     EXPECT_EQ(e.edit_and_save("M.CUR", c.keys), cursor_file(c.want));
   }
+}
+
+// After every command the screen is what a full redraw draws: each step of
+// a long sequence is run once as it comes and once followed by Ctrl+L (the
+// whole screen drawn again), and every cell, attribute and glyph on the
+// screen must agree.  The steps cover every part of the screen: title,
+// both grids, the pane's lines (some get shorter), the strip, the message
+// line and the glyphs, and a message line written over by F4's question.
+TEST(KestlanEditor, DrawingWhatChangedGivesTheScreenAFullRedrawGives) {
+  const std::vector<Keys> steps = {
+      {}, {kPgUp, kIns}, {kRight}, {kDown}, {kSpace}, times(9, {kDown}), {kEnter}, times(7, {kRight}), {kRight}, {kSpace},
+      {kUp}, {ch('m')}, {kLeft}, {kSpace}, {kPgDn}, {kIns}, {kEnter}, {kDel}, {kSpace}, {ch('u')}, {ch('u')},
+      {ch('b')}, {kTab}, {ch('f')}, {ch('i')}, {ch('e')}, {ch('d')}, {kCtrlRight}, {kCtrlDown}, {ch('c')},
+      {kF3, ch('Q')}, {ch('r')}, {kF2}, {kSpace}, {kF4, ch('Z'), kEsc}, {kEsc, kEsc}, {kShiftTab}, {kPgUp},
+      times(30, {ch('u')}), {kDel}, {kDel}, {kUp},
+  };
+  for (int height : {16, 8}) {
+    Keys keys;
+    for (size_t i = 0; i < steps.size(); i++) {
+      keys = keys + steps[i];
+      SCOPED_TRACE("font height " + std::to_string(height) + ", after step " + std::to_string(i));
+      Editor drawn(height), redrawn(height);
+      for (Editor* e : {&drawn, &redrawn}) e->write_file("D.CUR", cursor_file(distinct(3)));
+      ASSERT_TRUE(drawn.run("D.CUR", keys).waiting_for_key);
+      ASSERT_TRUE(redrawn.run("D.CUR", keys + Keys{kCtrlL}).waiting_for_key);
+      const Machine &a = drawn.m(), &b = redrawn.m();
+      for (int row = 0; row < a.rows(); row++)
+        for (int col = 0; col < 80; col++) {
+          ASSERT_EQ(a.cell_char(row, col), b.cell_char(row, col)) << "cell " << row << "," << col;
+          ASSERT_EQ(a.cell_attr(row, col), b.cell_attr(row, col)) << "attribute " << row << "," << col;
+          const uint8_t code = a.cell_char(row, col);
+          if (code >= kFirstSlot && code < kFirstSlot + kSlots)
+            ASSERT_EQ(a.glyph(code), b.glyph(code)) << "glyph " << int(code) << " at " << row << "," << col;
+        }
+    }
+  }
+}
+
+// A driver that draws a text pointer (MOUSE.COM): the pointer shows while
+// the editor waits, and is off the screen whenever the editor writes cells,
+// so the screen is the one without a driver but for the pointer's cell
+// (its attribute changed as the driver draws it) and the pane's mouse
+// line.  Leaving hides it for good before the screen is given back.
+TEST(KestlanEditor, ShowsTheMousePointerAndHidesItAroundScreenWrites) {
+  const int row = 2, col = 3;  // the 16-line grid's first pixel, which the keys change
+  const Keys keys = {kSpace, kDown, kUp, kSpace, kSpace, kTab, ch('i')};
+  Editor plain, with_mouse;
+  Machine& m = with_mouse.m();
+  RunResult driver = m.run(vk::com_path("MOUSE"), std::to_string(row) + " " + std::to_string(col) + " 0");
+  ASSERT_TRUE(driver.resident);
+  m.clear_violations();
+  for (Editor* e : {&plain, &with_mouse}) e->write_file("P.CUR", cursor_file(distinct(2)));
+  ASSERT_TRUE(plain.run("P.CUR", keys).waiting_for_key);
+  ASSERT_TRUE(with_mouse.run("P.CUR", keys).waiting_for_key);
+  const Machine& p = plain.m();
+  for (int r = 0; r < 25; r++)
+    for (int c = 0; c < 80; c++) {
+      if (r == kPreviewRow + 9) continue;  // "Mouse: left sets, right clears"
+      EXPECT_EQ(m.cell_char(r, c), p.cell_char(r, c)) << r << "," << c;
+      const uint8_t want = r == row && c == col ? uint8_t((p.cell_attr(r, c) & 0x77) ^ 0x77) : p.cell_attr(r, c);
+      EXPECT_EQ(m.cell_attr(r, c), want) << r << "," << c;
+    }
+  EXPECT_NE(with_mouse.row_text(kPreviewRow + 9).find("Mouse: left sets, right clears"), std::string::npos);
+
+  Editor leaving;
+  Machine& l = leaving.m();
+  RunResult d = l.run(vk::com_path("MOUSE"), std::to_string(row) + " " + std::to_string(col) + " 0");
+  l.clear_violations();
+  const std::string screen = l.screen_text();
+  leaving.write_file("P.CUR", cursor_file(distinct(2)));
+  EXPECT_EQ(leaving.run("P.CUR", {kSpace, ch('u'), kEsc}).exit_code, 0);
+  EXPECT_EQ(l.screen_text(), screen);
+  EXPECT_EQ(int16_t(l.rd16(vk::linear(d.psp, vk::Symbols("MOUSE")["pointer_count"]))), -1) << "pointer hidden";
 }
 
 // A stand-in resident copy that answers the status request with cursor

@@ -128,22 +128,21 @@ run_status remove_resident(void)
 
 // ---- /S ---------------------------------------------------------------------
 
-// The five hooks in the order /S names them.  While switched off, 29h, 10h
-// and 1Ch are handed back on purpose and are not looked at.
+// The five hooks in the order /S names them.  While switched off, the
+// drawing hooks (29h, 10h and 1Ch) are handed back on purpose and are not
+// looked at.
 struct hook_entry { uint8_t vec; void (*entry)(void); bool kept_while_off; };
 static const hook_entry hooks[5] = {
-    {0x2f, entry_2f, true},
-    {0x1c, entry_1c, false},
-    {0x29, entry_29, false},
-    {0x16, entry_16, true},
-    {0x10, entry_10, false},
+#define HOOK(vector, entry, saved, bit, slot) {vector, entry, !(bit)},
+#include "vortel/hooks.def"
+#undef HOOK
 };
 
 static void print_vector_number(uint8_t vec)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    char text[4] = {' ', digits[vec >> 4], digits[vec & 15], 'h'};
-    print(text, sizeof text);
+    print(" ");
+    print_hex(vec, 2);
+    print("h");
 }
 
 static void print_where(uint16_t seg)

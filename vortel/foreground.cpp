@@ -56,13 +56,13 @@ static void print_number(uint32_t n, bool grouped)
 void print_decimal(uint32_t n) { print_number(n, false); }
 void print_bytes(uint32_t n) { print_number(n, true); }
 
-void print_hex4(uint16_t n)
+void print_hex(uint16_t n, uint8_t count)
 {
     static const char hex[] = "0123456789ABCDEF";
     char digits[4];
-    for (uint8_t i = 0; i < 4; i++)
-        digits[i] = hex[(n >> (12 - 4 * i)) & 15];
-    print(digits, sizeof digits);
+    for (uint8_t i = 0; i < count; i++)
+        digits[i] = hex[(n >> (4 * (count - 1 - i))) & 15];
+    print(digits, count);
 }
 
 uint16_t mux_request(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)

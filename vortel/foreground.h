@@ -14,11 +14,12 @@ template <unsigned N> inline void print(const char (&text)[N])
     print(text, (uint8_t)(N - 1));
 }
 // The same for a NUL-terminated text (of any length), and numbers in
-// decimal and in four hexadecimal digits.
+// decimal and in hexadecimal, count digits (1 to 4).
 void print_text(const char *text);
 void print_decimal(uint32_t n);
 void print_bytes(uint32_t n);   // grouped by thousands: 2,816
-void print_hex4(uint16_t n);
+void print_hex(uint16_t n, uint8_t count);
+inline void print_hex4(uint16_t n) { print_hex(n, 4); }
 
 // One INT 2Fh request from the foreground; gives back the AX that returns.
 uint16_t mux_request(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0);

@@ -109,16 +109,14 @@ static void hook(uint16_t cs, uint8_t vec, farptr_t *save, void (*entry)(void))
 }
 
 // Hooks the five vectors for the copy in segment `cs`, which lives in the
-// memory block `block`.
+// memory block `block`, in the order of vortel/hooks.def.
 static void hook_all(uint16_t cs, uint16_t block)
 {
     set_resident16(cs, &ourpsp, block);
     set_resident16(cs, &last_keys, peek16(BDA_SEGMENT, BDA_KBD_TAIL));  // keys typed before now do not hold the first frames
-    hook(cs, 0x2f, &oldint2f, entry_2f);
-    hook(cs, 0x1c, &oldtimer, entry_1c);
-    hook(cs, 0x29, &oldint29, entry_29);
-    hook(cs, 0x16, &oldint16, entry_16);
-    hook(cs, 0x10, &oldint10, entry_10);
+#define HOOK(vector, entry, saved, bit, slot) hook(cs, vector, &saved, entry);
+#include "vortel/hooks.def"
+#undef HOOK
     poke8(cs, (uint16_t)(uint32_t)&switched_off, 0);    // the hooks may draw from now on
 }
 

@@ -9,7 +9,7 @@ enum {
     FRAMES = 10,                  // frames in each table
     ROWS16 = 16,                  // rows of a cursor1 frame
     ROWS8 = 8,                    // rows of a cursor2 frame
-    TEXT_SEGMENT = 0xb800,        // colour text screen (segment of `mono`)
+    TEXT_SEGMENT = 0xb800,        // the colour text screen
     TEXT_WINDOW_END = 0x8000,     // display memory is B800:0000-7FFF
 };
 

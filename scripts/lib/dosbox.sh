@@ -44,9 +44,11 @@ write_conf() {
 # a virtual display (xvfb-run), waits for the prompt, types what is given
 # (one argument one line, each ended with Enter), presses the capture key
 # (Ctrl-F5) and copies the PNG to OUT.  The whole session is bounded by
-# timeout; xvfb-run ends the display with it.
+# timeout (the wait for DOSBox's window, DOSBOX_WINDOW_WAIT seconds, and two
+# minutes for the rest); xvfb-run ends the display with it.
 headless_screenshot() {
     mkdir -p "$2"
     xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-        timeout 120 bash "$(dirname "${BASH_SOURCE[0]}")/screenshot-session.sh" "$@"
+        timeout $((${DOSBOX_WINDOW_WAIT:-60} + 120)) \
+        bash "$(dirname "${BASH_SOURCE[0]}")/screenshot-session.sh" "$@"
 }

@@ -60,10 +60,10 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndVortelTakesTheFrames) {
   ASSERT_TRUE(s.has_file("READY.TXT")) << "the batch did not get to the editor";
   std::this_thread::sleep_for(1000ms);
 
-  // Frames 2 to 6 removed; on frame 1 the top left pixel and its neighbour lit, the frame shifted down
+  // The built-in animation brought into the new file (B); frames 2 to 6 removed; on frame 1 the top left pixel and its neighbour lit, the frame shifted down
   // (Ctrl+Down: the BIOS's enhanced keyboard services), the 8-line form derived; the frames to VORTEL (R);
   // saved.
-  for (const char* key : {"Next", "Delete", "Delete", "Delete", "Delete", "Delete", "space", "Right", "space",
+  for (const char* key : {"b", "Next", "Delete", "Delete", "Delete", "Delete", "Delete", "space", "Right", "space",
                           "ctrl+Down", "d", "r", "F2"}) {
     d.key(key);
     std::this_thread::sleep_for(150ms);
@@ -85,7 +85,8 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndVortelTakesTheFrames) {
   for (int i = 0; i < 100 && !s.has_file("DONE.TXT"); i++) std::this_thread::sleep_for(100ms);
   EXPECT_EQ(s.file("MY.CUR"), edited_file()) << "the saved cursor file";
   ASSERT_TRUE(s.has_file("DONE.TXT") && s.has_file("P.TXT")) << "Esc did not end the editor";
-  const Snapshot& after = parse_probe_dump(s.file("P.TXT")).live();
+  const ProbeDump dump = parse_probe_dump(s.file("P.TXT"));
+  const Snapshot& after = dump.live();
   EXPECT_EQ(after.ch_at_cursor(), 0xFF);
   EXPECT_TRUE(after.hardware_cursor_hidden());
   const auto frame = edited_frame16();

@@ -1,0 +1,127 @@
+// Prints what KESTLAN's full-screen editor costs: instructions for one key
+// (a pixel toggled, the edit cursor moved, another frame) and for one
+// preview tick, and the memory it asks DOS for, measured on the real
+// KESTLAN.COM in the simulated PC.
+//
+// A key's cost is the difference between two runs from the same state, one
+// ending at a key more than the other (each run ends when the editor waits
+// for a key); a tick's, between a run whose wait brings one timer tick and
+// one whose wait does not.  Only instructions inside KESTLAN's own memory
+// are counted (not the BIOS's), each run made twice: the first to learn
+// where DOS loads the program.  --kestlan FILE measures another build.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pcsim/pcsim.h"
+#include "support/dosprog.h"
+
+namespace {
+
+using Keys = std::vector<uint16_t>;
+constexpr uint16_t kRight = 0x4D00, kDown = 0x5000, kPgDn = 0x5100, kSpace = 0x3920, kCtrlL = 0x260C;
+
+std::string kestlan = vk::com_path("KESTLAN");
+unsigned deepest_stack = 0;  // over every run measured
+
+// A six-frame design on C:\ as B.CUR: every frame different.
+std::string make_drive() {
+  char tmpl[] = "/tmp/vk-kbench-XXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::string bytes(1, char(6));
+  for (int i = 0; i < 6 * 16; i++) bytes.push_back(char(i * 37 + 11));
+  for (int i = 0; i < 6 * 8; i++) bytes.push_back(char(i * 53 + 7));
+  std::ofstream(dir + "/B.CUR", std::ios::binary) << bytes;
+  return dir;
+}
+
+// Instructions inside KESTLAN for a run with these keys (and idle ticks).
+uint64_t counted_run(const std::string& dir, const Keys& keys, int idle_ticks) {
+  pcsim::Config cfg;
+  cfg.dir = dir;
+  cfg.write_watch = false;
+  uint16_t psp;
+  {
+    pcsim::Machine m(cfg);
+    for (uint16_t k : keys) m.push_key(k);
+    m.set_idle_ticks(idle_ticks);
+    psp = m.run(kestlan, "B.CUR").psp;
+  }
+  pcsim::Machine m(cfg);
+  m.count_range(uint32_t(psp) << 4, (uint32_t(psp) << 4) + 0x10000);
+  for (uint16_t k : keys) m.push_key(k);
+  m.set_idle_ticks(idle_ticks);
+  pcsim::RunResult r = m.run(kestlan, "B.CUR");
+  if (!r.waiting_for_key) {
+    std::fprintf(stderr, "KESTLAN did not wait for a key (exit %d)\n", r.exit_code);
+    std::exit(1);
+  }
+  deepest_stack = std::max(deepest_stack, unsigned(vk::Symbols("KESTLAN")["__stack_top"] - m.min_sp_in_range()));
+  return m.counted();
+}
+
+// The block the editor asks DOS for (INT 21h AH=48h) for its copy of the
+// screen, in bytes: on a screen of 25 rows or, with the 8-line font, 50.
+unsigned screen_copy_bytes(const std::string& dir, int font_height) {
+  pcsim::Config cfg;
+  cfg.dir = dir;
+  cfg.write_watch = false;
+  pcsim::Machine m(cfg);
+  if (font_height != 16) m.load_font(font_height);
+  m.clear_trace();
+  m.run(kestlan, "B.CUR");
+  unsigned bytes = 0;
+  for (const auto& c : m.trace())
+    if (c.vec == 0x21 && c.in.ah() == 0x48) bytes += c.in.bx * 16u;
+  return bytes;
+}
+
+uint64_t key_cost(const std::string& dir, const Keys& before, uint16_t key) {
+  Keys with = before;
+  with.push_back(key);
+  return counted_run(dir, with, 0) - counted_run(dir, before, 0);
+}
+
+void row(const std::string& what, const std::string& value, const char* goal) {
+  std::printf("| %-64s | %12s | %-16s |\n", what.c_str(), value.c_str(), goal);
+}
+std::string num(uint64_t v) { return std::to_string(v); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; i++)
+    if (std::string(argv[i]) == "--kestlan" && i + 1 < argc) kestlan = argv[++i];
+  const std::string dir = make_drive();
+  // The cursor a few pixels into the 16-line grid of frame 2.
+  const Keys start = {kPgDn, kRight, kRight, kDown, kDown, kDown};
+
+  std::printf("| %-64s | %12s | %-16s |\n", "KESTLAN's editor", "value", "goal");
+  std::printf("|%s|%s|%s|\n", std::string(66, '-').c_str(), std::string(14, '-').c_str(),
+              std::string(18, '-').c_str());
+  row("instructions in KESTLAN, one key: Space (a pixel toggled)", num(key_cost(dir, start, kSpace)), "< 5000");
+  row("instructions in KESTLAN, one key: Right (the edit cursor moved)", num(key_cost(dir, start, kRight)),
+      "< 5000");
+  row("instructions in KESTLAN, one key: PgDn (the next frame)", num(key_cost(dir, start, kPgDn)), "< 15000");
+  row("instructions in KESTLAN, one key: Ctrl+L (all drawn again)", num(key_cost(dir, start, kCtrlL)),
+      "");
+  row("instructions in KESTLAN, one preview tick (the next frame shown)",
+      num(counted_run(dir, start, 1) - counted_run(dir, start, 0)), "< 600");
+  Keys more = start;  // B, U, F4 X Esc, Esc (the question) Esc, F3 Q, two ticks
+  more.insert(more.end(), {0x3062, 0x1675, 0x3E00, 'X', 0x011B, 0x3920, 0x011B, 0x011B, 0x3D00, 'Q'});
+  counted_run(dir, more, 2);
+  row("peak stack bytes in the editor's runs above (of the 2 KB stack)", num(deepest_stack), "");
+  const vk::Symbols sym("KESTLAN");
+  row("memory asked for at start (image, .bss, 2 KB stack), bytes", num(sym["__stack_top"]),
+      "< 32768");
+  const unsigned start_bytes = sym["__stack_top"];
+  row("memory the editor holds (start block + screen copy), 25 rows",
+      num(start_bytes + screen_copy_bytes(dir, 16)), "< 32768");
+  row("memory the editor holds (start block + screen copy), 50 rows",
+      num(start_bytes + screen_copy_bytes(dir, 8)), "< 32768");
+  std::system(("rm -rf '" + dir + "'").c_str());
+  return 0;
+}

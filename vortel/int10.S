@@ -1,0 +1,181 @@
+/* int10: the video BIOS hook.  In the colour text modes every cursor-shape
+ * request reaches the BIOS as a hidden cursor and is read as a command to
+ * the drawn cursor (off, on, tall = inverted frames); shape reads are
+ * answered with the shape last asked for; character writes hold the
+ * drawing back while the BIOS works.  Everything else passes through.
+ */
+#include "vortel/resident.inc"
+#include "dos/irq.inc"
+
+/* Cursor-off requests raise dos_flag only this far (see shape_request). */
+#define DOS_FLAG_MOST_OFF 0xf0
+
+        .section .resident.text,"ax",@progbits
+        .code16
+
+/* entry_10: the vector's entry, which sorts the calls before any register
+ * is touched.  Pass-through calls chain with everything as it came (the
+ * flags pushed here are put back first).  Shape requests and reads go on
+ * in the text modes only; AH=03h continues into int10_read. */
+        FUNC    entry_10
+        cli
+        pushfw
+        cmpw    $0, %cs:chain_only      /* Windows runs, or switched off */
+        jne     1f
+        cmpb    $0x0e, %ah
+        je      int10_write
+        cmpb    $0x01, %ah
+        je      2f
+        cmpb    $0x03, %ah
+        je      2f
+        cmpb    $0x09, %ah
+        je      int10_write
+        cmpb    $0x0a, %ah
+        je      int10_write
+        cmpb    $0x06, %ah
+        je      int10_scroll
+        cmpb    $0x07, %ah
+        je      int10_scroll
+1:      popfw
+        ljmpw   *%cs:oldint10
+2:      pushw   %ds                     /* shape request or read: text modes only */
+        pushw   $BDA_SEGMENT
+        popw    %ds
+        cmpb    $3, BDA_VIDEO_MODE      /* mode, signed: above 3 passes through */
+        popw    %ds
+        jg      1b
+        popfw
+        cmpb    $0x01, %ah
+        je      int10_shape
+        ENDFUNC entry_10
+
+/* int10_read: AH=03h in a text mode, the BIOS's position with our shape.
+ * The previous handler gets the caller's registers (BH names the page);
+ * DX comes back as it gave it, CX as the shape last asked for, into the
+ * saved EDX and ECX (above ES, DS and PUSHAL's block). */
+        LOCAL_FUNC int10_read
+        SAVE_REGS
+        pushfw
+        lcallw  *%cs:oldint10
+        movw    %sp, %bx
+        movw    %dx, %ss:4 + REGS_EDX(%bx)
+        movw    %cs:old_shape, %cx
+        movw    %cx, %ss:4 + REGS_ECX(%bx)
+        RESTORE_REGS
+        iretw
+        ENDFUNC int10_read
+
+/* int10_shape: AH=01h in a text mode, a lean path of its own: registers
+ * saved on the caller's stack, the caller's SS:SP kept on our stack,
+ * shape_request with CX as the caller passed it, then the BIOS asked for
+ * a hidden cursor, always. */
+        LOCAL_FUNC int10_shape
+        SAVE_ALL_REGS
+        movw    %ss, %bx
+        movw    %sp, %si
+        IRQ_SWITCH_STACK_16
+        pushw   %bx
+        pushw   %si
+        movw    %ax, %ds
+        movw    %ax, %es
+        IRQ_CLAIM_STACK %dx
+        cld
+        call    shape_request
+        movw    $0x0100, %ax
+        movw    $0x2000, %cx
+        pushfw
+        lcallw  *%cs:oldint10
+        cli
+        popw    irq_stack_ptr
+        movw    %sp, %bx
+        lssw    (%bx), %sp              /* the caller's SS:SP */
+        RESTORE_ALL_REGS
+        iretw
+        ENDFUNC int10_shape
+
+/* int10_scroll: AH=06h/07h.  The tracked cell gets its own character back
+ * first, so that the scroll cannot carry the cursor character away from
+ * where the tick looks for it; then as a character write. */
+        LOCAL_FUNC int10_scroll
+        callw   restore_tracked
+        ENDFUNC int10_scroll
+
+/* int10_write: character writes (AH=09h, 0Ah, 0Eh) and scrolls, bracketed
+ * by raising and lowering dos_flag around a call of the previous handler;
+ * every register comes back as the caller had it. */
+        LOCAL_FUNC int10_write
+        popfw
+        RAISE_DOS_FLAG
+        SAVE_REGS
+        pushfw
+        lcallw  *%cs:oldint10
+        RESTORE_REGS
+        LOWER_DOS_FLAG
+        iretw
+        ENDFUNC int10_write
+
+/* restore_tracked: the tracked cell gets its own character back if it
+ * holds the cursor character (restore_cell), and then no longer counts as
+ * drawn.  For the video hook and the multiplex hook.
+ * In: any DS.  Clobbers: the flags. */
+        FUNC    restore_tracked
+        cmpb    $0, %cs:tracking
+        je      2f
+        pushw   %ax
+        pushw   %bx
+        pushw   %fs
+        pushw   $BDA_SEGMENT
+        popw    %fs
+        CELL_OFFSET %cs:cursor_row, %cs:cursor_col, %fs:BDA_COLUMNS, %bx
+        pushw   $TEXT_SEGMENT
+        popw    %fs
+        call    restore_cell
+        jne     1f
+        movb    $0, %cs:drawn
+1:      popw    %fs
+        popw    %bx
+        popw    %ax
+2:      retw
+        ENDFUNC restore_tracked
+
+/* shape_request: a shape request in a text mode, kept as the shape to
+ * report.  An off shape (OFF_SHAPE) holds the drawing back, raising
+ * dos_flag only as far as DOS_FLAG_MOST_OFF, so that no run of them can
+ * wrap it to 0 and switch the drawing back on (the headroom above is for
+ * the character writes that raise it for their own duration), and gives
+ * the tracked cell its own character back.  Any other shape switches the
+ * drawing on; with inversion allowed, a tall one (end line 7 or more below
+ * the start line) has the frames inverted, any other not.
+ *
+ * In: CX as passed (CH start line, CL end line), DS ours.  Clobbers: AX,
+ * BX, CX and the flags.  Goes on into invert when the look changes. */
+        LOCAL_FUNC shape_request
+        movw    %cx, old_shape
+        OFF_SHAPE on=2f
+        cmpb    $DOS_FLAG_MOST_OFF, dos_flag
+        jae     1f
+        incb    dos_flag
+1:      jmp     restore_tracked
+9:      retw
+2:      movb    $0, dos_flag
+        cmpb    $0, invert_ok
+        je      9b
+        subb    %ch, %cl
+        cmpb    $7, %cl
+        setge   %al
+        cmpb    inverted, %al
+        je      9b
+        movb    %al, inverted
+        ENDFUNC shape_request
+
+/* invert: every byte of both frame tables, all ten frames, between its
+ * normal and its inverted look (cursor2 follows cursor1).
+ * In: DS ours.  Clobbers: BX, CX and the flags. */
+        LOCAL_FUNC invert
+        movw    $cursor1, %bx
+        movw    $FRAMES * (ROWS16 + ROWS8) / 4, %cx
+1:      notl    (%bx)
+        addw    $4, %bx
+        loop    1b
+        retw
+        ENDFUNC invert

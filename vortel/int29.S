@@ -1,0 +1,85 @@
+/* int29: the console output hook, and int16: the keyboard hook.
+ *
+ * int29 runs for every character DOS writes, so it is a few dozen
+ * instructions of assembly: it raises dos_flag, tidies the cell where the
+ * tick last drew the cursor (its own colour back whenever the foreground
+ * still shows the cursor colour, its own character back before a carriage
+ * return takes the cursor away), calls the previous handler with the
+ * caller's registers and lets the drawing resume.  It neither disables nor
+ * enables interrupts, and returns every register and flag as it came.
+ *
+ * int16 passes every call on, registers exactly as at entry.
+ */
+#include "vortel/resident.inc"
+
+        .section .resident.text,"ax",@progbits
+        .code16
+
+/* entry_16: the vector's entry, the whole of int16. */
+        FUNC    entry_16
+        ljmpw   *%cs:oldint16
+        ENDFUNC entry_16
+
+/* entry_29: the vector's entry.  Switched off under a later hook there is
+ * nothing of ours to tidy: the call is chained with the flags as at entry,
+ * the caller's from its interrupt frame with IF and TF clear as the INT
+ * left them. */
+        FUNC    entry_29
+        cmpb    $0, %cs:switched_off
+        je      int29
+        pushw   %bp
+        movw    %sp, %bp
+        pushw   6(%bp)
+        andw    $0xfcff, -2(%bp)
+        popfw
+        popw    %bp
+        ljmpw   *%cs:oldint29
+        ENDFUNC entry_29
+
+/* int29: dos_flag raised; the cell where the tick last drew the cursor
+ * tidied: before a carriage return the covered character back (the cell
+ * then no longer counts as drawn), and whenever the foreground still shows
+ * the cursor colour its own colour back; the previous handler called with
+ * the caller's registers; dos_flag 0.
+ * In: AL the character.  Out: every register and flag as it came. */
+        LOCAL_FUNC int29
+        pushal
+        pushw   %ds
+        movb    %al, %dl                /* DL = the character */
+        RAISE_DOS_FLAG
+        cmpb    $0, %cs:tracking        /* no position tracked yet: no cell */
+        je      2f
+        movw    $BDA_SEGMENT, %bx
+        movw    %bx, %ds
+        CELL_OFFSET %cs:cursor_row, %cs:cursor_col, BDA_COLUMNS, %bx
+        js      2f                      /* past B800:7FFF: not display memory */
+        movw    $TEXT_SEGMENT, %ax
+        movw    %ax, %ds
+        cmpb    $0x0d, %dl
+        jne     1f                      /* only before a carriage return: */
+        movb    (%bx), %al              /* the covered character back */
+        cmpb    %cs:remap_char, %al
+        jne     1f
+        movb    %cs:character, %al
+        movb    %al, (%bx)
+        movb    $0, %cs:drawn
+1:      movb    %cs:attr, %ah
+        testb   %ah, %ah
+        jz      2f
+        movb    1(%bx), %al
+        movb    %al, %cl
+        andb    $0x0f, %cl
+        cmpb    %ah, %cl
+        jne     2f
+        andb    $0xf0, %al
+        addb    %cs:old_attr, %al
+        movb    %al, 1(%bx)
+2:      popw    %ds
+        popal                           /* the caller's registers for the call, */
+        pushal                          /* and again for the way back */
+        pushfw
+        lcallw  *%cs:oldint29
+        popal
+        movb    $0, %cs:dos_flag
+        iretw
+        ENDFUNC int29

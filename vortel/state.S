@@ -1,0 +1,105 @@
+/* The resident state of VORTEL: the variables that the hooks share once the
+ * program has gone resident, with their defaults and the six built-in
+ * frames (a short S-shaped bar turning half a circle about its centre).
+ * vortel/state.h declares them for the start-up code, which fills them from
+ * options and a cursor file before installing.
+ */
+#include "common/builtin_frames.h"
+#include "vortel/asm-consts.h"
+
+/* Pairs that are read or written as one word lie side by side, in the
+ * order the word has them: laid out here rather than left to a compiler's
+ * placement.  `win` and `switched_off` make up `chain_only`.
+ */
+        .section .resident.data,"aw",@progbits
+        .balign 2
+        .globl  win, switched_off, chain_only
+chain_only:
+win:            .byte   0
+switched_off:   .byte   1               /* until installation has hooked every vector */
+
+/* The tracked position as the BIOS data area has it (column, then row),
+ * and the last shape request as CX carries it (end line, then start line):
+ * each compared or stored as one word. */
+        .globl  cursor_pos, cursor_col, cursor_row, old_shape, old_cur_bottom, old_cur_top
+cursor_pos:
+cursor_col:     .byte   0xff
+cursor_row:     .byte   0xff
+old_shape:
+old_cur_bottom: .byte   0
+old_cur_top:    .byte   0
+
+/* Pairs read as one word: the idle wait and the frame hold (the tick asks
+ * whether either is set, the status request reports both), the cursor
+ * colour and the last frame index (the status request's CL and CH). */
+        .globl  idle_wait, frame_hold, attr, size
+idle_wait:      .byte   0
+frame_hold:     .byte   0
+attr:           .byte   0
+size:           .byte   BUILTIN_FRAME_COUNT
+
+/* Pairs that the tick sets with one store: the frame shown and the ticks
+ * since it changed; whether the glyph was composed over and whether the
+ * tracked cell holds our cursor character; that and whether a position is
+ * tracked at all. */
+        .globl  cur_char_num, rate_ticks, composed, drawn, tracking
+cur_char_num:   .byte   0
+rate_ticks:     .byte   0
+composed:       .byte   0               /* with drawn */
+drawn:          .byte   0               /* with tracking */
+tracking:       .byte   0
+
+/* The private stack: the tick and the video hook's shape requests run on
+ * it (scripts/bench.sh reports its deepest use over every run of the test
+ * suite).  The simulated PC serves its BIOS on the host, so no tick ever
+ * lands inside a BIOS call there; on a real machine one can, when the BIOS
+ * enables interrupts inside the shape request made on this stack: our own
+ * pushes on that path are 128 bytes (the shape request's 12 with its BIOS
+ * call's frame, the IRQ 0 and INT 1Ch frames, the tick's 46 with its call
+ * of timer, its own shape request's 58), and on top come a VGA BIOS's own
+ * pushes in both INT 10h calls (64) and the BIOS timer handler's, or
+ * another driver's hardware interrupt handler nested there before it
+ * switches stacks (64): 256 in all. */
+        .section .resident.stack,"aw",@progbits
+        .balign 2
+        .globl  irq_stack_base, irq_stack_top
+irq_stack_base:
+        .fill   256, 1, 0
+irq_stack_top:
+
+
+/* The settings with a default other than zero. */
+        .section .resident.data,"aw",@progbits
+        .globl  remap_char, old_attr, invert_ok
+remap_char:     .byte   0xff            /* the character put on screen as the cursor */
+old_attr:       .byte   0x07            /* the covered cell's foreground before colouring */
+invert_ok:      .byte   1               /* a tall shape may invert the frames */
+
+/* Both frame tables in one block, cursor1 first, so that inverting them is
+ * one pass; the built-in frames, the rest blank. */
+#define FRAME_ROWS16(a, b, c, d, e, f, g, h) .byte 0, 0, 0, 0, a, b, c, d, e, f, g, h, 0, 0, 0, 0 ;
+#define FRAME_ROWS8(a, b, c, d, e, f, g, h) .byte a, b, c, d, e, f, g, h ;
+        .globl  cursor1, cursor2
+cursor1:
+        BUILTIN_FRAMES(FRAME_ROWS16)
+        .fill   (FRAMES - BUILTIN_FRAME_COUNT) * ROWS16, 1, 0
+cursor2:
+        BUILTIN_FRAMES(FRAME_ROWS8)
+        .fill   (FRAMES - BUILTIN_FRAME_COUNT) * ROWS8, 1, 0
+
+/* The variables that start at zero (vortel/state.h says what each holds). */
+        .section .resident.bss,"aw",@nobits
+        .balign 2
+        .globl  ourpsp, last_keys, drawn_left, drawn_above
+ourpsp:         .skip   2
+last_keys:      .skip   2
+drawn_left:     .skip   2
+drawn_above:    .skip   2
+        .globl  own_glyph, dos_flag, inverted, unhooked, character, old_mode, quiet_ticks
+own_glyph:      .skip   32
+dos_flag:       .skip   1
+inverted:       .skip   1
+unhooked:       .skip   1
+character:      .skip   1
+old_mode:       .skip   1
+quiet_ticks:    .skip   1

@@ -1,0 +1,462 @@
+/* timer: the INT 1Ch handler, the only code that draws.  Each tick tidies
+ * the cells around the tracked position, follows the page-0 BIOS cursor,
+ * puts the cursor character into its cell and rewrites that character's
+ * glyph with the next frame laid over the covered character; then it
+ * chains to the previous tick handler.
+ *
+ * Assembly throughout, in 16-bit registers (docs/bench.md has the figures
+ * against -m16 C++).  Every access to a cell refuses offsets of 8000h and
+ * above (sign set, see CELL_OFFSET), which keeps it inside the colour text
+ * window B800:0000-7FFF.
+ *
+ * The routines below run with DS and ES at our segment and GS at the BIOS
+ * data area unless they say otherwise.
+ */
+#include "vortel/resident.inc"
+#include "dos/irq.inc"
+
+        .section .resident.text,"ax",@progbits
+        .code16
+
+/* entry_1c: the vector's entry.  The registers saved on the interrupted
+ * stack, our own stack and data segment, timer, then the previous handler
+ * with everything as it came.  A tick that arrives while one is still
+ * running (a BIOS that acknowledges IRQ 0 before calling INT 1Ch) is
+ * chained on untouched rather than allowed to clobber the one in progress.
+ *
+ * The way out runs as timer left the interrupt flag (enabled after a
+ * drawing tick); POPFW disables interrupts again, with the flags as they
+ * came, right before the jump.  A tick that comes in before the stack is
+ * the interrupted one again finds tick_busy set and is passed straight on;
+ * one that comes in after it runs as any other, below the registers still
+ * to be popped (tick_sp and tick_ss have been read by then). */
+        FUNC    entry_1c
+        cli
+        pushfw
+        cmpb    $0, %cs:tick_busy
+        jne     1f
+        movb    $1, %cs:tick_busy
+        SAVE_ALL_REGS
+        movw    %sp, %cs:tick_sp
+        movw    %ss, %cs:tick_ss
+        IRQ_SWITCH_STACK_16
+        movw    %ax, %ds
+        movw    %ax, %es
+        IRQ_CLAIM_STACK %bx
+        cld
+        call    timer
+        popw    irq_stack_ptr
+        lssw    tick_sp, %sp            /* and SS, from tick_ss */
+        movb    $0, tick_busy
+        RESTORE_ALL_REGS
+1:      popfw                           /* flags as at entry, interrupts off */
+        ljmpw   *%cs:oldtimer
+        ENDFUNC entry_1c
+
+/* timer: one tick's work, in order: follow_cursor, draw_cursor,
+ * next_frame, compose_glyph, new_height.  Nothing while Windows runs or
+ * switched off, which the driver also is until installation has hooked
+ * every vector: it hooks INT 1Ch before INT 10h, and a tick in between
+ * must not send its shape request straight to the BIOS, which would show
+ * the hardware cursor.  Only new_height in a mode above 3 (signed: the
+ * colour text modes are 0-3).
+ *
+ * A new font or mode, or the hardware cursor shown (a mode set, a font
+ * load even at the same height): the slot holds the character's own glyph
+ * again, taken with interrupts enabled, as the composition runs, so that
+ * this rare path does not hold them off longer than a drawing tick.  With
+ * the height unchanged the hardware cursor is hidden again by asking for
+ * the shape the BIOS set, which the video hook keeps as the one to report.
+ *
+ * In: DS and ES ours, interrupts disabled.  Out: the interrupt flag
+ * enabled after a drawing tick.  Clobbers: every general register, FS, GS
+ * and the flags.  Ends in new_height, which follows it. */
+        LOCAL_FUNC timer
+        cmpw    $0, chain_only
+        jne     9f
+        pushw   $BDA_SEGMENT
+        popw    %gs
+        cmpb    $3, %gs:BDA_VIDEO_MODE
+        jg      new_height
+        movb    %gs:BDA_LINE_MODE, %dl
+        movw    %gs:BDA_CURSOR_END, %cx /* the BIOS's shape: CH start, CL end */
+        cmpb    old_mode, %dl
+        jne     1f
+        BIOS_CURSOR hidden=2f           /* drawing as usual */
+1:      sti                             /* a new font or mode, or the hardware cursor shown */
+        movw    %cx, %bp
+        movb    %dl, %bh
+        movb    $0, %bl
+        call    copy_glyph
+        movw    %bp, %cx
+        movb    %bh, %dl
+        cli
+        movw    $0, composed            /* and drawn: the width may have changed with the mode */
+        cmpb    old_mode, %dl
+        jne     new_height
+        movw    $0x0100, %ax
+        int     $0x10
+        movb    $0, dos_flag
+9:      retw
+
+2:      call    follow_cursor
+        cmpb    $0, dos_flag            /* only tracking while the screen is written */
+        jne     9b                      /* or the cursor is off: the height is old_mode */
+        call    draw_cursor
+        call    next_frame
+        call    compose_glyph
+        ENDFUNC timer
+
+/* new_height: a new height (a font or mode change, and the first tick):
+ * one tick without drawing, and a shape request that the video hook turns
+ * into a hidden hardware cursor and a drawn cursor switched on again; but
+ * a program whose last shape request switched the cursor off, with no
+ * console output since (a full-screen program started right after
+ * installation), keeps it off, unless the BIOS has shown its own cursor
+ * since (a mode set), which the program then expects.  The request itself
+ * runs with interrupts enabled, as after a drawing tick: the video hook
+ * disables them for its own work, and the BIOS may enable them again
+ * inside.
+ *
+ * Out: old_mode = the character height.  Clobbers: AX, BX, CX, DX, SI and
+ * the flags. */
+        LOCAL_FUNC new_height
+        movb    %gs:BDA_LINE_MODE, %bl
+        cmpb    old_mode, %bl
+        je      9f
+        movw    old_shape, %si          /* the last request, kept */
+        movb    dos_flag, %dl           /* DL = dos_flag held, DH = 1: keep it off */
+        movb    $0, %dh
+        testb   %dl, %dl
+        jz      2f
+        movw    %si, %cx
+        OFF_SHAPE on=2f
+        movw    %gs:BDA_CURSOR_END, %cx /* and the BIOS's own not shown */
+        BIOS_CURSOR shown=2f
+        incb    %dh
+2:      movw    $0x0809, %cx
+        movw    $0x0100, %ax
+        sti
+        int     $0x10
+        movb    $0, dos_flag
+        testb   %dh, %dh
+        jz      9f
+        movw    %si, old_shape
+        movb    %dl, dos_flag
+9:      movb    %bl, old_mode
+        retw
+        ENDFUNC new_height
+
+/* follow_cursor: the clean-up around the tracked position, and tracking.
+ * A cursor character directly above or below (left there by a scroll or
+ * put there by a program) gets the covered character back, one carried
+ * further is looked for when the tracked cell has lost it, and the tracked
+ * cell gets its own character back once the BIOS cursor has left it.
+ *
+ * Out: DI = the cell to draw, BP = the bytes per row, FS = the text
+ * screen.  Clobbers: AX, BX, CX, DX, SI and the flags. */
+        LOCAL_FUNC follow_cursor
+        movzbw  %gs:BDA_COLUMNS, %cx    /* CX = columns */
+        movw    %gs:BDA_CUR_CURSOR_COL, %dx  /* DL column, DH row */
+        movw    %cx, %bp
+        addw    %bp, %bp
+        movw    $TEXT_WINDOW_END, %di   /* no cell tracked: outside the window */
+        pushw   $TEXT_SEGMENT
+        popw    %fs
+        cmpb    $0, tracking
+        je      2f
+        CELL_OFFSET cursor_row, cursor_col, %cl, %bx
+        movw    %bx, %di
+        subw    %bp, %bx
+        call    restore_cell            /* the row above */
+        leaw    (%bp,%di), %bx
+        call    restore_cell            /* the row below */
+        cmpb    $0, drawn               /* (drawn only ever names a cell in the window) */
+        je      1f
+        movb    %fs:(%di), %al
+        cmpb    remap_char, %al
+        je      1f
+        movb    $0, drawn
+        pushw   %cx
+        call    restore_carried
+        popw    %cx
+1:      cmpw    cursor_pos, %dx
+        je      9f
+2:      movw    %di, %bx
+        call    restore_cell            /* the cell the cursor left */
+        movw    $0x0100, drawn          /* drawn 0, tracking 1 */
+        movw    %dx, cursor_pos
+        CELL_OFFSET %dh, %dl, %cl, %di
+9:      retw
+        ENDFUNC follow_cursor
+
+/* draw_cursor: the cursor character into the cell at DI, keeping what it
+ * covers; then interrupts are enabled.  The colour rule: a background of
+ * 8-15 reads as negative after the arithmetic shift, so it never equals
+ * `attr` and always takes the cursor colour; a background 0-7 equal to
+ * `attr` keeps its foreground.  Just drawn: the cells to its left and
+ * above are noted, as restore_carried looks for them.
+ *
+ * In: DI the cell, BP the bytes per row, FS the text screen, interrupts
+ * disabled.  Out: interrupts enabled.  Clobbers: AX, BL, SI and the
+ * flags. */
+        LOCAL_FUNC draw_cursor
+        testw   %di, %di
+        js      3f                      /* outside the window */
+        movb    %fs:(%di), %al
+        movb    remap_char, %ah
+        cmpb    %ah, %al
+        je      3f
+        movb    %al, character
+        movb    %ah, %fs:(%di)
+        movb    %fs:1(%di), %al
+        movb    %al, %ah
+        andb    $0x0f, %ah
+        movb    %ah, old_attr
+        movb    attr, %ah
+        testb   %ah, %ah
+        jz      2f
+        movb    %al, %bl
+        sarb    $4, %bl
+        cmpb    %ah, %bl
+        je      1f
+        andb    $0xf0, %al
+        addb    %ah, %al
+1:      movb    %al, %fs:1(%di)
+2:      movb    $2, drawn
+3:      sti
+        cmpb    $2, drawn
+        jne     9f
+        movb    $1, drawn
+        leaw    -2(%di), %si
+        call    cell_word
+        movw    %ax, drawn_left
+        movw    %di, %si
+        subw    %bp, %si
+        call    cell_word
+        movw    %ax, drawn_above
+9:      retw
+        ENDFUNC draw_cursor
+
+/* next_frame: whether this tick moves the animation on.  With an idle
+ * wait, keys being typed (the keyboard buffer's tail moved since the last
+ * tick) hold the animation at frame 0, and it resumes `idle_wait` ticks
+ * after the last key.  With a frame hold, each frame stays for
+ * `frame_hold` ticks more.  Then frames 0 to `size`, never past the tables
+ * whatever `size` holds.
+ *
+ * Out: cur_char_num the frame to show.  Clobbers: AX, DX and the flags. */
+        LOCAL_FUNC next_frame
+        cmpw    $0, idle_wait           /* and frame_hold */
+        je      .Lframe_advance
+        movb    idle_wait, %al
+        testb   %al, %al
+        jz      .Lframe_hold
+        movw    %gs:BDA_KBD_TAIL, %dx
+        movb    quiet_ticks, %ah
+        cmpw    %dx, last_keys
+        je      1f
+        movw    %dx, last_keys
+        movb    %al, %ah                /* a key: wait again from the start */
+        jmp     2f
+1:      testb   %ah, %ah
+        jz      2f
+        decb    %ah
+2:      movb    %ah, quiet_ticks
+        testb   %ah, %ah
+        jz      .Lframe_hold
+        movw    $0, cur_char_num        /* and rate_ticks */
+        retw
+.Lframe_hold:
+        movb    rate_ticks, %al
+        cmpb    frame_hold, %al
+        jae     1f
+        incb    rate_ticks
+        retw
+1:      movb    $0, rate_ticks
+.Lframe_advance:
+        movb    size, %al
+        cmpb    $FRAMES - 1, %al
+        jbe     1f
+        movb    $FRAMES - 1, %al
+1:      movb    cur_char_num, %ah
+        incb    %ah
+        cmpb    %al, %ah
+        jbe     2f
+        movb    $0, %ah
+2:      movb    %ah, cur_char_num
+        retw
+        ENDFUNC next_frame
+
+/* compose_glyph: the cursor glyph.  Rows of the covered glyph above the
+ * frame copied as they are, then the frame OR-ed over the covered glyph's
+ * bottom rows.  A 16-line cell takes a 16-row frame, every other height an
+ * 8-row one.  Heights above 32 are taken as 32, the most a glyph slot
+ * holds.  Both slots are in plane 2 at A000h; the frame is in our own
+ * segment, reached with a CS override while DS and ES point at the font.
+ * The row counts are multiples of 4, so the overlay goes four rows at a
+ * time.
+ *
+ * Clobbers: AX, BX, CX, DX, SI, DI and the flags. */
+        LOCAL_FUNC compose_glyph
+        call    open_font_plane
+        movb    %gs:BDA_LINE_MODE, %cl
+        movw    $cursor1, %bx
+        movb    $ROWS16, %dl
+        cmpb    %dl, %cl
+        je      1f
+        movw    $cursor2, %bx
+        movb    $ROWS8, %dl
+1:      cmpb    $GLYPH_SLOT_BYTES, %cl
+        jbe     2f
+        movb    $GLYPH_SLOT_BYTES, %cl
+2:      subb    %dl, %cl                /* rows above the frame */
+        jae     3f
+        movb    $0, %cl
+3:      movb    $0, %ch
+        movb    cur_char_num, %al
+        mulb    %dl
+        addw    %ax, %bx                /* the frame */
+        movb    $1, composed
+        movzbw  character, %si
+        shlw    $GLYPH_SLOT_SHIFT, %si
+        movzbw  remap_char, %di
+        shlw    $GLYPH_SLOT_SHIFT, %di
+        shrb    $2, %dl
+        movb    $0, %dh
+        movw    $FONT_SEGMENT, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        rep movsb
+        movw    %dx, %cx
+4:      lodsl
+        orl     %cs:(%bx), %eax
+        stosl
+        addw    $4, %bx
+        loop    4b
+        movw    %ss, %ax                /* our segment again */
+        movw    %ax, %ds
+        movw    %ax, %es
+        jmp     close_font_plane
+        ENDFUNC compose_glyph
+
+/* restore_cell: if the cell at FS:BX holds the cursor character, the
+ * covered character goes back, and with a cursor colour set its own
+ * foreground too.  A cell outside the text window (BX 8000h and above) is
+ * left alone.
+ *
+ * In: FS:BX the cell, any DS.  Out: ZF set when the cell was given back.
+ * Clobbers: AL and the flags. */
+        FUNC    restore_cell
+        testw   %bx, %bx
+        js      1f
+        movb    %fs:(%bx), %al
+        cmpb    %cs:remap_char, %al
+        jne     1f
+        movb    %cs:character, %al
+        movb    %al, %fs:(%bx)
+        cmpb    $0, %cs:attr
+        je      1f
+        movb    %fs:1(%bx), %al
+        andb    $0xf0, %al
+        addb    %cs:old_attr, %al
+        movb    %al, %fs:1(%bx)
+        cmpb    %al, %al
+1:      retw
+        ENDFUNC restore_cell
+
+/* cell_word: AX := the word at FS:SI, 0 for a cell outside the window.
+ * Clobbers: the flags. */
+        LOCAL_FUNC cell_word
+        xorw    %ax, %ax
+        testw   %si, %si
+        js      1f
+        movw    %fs:(%si), %ax
+1:      retw
+        ENDFUNC cell_word
+
+/* restore_carried: a cursor character that a scroll of two rows or more
+ * carried away from the tracked cell, through the BIOS or around it (a DOS
+ * shell writing the screen itself), is found again in its column by the
+ * cells to its left and above when it was drawn: a scroll moves rows
+ * whole.  The cell to its right is no part of that: the cursor is often
+ * drawn in the middle of a line that is still being written, whose rest
+ * then lands to its right.  A cursor character that a program wrote itself
+ * has other neighbours and stays.  Runs only on a tick that finds the
+ * tracked cell without the cursor character, over the rows of the screen.
+ *
+ * In: BP the bytes per row, FS the text screen.  Clobbers: AX, BX, CL, SI
+ * and the flags. */
+        LOCAL_FUNC restore_carried
+        movb    %gs:BDA_LAST_ROW, %cl   /* CL = rows on the screen */
+        incb    %cl
+        movzbw  cursor_col, %bx
+        addw    %bx, %bx                /* BX = the column's cell in row 0 */
+1:      testw   %bx, %bx
+        js      3f                      /* past the window */
+        movb    %fs:(%bx), %al
+        cmpb    remap_char, %al
+        jne     2f
+        leaw    -2(%bx), %si
+        call    cell_word
+        cmpw    drawn_left, %ax
+        jne     2f
+        movw    %bx, %si
+        subw    %bp, %si
+        call    cell_word
+        cmpw    drawn_above, %ax
+        jne     2f
+        jmp     restore_cell            /* found: its own character and colour back */
+2:      addw    %bp, %bx
+        decb    %cl
+        jnz     1b
+3:      retw
+        ENDFUNC restore_carried
+
+/* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
+ * and own_glyph: BL = 0 copies out of the font, anything else back into
+ * it.  In: DS ours, any GS.  Clobbers: AX, CX, DX, SI, DI and the flags. */
+        LOCAL_FUNC copy_glyph
+        call    open_font_plane
+        pushw   %ds
+        pushw   %es
+        movb    remap_char, %dh
+        movb    $0, %dl
+        shrw    $8 - GLYPH_SLOT_SHIFT, %dx  /* DX = remap_char x 32, the slot */
+        movw    $own_glyph, %si
+        pushw   %ds
+        popw    %es                     /* DS:SI and ES:DI ours */
+        movw    $FONT_SEGMENT, %cx
+        testb   %bl, %bl
+        jz      1f
+        movw    %cx, %es                /* into the font: ES:DI the slot */
+        movw    %dx, %di
+        jmp     2f
+1:      movw    %si, %di                /* out of it: DS:SI the slot */
+        movw    %dx, %si
+        movw    %cx, %ds
+2:      movw    $GLYPH_SLOT_BYTES / 4, %cx
+        rep movsl
+        popw    %es
+        popw    %ds
+        jmp     close_font_plane
+        ENDFUNC copy_glyph
+
+/* put_back_own_glyph: the cursor character's own glyph back into the
+ * font, if the tick has composed over it since it was taken.  For the
+ * multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI and the
+ * flags. */
+        FUNC    put_back_own_glyph
+        cmpb    $0, composed
+        je      1f
+        movb    $0, composed
+        movb    $1, %bl
+        jmp     copy_glyph
+1:      retw
+        ENDFUNC put_back_own_glyph
+
+        .section .resident.data,"aw",@progbits
+        .balign 2
+tick_sp:        .word   0
+tick_ss:        .word   0
+tick_busy:      .byte   0
