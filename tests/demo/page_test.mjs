@@ -78,7 +78,8 @@ test("the demo page boots VORTEL and its cursor animates in the cursor cell only
         page.on("pageerror", (e) => errors.push(e.message));
         // DOSBox-X's WebAssembly now and then dies on its own inside the shell's CLS, which the page's
         // autoexec runs after VORTEL (docs/dosboxx.md): then, and only then, the page is loaded again, up
-        // to three attempts in all, each one said in the output (scripts/test.sh counts them).
+        // to five attempts in all, as the DOSBox-X sessions have, each one said in the output (scripts/test.sh
+        // counts them).
         for (let attempt = 1; ; attempt++) {
             errors.length = 0;
             await page.goto(`${base}/docs/demo/`);
@@ -102,9 +103,9 @@ test("the demo page boots VORTEL and its cursor animates in the cursor cell only
             });
             if (state.ready)
                 break;
-            if (attempt === 3)
-                throw new Error("the emulator died three times: " + JSON.stringify(state.errors));
-            console.log(`DOSBox-X crashed (attempt ${attempt} of 3): ${JSON.stringify(state.errors)}`);
+            if (attempt === 5)
+                throw new Error("the emulator died five times: " + JSON.stringify(state.errors));
+            console.log(`DOSBox-X crashed (attempt ${attempt} of 5): ${JSON.stringify(state.errors)}`);
         }
         // The shell's prompt reaches the console stream only with the next command line.
         await sleep(1000);
