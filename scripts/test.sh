@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fresh machine to test results: installs, builds, runs every test.
-# Every test runs once: the tests on pcsim first, then the end-to-end runs in
-# DOSBox, DOSBox-X and the browser, in real time.  The one retry left is
+# The tests on pcsim first, then the end-to-end runs in DOSBox, DOSBox-X and
+# the browser, in real time, each test once (FreeDOS's keep three tries).  The one retry left is
 # inside a DOSBox-X session whose WebAssembly dies on its own (the session
 # starts again, tests/dosbox/dosbox_session.cpp); the summary counts those
 # restarts, so that a rising rate shows.
@@ -15,8 +15,10 @@ if [ $# -gt 0 ]; then
   exec ctest --output-on-failure -j"$JOBS" "$@"
 fi
 status=0
-ctest --output-on-failure -j"$JOBS" -LE 'dosbox|dosboxx|browser' || status=$?
+ctest --output-on-failure -j"$JOBS" -LE 'dosbox|dosboxx|freedos|browser' || status=$?
 ctest --output-on-failure -j"$JOBS" -L 'dosbox|dosboxx|browser' || status=$?
 restarts=$(grep -c "DOSBox-X crashed (attempt" Testing/Temporary/LastTest.log || true)
+# FreeDOS on QEMU has not yet been measured over rounds without retries: it keeps its three tries.
+ctest --output-on-failure -j"$JOBS" -L 'freedos' --repeat until-pass:3 || status=$?
 echo "DOSBox-X sessions started again after the emulator died: ${restarts:-0}"
 exit $status

@@ -31,10 +31,10 @@ function(add_dosbox_suite name x_backend label)
   gtest_discover_tests(${name} TEST_PREFIX ${label}. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 180 LABELS ${label})
 endfunction()
-# The package case unpacks the ZIP onto a mounted host folder: native DOSBox only.
+# The package cases unpack the ZIPs onto a mounted host folder: native DOSBox only.
 add_dosbox_suite(dosbox_tests 0 dosbox ${dosbox_dir}/package_dosbox_test.cpp)
 add_dependencies(dosbox_tests package)
-target_compile_definitions(dosbox_tests PRIVATE PACKAGE_ZIP="${CMAKE_BINARY_DIR}/vortel-${VORTEL_VERSION}.zip"
+target_compile_definitions(dosbox_tests PRIVATE PACKAGE_ZIP="${PACKAGE_ZIP}" FREEDOS_ZIP="${FREEDOS_ZIP}"
                            CMAKE_COMMAND="${CMAKE_COMMAND}")
 add_dosbox_suite(dosboxx_tests 1 dosboxx)
 

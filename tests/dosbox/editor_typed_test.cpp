@@ -5,17 +5,15 @@
 // and, through PROBE.COM, the cursor VORTEL draws after the editor.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 
-#include "common/builtin_frames.h"
 #include "tests/dosbox/display_session.h"
 #include "tests/dosbox/dosbox_session.h"
+#include "tests/dosbox/edited_frame.h"
 #include "tests/dosbox/probe_dump.h"
 
 namespace vk::dosbox {
@@ -23,25 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The one frame left after the edit: VORTEL's first built-in frame with the
-// two leftmost pixels of its top row switched, rolled down one row, and its
-// 8-line form derived from that (pairs of rows OR-ed, as row 1 is not blank).
-std::array<uint8_t, 16> edited_frame16() {
-  const uint8_t builtin16[BUILTIN_FRAME_COUNT][16] = {BUILTIN_FRAMES(BUILTIN_ROWS16_BRACED)};
-  std::array<uint8_t, 16> lit, rolled;
-  std::copy_n(builtin16[0], 16, lit.begin());
-  lit[0] ^= 0xC0;
-  for (int r = 0; r < 16; r++) rolled[r] = lit[(r + 15) % 16];
-  return rolled;
-}
-std::string edited_file() {
-  const auto rows16 = edited_frame16();
-  std::string f(1, char(1));
-  for (uint8_t b : rows16) f += char(b);
-  for (int r = 0; r < 8; r++) f += char(rows16[2 * r] | rows16[2 * r + 1]);
-  return f;
-}
 
 // The colour in the middle of a text cell (8 x 16 pixels in DOSBox's capture).
 const uint8_t* cell_middle(const Screenshot& s, int row, int col) { return s.at(col * 8 + 4, row * 16 + 8); }

@@ -1,6 +1,7 @@
-// The DOS package end to end: the ZIP unpacked into C:\VORTEL of an empty
-// drive, the commands README.TXT gives typed as they stand, two presets
-// loaded, and the cursor's glyph read back after each.
+// The DOS packages end to end: the plain ZIP unpacked into C:\VORTEL of an
+// empty drive, VORTEL.ZIP into C:\FDOS with its BIN on PATH; the commands
+// each README.TXT gives typed as they stand, presets loaded, and the
+// cursor's glyph read back after each.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -76,6 +77,48 @@ TEST(DosboxPackage, UnpackedIntoAnEmptyDriveTheReadmeCommandsInstallAndLoadTwoPr
     EXPECT_GE(frame_shown(h1.live().glyph(0xFF), h1.live().glyph(' '), heart), 0)
         << "after VORTEL HEART.CUR the cursor glyph is not a heart frame";
     EXPECT_LT(frame_shown(h1.live().glyph(0xFF), h1.live().glyph(' '), spinner), 0);
+}
+
+// The lines of `readme` that it gives to type, checked to be there as they stand.
+void expect_readme_gives(const std::string& readme, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        ASSERT_NE(readme.find("\r\n  " + line + "\r\n"), std::string::npos) << "README.TXT does not give " << line;
+}
+
+TEST(DosboxPackage, FreedosPackageUnpackedIntoFdosRunsFromAnotherFolderWithTheReadmesPaths)
+{
+    if (!dosbox_installed())
+        GTEST_SKIP() << "dosbox is not installed (scripts/setup.sh installs it)";
+    if (std::string(FREEDOS_ZIP).empty())
+        GTEST_SKIP() << "no VORTEL.ZIP: the build is not in a git checkout";
+    Session s("PackageFreedos");
+    const std::string dir = s.drive() + "/FDOS";
+    const std::string unpack =
+        "mkdir '" + dir + "' && cd '" + dir + "' && '" CMAKE_COMMAND "' -E tar xf '" FREEDOS_ZIP "'";
+    ASSERT_EQ(std::system(unpack.c_str()), 0) << FREEDOS_ZIP;
+    s.add_program("PROBE");
+    s.add_program("TICKS");
+
+    const std::vector<std::string> readme_lines = {"VORTEL", "VORTEL C:\\FDOS\\BIN\\CURSORS\\SPINNER.CUR"};
+    expect_readme_gives(read_file(dir + "/DOC/VORTEL/README.TXT"), readme_lines);
+
+    // FreeDOS has its BIN on PATH; DOSBox's shell gets it here.
+    auto run = s.run({"SET PATH=%PATH%;C:\\FDOS\\BIN", "MD \\WORK", "CD \\WORK", readme_lines[0], "C:\\TICKS 3",
+                      readme_lines[1], "C:\\TICKS 3", "C:\\PROBE C:\\S1.TXT 255 32", "C:\\TICKS 1",
+                      "C:\\PROBE C:\\S2.TXT 255 32"});
+    ASSERT_TRUE(run.exited) << s.log();
+
+    ProbeDump s1 = parse_probe_dump(s.file("S1.TXT")), s2 = parse_probe_dump(s.file("S2.TXT"));
+    EXPECT_EQ(s2.blocks_named("VORTEL").size(), 1u) << "one resident copy";
+    EXPECT_TRUE(s2.live().hardware_cursor_hidden());
+    const auto spinner = frames16_of(read_file(dir + "/BIN/CURSORS/SPINNER.CUR"));
+    ASSERT_EQ(spinner.size(), 8u);
+    const int f1 = frame_shown(s1.live().glyph(0xFF), s1.live().glyph(' '), spinner);
+    const int f2 = frame_shown(s2.live().glyph(0xFF), s2.live().glyph(' '), spinner);
+    ASSERT_GE(f1, 0) << "after the README's VORTEL line the cursor glyph is not a spinner frame";
+    ASSERT_GE(f2, 0);
+    EXPECT_EQ((f2 - f1 + 8) % 8, int(uint16_t(s2.live().ticks - s1.live().ticks) % 8)) << "one frame a tick";
 }
 
 }  // namespace

@@ -1,0 +1,437 @@
+// VORTEL and KESTLAN on a real DOS: FreeDOS's kernel, FreeCOM, HIMEM,
+// EMM386 and drivers, SeaBIOS and its VGA BIOS, all under QEMU.  Keys are
+// typed at the real prompt; the screen is read from the VGA's memory; files
+// that DOS writes (MEM's reports, PROBE.COM's snapshots, a batch file's
+// lines) are read from C: after the session.  A case about the screen runs
+// twice, with and without VORTEL, and compares the two at every step: only
+// the cursor's own cell may differ.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/dosbox/edited_frame.h"
+#include "tests/dosbox/freedos_machine.h"
+#include "tests/dosbox/probe_dump.h"
+#include "tests/support/vortel_texts.h"
+
+namespace vk::freedos {
+namespace {
+
+// What CONFIG.SYS and AUTOEXEC.BAT hold besides VORTEL.
+struct Dos {
+  bool upper_memory = true;              // HIMEM, EMM386 (no EMS) and DOS=HIGH,UMB
+  std::vector<std::string> config;       // further CONFIG.SYS lines (drivers)
+  std::vector<std::string> autoexec;     // AUTOEXEC.BAT lines before VORTEL's
+};
+
+std::string config_sys(const Dos& dos)
+{
+    std::string c = "FILES=20\nBUFFERS=20\nLASTDRIVE=H\n";
+    if (dos.upper_memory)
+        c += "DOS=HIGH,UMB\nDEVICE=A:\\FREEDOS\\BIN\\HIMEM.EXE\n"
+             "DEVICE=A:\\FREEDOS\\BIN\\EMM386.EXE NOEMS X=TEST I=TEST\n";
+    for (const auto& line : dos.config)
+        c += line + "\n";
+    return c + "SHELL=A:\\COMMAND.COM A:\\ /E:1024 /P\n";
+}
+
+// `vortel_line` (empty for none) comes after the test's own lines; the
+// screen is cleared last, so that a session with VORTEL and one without
+// start from the same screen.
+std::string autoexec_bat(const Dos& dos, const std::string& vortel_line, bool clear)
+{
+    std::string a = "@ECHO OFF\nPATH=A:\\FREEDOS\\BIN;C:\\\nC:\n";
+    for (const auto& line : dos.autoexec)
+        a += line + "\n";
+    if (!vortel_line.empty())
+        a += vortel_line + "\n";
+    return a + (clear ? "CLS\n" : "");
+}
+
+// S.BAT runs its arguments as a command and prints the exit status.
+std::string status_batch()
+{
+    std::string b = "@ECHO OFF\n%1 %2 %3 %4 %5\n";
+    for (int n = 7; n >= 1; n--)
+        b += "IF ERRORLEVEL " + std::to_string(n) + " GOTO S" + std::to_string(n) + "\n";
+    b += "ECHO status 0\nGOTO END\n";
+    for (int n = 1; n <= 7; n++)
+        b += ":S" + std::to_string(n) + "\nECHO status " + std::to_string(n) + "\nGOTO END\n";
+    return b + ":END\n";
+}
+
+// The value of one symbol of the program's symbol list (NAME.sym), or 0.
+unsigned symbol_value(const std::string& program, const std::string& name)
+{
+    std::ifstream sym(std::string(DOS_OUTPUT_DIR) + "/" + program + ".sym");
+    std::string addr, n;
+    while (sym >> addr >> n)
+        if (n == name)
+            return unsigned(std::stoul(addr, nullptr, 16));
+    return 0;
+}
+
+// One module's line of MEM /C: its conventional and upper bytes; -1 each
+// when the module is not listed.
+struct MemLine { long conventional = -1, upper = -1; };
+long number(std::string digits)
+{
+    std::string d;
+    for (char c : digits)
+        if (c != ',')
+            d += c;
+    return std::stol(d);
+}
+MemLine mem_line(const std::string& report, const std::string& module)
+{
+    const std::regex line("\n  " + module + R"( +[0-9,]+ +\([0-9]+K\) +([0-9,]+) +\([0-9]+K\) +([0-9,]+) +\([0-9]+K\))");
+    std::smatch m;
+    if (!std::regex_search(report, m, line))
+        return {};
+    return {number(m[1]), number(m[2])};
+}
+
+// A session that typed its way through a case, with a screen kept at each
+// step.  Steps whose wait never came true are listed in `missed`.
+struct Steps {
+  Machine& m;
+  bool vortel;   // this run has VORTEL resident
+  std::vector<std::pair<std::string, Screen>> screens;
+  std::vector<std::string> missed;
+
+  void run(const std::string& command) { note(m.run(command), "the prompt after " + command); }
+  void prompt() { note(m.wait_for_prompt(), "the prompt"); }
+  void wait_for(const std::string& text) { note(m.wait_for_text(text), text); }
+  void type(const std::string& text) { m.type(text); }
+  void key(const std::string& k, int times = 1) { m.key(k, times); }
+  // The screen as it now stands, to be compared with the other session's.
+  void keep(const std::string& step) { screens.emplace_back(step, m.settled()); }
+  void note(bool ok, const std::string& what) { if (!ok) missed.push_back(what + " (" + m.name() + ")"); }
+};
+using Case = std::function<void(Steps&)>;
+
+class FreeDos : public ::testing::Test {
+ protected:
+  // A session with VORTEL, KESTLAN, the probe and S.BAT on C:, booted to
+  // the prompt.
+  std::unique_ptr<Machine> boot(const std::string& tag, const Dos& dos, const std::string& vortel_line,
+                                bool clear)
+  {
+      const std::string name = tag + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      auto m = std::make_unique<Machine>(name);
+      for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "GUEST"})
+          m->add_program(p);
+      m->add_text_file("S.BAT", status_batch());
+      for (const auto& [dos_name, text] : files_)
+          m->add_text_file(dos_name, text);
+      m->set_config_sys(config_sys(dos));
+      m->set_autoexec_bat(autoexec_bat(dos, vortel_line, clear));
+      booted_ = m->boot();
+      EXPECT_TRUE(booted_) << "no prompt after booting\n" << m->screen().dump();
+      return m;
+  }
+
+  // Runs `steps` without VORTEL and then with VORTEL installed by
+  // AUTOEXEC.BAT, and compares the screens kept at each step: the same but
+  // for VORTEL's character in the cursor's cell, which must be there, with
+  // the hardware cursor hidden.
+  void compare_with_plain(const Dos& dos, const Case& steps, const std::string& vortel_line = "VORTEL")
+  {
+      std::vector<std::pair<std::string, Screen>> plain, drawn;
+      for (bool with : {false, true}) {
+          // The same number of bytes in both AUTOEXEC.BATs, for DIR A:\.
+          const std::string line = with ? vortel_line : "REM" + std::string(vortel_line.size() - 3, ' ');
+          auto m = boot(with ? "vortel" : "plain", dos, line, true);
+          if (!booted_)
+              return;
+          Steps s{*m, with, {}, {}};
+          steps(s);
+          for (const auto& what : s.missed)
+              ADD_FAILURE() << "never came: " << what << "\n" << m->screen().dump();
+          if (!s.missed.empty())
+              return;
+          (with ? drawn : plain) = std::move(s.screens);
+      }
+      ASSERT_EQ(plain.size(), drawn.size());
+      for (size_t i = 0; i < plain.size(); i++) {
+          const Screen &p = plain[i].second, &d = drawn[i].second;
+          const std::string step = plain[i].first;
+          EXPECT_EQ(differences_beyond_cursor(p, d), "")
+              << "after " << step << "\nwithout VORTEL:\n" << p.dump() << "with VORTEL:\n" << d.dump();
+          if (d.cursor_row < d.rows && d.cursor_col < d.columns)
+              EXPECT_EQ(d.ch(d.cursor_row, d.cursor_col), 0xFF) << "no cursor drawn after " << step << "\n" << d.dump();
+          EXPECT_TRUE(d.cursor_shape & 0x2000) << "the BIOS cursor shows after " << step << ": "
+                                               << std::hex << d.cursor_shape;
+      }
+  }
+
+  // A session that runs one command after another at the prompt and ends.
+  std::unique_ptr<Machine> session(const Dos& dos, const std::vector<std::string>& commands)
+  {
+      auto m = boot("only", dos, "", false);
+      if (!booted_)
+          return m;
+      for (const auto& c : commands)
+          EXPECT_TRUE(m->run(c)) << "no prompt after " << c << "\n" << m->screen().dump();
+      m->quit();
+      return m;
+  }
+
+  void add_text_file(const std::string& dos_name, const std::string& text) { files_.emplace_back(dos_name, text); }
+
+  bool booted_ = false;
+  std::vector<std::pair<std::string, std::string>> files_;
+};
+
+const Dos kUpper{};
+const Dos kNoMemoryManager{false, {}, {}};
+
+// ---- memory ---------------------------------------------------------------------------------
+
+TEST_F(FreeDos, VortelMovesIntoAnUpperBlockOfEmm386AndRemovalGivesItBack)
+{
+    auto m = boot("only", kUpper, "", false);
+    ASSERT_TRUE(booted_);
+    for (const char* c : {"MEM /C > M0.TXT", "VORTEL", "VORTEL /S"})
+        ASSERT_TRUE(m->run(c)) << m->screen().dump();
+    const std::string where = m->screen().dump();
+    EXPECT_NE(where.find("in upper memory"), std::string::npos) << where;
+    for (const char* c : {"MEM /C > M1.TXT", "VORTEL /U", "MEM /C > M2.TXT"})
+        ASSERT_TRUE(m->run(c)) << m->screen().dump();
+    m->quit();
+    const std::string m0 = m->file("M0.TXT"), m1 = m->file("M1.TXT"), m2 = m->file("M2.TXT");
+    ASSERT_NE(m0, "");
+    const unsigned image = symbol_value("VORTEL", "_resident_end") - symbol_value("VORTEL", "_image_base");
+    const MemLine vortel = mem_line(m1, "VORTEL");
+    EXPECT_EQ(vortel.conventional, 0) << m1;
+    // MEM counts the block's 16-byte header with it.
+    EXPECT_EQ(vortel.upper, long((image + 15) / 16 * 16 + 16)) << m1;
+    EXPECT_EQ(mem_line(m1, "Free    ").conventional, mem_line(m0, "Free    ").conventional) << m0 << m1;
+    EXPECT_EQ(mem_line(m2, "VORTEL").upper, -1) << m2;
+    EXPECT_EQ(mem_line(m2, "Free    ").upper, mem_line(m0, "Free    ").upper) << m0 << m2;
+    EXPECT_EQ(mem_line(m2, "Free    ").conventional, mem_line(m0, "Free    ").conventional) << m0 << m2;
+}
+
+TEST_F(FreeDos, WithoutMemoryManagersVortelKeepsItsResidentBytesInConventionalMemory)
+{
+    auto m = session(kNoMemoryManager, {"MEM /C > M0.TXT", "VORTEL", "MEM /C > M1.TXT"});
+    const std::string m0 = m->file("M0.TXT"), m1 = m->file("M1.TXT");
+    const long resident = long((symbol_value("VORTEL", "_resident_end") + 15) / 16 * 16);
+    EXPECT_EQ(resident, 2816) << "the figure docs/bench.md gives";
+    // MEM counts the block's 16-byte header with it.
+    EXPECT_EQ(mem_line(m1, "VORTEL").conventional, resident + 16) << m1;
+    EXPECT_EQ(mem_line(m1, "VORTEL").upper, 0) << m1;
+    EXPECT_EQ(mem_line(m0, "Free    ").conventional - mem_line(m1, "Free    ").conventional, resident + 16)
+        << m0 << m1;
+}
+
+// ---- the screen, against the same session without VORTEL -----------------------------------------
+
+// A DIR that scrolls, quick Enters at the bottom row, CLS, Left and Right
+// over a typed line.
+void prompt_steps(Steps& s)
+{
+    s.run("DIR A:\\FREEDOS\\BIN");
+    s.keep("DIR");
+    s.key("ret", 12);
+    s.prompt();
+    s.keep("twelve Enters at the bottom row");
+    s.run("CLS");
+    s.keep("CLS");
+    s.type("ECHO ABCDEFGH");
+    s.key("left", 5);
+    s.keep("five times Left");
+    s.key("right", 3);
+    s.keep("three times Right");
+    s.key("ret");
+    s.prompt();
+    s.keep("the line run");
+}
+
+TEST_F(FreeDos, PromptShowsOneCursorAndNoTrails) { compare_with_plain(kUpper, prompt_steps); }
+
+TEST_F(FreeDos, PromptWithNansiSysShowsOneCursorAndNoTrails)
+{
+    compare_with_plain(Dos{true, {"DEVICE=A:\\FREEDOS\\BIN\\NANSI.SYS"}, {}}, prompt_steps);
+}
+
+TEST_F(FreeDos, FullScreenEditorLeftWithoutSavingGivesTheDosScreenBack)
+{
+    compare_with_plain(kUpper, [](Steps& s) {
+        s.run("DIR A:\\ /W");
+        s.keep("DIR");
+        s.type("EDIT NOTE.TXT\n");
+        s.wait_for("FreeDOS Edit");
+        s.type("typed into the editor");
+        s.key("alt-x");
+        s.wait_for("Save it now?");
+        s.key("n");
+        s.prompt();
+        s.keep("the editor left");
+        s.run("ECHO after the editor");
+        s.keep("a command after the editor");
+    });
+}
+
+TEST_F(FreeDos, FiftyLinesDirClsAndBackToTwentyFive)
+{
+    compare_with_plain(kUpper, [](Steps& s) {
+        s.run("MODE CON LINES=50");
+        s.keep("MODE CON LINES=50");
+        s.run("DIR A:\\FREEDOS\\BIN");
+        s.keep("DIR on 50 lines");
+        s.run("CLS");
+        s.keep("CLS on 50 lines");
+        s.run("MODE CON LINES=25");
+        s.keep("MODE CON LINES=25");
+        s.run("DIR A:\\FREEDOS\\BIN");
+        s.keep("DIR on 25 lines");
+    });
+}
+
+// ---- other resident drivers -------------------------------------------------------------------
+
+TEST_F(FreeDos, MouseDriverLoadedBeforeVortelLetsItBeRemoved)
+{
+    Dos dos = kUpper;
+    dos.autoexec = {"CTMOUSE"};
+    auto m = boot("only", dos, "", false);
+    ASSERT_TRUE(booted_);
+    ASSERT_TRUE(m->run("VORTEL"));
+    ASSERT_TRUE(m->run("S VORTEL /U"));
+    const Screen s = m->screen();
+    EXPECT_EQ(s.text(s.cursor_row - 1), "status 0") << s.dump();
+    ASSERT_TRUE(m->run("S VORTEL /S"));
+    const Screen t = m->screen();
+    EXPECT_EQ(t.text(t.cursor_row - 2), "VORTEL is not resident.") << t.dump();
+    EXPECT_EQ(t.text(t.cursor_row - 1), "status 5") << t.dump();
+}
+
+TEST_F(FreeDos, MouseDriverLoadedAfterVortelRefusesRemovalAndOffShowsTheHardwareCursor)
+{
+    auto m = boot("only", kUpper, "", false);
+    ASSERT_TRUE(booted_);
+    for (const char* c : {"VORTEL", "CTMOUSE", "S VORTEL /U"})
+        ASSERT_TRUE(m->run(c)) << m->screen().dump();
+    const Screen s = m->screen();
+    EXPECT_EQ(s.text(s.cursor_row - 2), "Not removed: a program loaded after VORTEL holds its hooks; remove that first.")
+        << s.dump();
+    EXPECT_EQ(s.text(s.cursor_row - 1), "status 6") << s.dump();
+    ASSERT_TRUE(m->run("VORTEL /OFF"));
+    const Screen off = m->settled();
+    EXPECT_FALSE(off.cursor_shape & 0x2000) << std::hex << off.cursor_shape;
+    ASSERT_TRUE(m->run("PROBE P.TXT"));
+    m->quit();
+    const dosbox::Snapshot p = dosbox::parse_probe_dump(m->file("P.TXT")).live();
+    EXPECT_FALSE(p.hardware_cursor_hidden()) << std::hex << p.crtc_cursor_start << " " << p.crtc_cursor_end;
+    EXPECT_TRUE(p.cells_holding(0xFF).empty() || p.ch_at_cursor() != 0xFF);
+}
+
+// ---- redirection ---------------------------------------------------------------------------
+
+// FreeCOM's > sends handle output where the user said: VORTEL > NUL in
+// AUTOEXEC.BAT prints nothing, and /S > S.TXT fills the file instead of the
+// screen.
+TEST_F(FreeDos, RedirectedWordsGoWhereTheUserSentThem)
+{
+    auto m = boot("only", kUpper, "", false);
+    ASSERT_TRUE(booted_);
+    ASSERT_TRUE(m->run("CLS"));
+    ASSERT_TRUE(m->run("VORTEL > NUL")) << m->screen().dump();
+    ASSERT_TRUE(m->run("VORTEL /S > S.TXT")) << m->screen().dump();
+    const Screen s = m->settled();
+    // The two command lines, each with the shell's blank line after it, and
+    // the prompt: not a word from VORTEL.
+    const std::vector<std::string> shown{"", "C:\\>VORTEL > NUL", "", "C:\\>VORTEL /S > S.TXT", ""};
+    for (unsigned row = 0; row < s.rows; row++)
+        if (row != s.cursor_row)
+            EXPECT_EQ(s.text(row), row < shown.size() ? shown[row] : "") << "row " << row << "\n" << s.dump();
+    EXPECT_EQ(s.cursor_row, shown.size()) << s.dump();
+    m->quit();
+    const std::string status = m->file("S.TXT");
+    EXPECT_EQ(status.substr(0, vk::kBanner.size()), vk::kBanner) << status;
+    EXPECT_NE(status.find("in upper memory"), std::string::npos) << status;
+    EXPECT_NE(status.find("All five hooks are on top"), std::string::npos) << status;
+}
+
+// ---- batch files -----------------------------------------------------------------------------
+
+// Each branch taken leaves one line in OUT.TXT; a wrong status leaves
+// "wrong" and stops.
+TEST_F(FreeDos, BatchFileBranchesOnTheExitStatuses)
+{
+    add_text_file("STATUS.BAT",
+                  "@ECHO OFF\n"
+                  "VORTEL /S\nIF ERRORLEVEL 6 GOTO WRONG\nIF ERRORLEVEL 5 GOTO NONE\nGOTO WRONG\n"
+                  ":NONE\nECHO not resident>> OUT.TXT\n"
+                  "VORTEL /OFF\nIF NOT ERRORLEVEL 5 GOTO WRONG\n"
+                  "VORTEL /U\nIF NOT ERRORLEVEL 5 GOTO WRONG\nECHO nothing to switch off or remove>> OUT.TXT\n"
+                  "VORTEL NONE.CUR\nIF ERRORLEVEL 3 GOTO WRONG\nIF NOT ERRORLEVEL 2 GOTO WRONG\n"
+                  "ECHO installed without NONE.CUR>> OUT.TXT\n"
+                  "VORTEL /S\nIF ERRORLEVEL 1 GOTO WRONG\nECHO status shown>> OUT.TXT\n"
+                  "GUEST 10\nVORTEL /U\nIF ERRORLEVEL 7 GOTO WRONG\nIF ERRORLEVEL 6 GOTO STAYS\nGOTO WRONG\n"
+                  ":STAYS\nECHO removal refused>> OUT.TXT\nGOTO END\n"
+                  ":WRONG\nECHO wrong>> OUT.TXT\n:END\n");
+    auto m = session(kUpper, {"STATUS"});
+    EXPECT_EQ(m->file("OUT.TXT"),
+              "not resident\r\nnothing to switch off or remove\r\ninstalled without NONE.CUR\r\n"
+              "status shown\r\nremoval refused\r\n");
+}
+
+// ---- KESTLAN ---------------------------------------------------------------------------------
+
+TEST_F(FreeDos, EditorFrameSavedWithF2IsLoadedByVortel)
+{
+    auto m = boot("only", kUpper, "VORTEL", true);
+    ASSERT_TRUE(booted_);
+    m->type("KESTLAN MY.CUR\n");
+    ASSERT_TRUE(m->wait_until([](const Screen& s) { return !s.contains("C:\\>"); },
+                              "the editor"))
+        << m->screen().dump();
+    // The built-in animation brought in (B); frames 2 to 6 removed; on
+    // frame 1 the top left pixel and its neighbour lit, the frame shifted
+    // down, its 8-line form derived; saved.
+    for (const char* k : {"b", "pgdn", "delete", "delete", "delete", "delete", "delete", "spc", "right", "spc",
+                          "ctrl-down", "d", "f2"})
+        m->key(k);
+    m->settled();
+    m->picture("the frame edited and saved");
+    m->key("esc");
+    ASSERT_TRUE(m->wait_for_prompt()) << m->screen().dump();
+    ASSERT_TRUE(m->run("VORTEL MY.CUR"));
+    ASSERT_TRUE(m->run("PROBE P.TXT 32 255"));
+    m->quit();
+    EXPECT_EQ(m->file("MY.CUR"), dosbox::edited_file()) << "the saved cursor file";
+    const dosbox::Snapshot p = dosbox::parse_probe_dump(m->file("P.TXT")).live();
+    EXPECT_EQ(p.ch_at_cursor(), 0xFF);
+    const auto frame = dosbox::edited_frame16();
+    for (int r = 0; r < 16; r++)
+        EXPECT_EQ(p.glyph(0xFF)[r], uint8_t(frame[r] | p.glyph(' ')[r])) << "row " << r;
+}
+
+}  // namespace
+}  // namespace vk::freedos
+
+// Without FreeDOS (no image, no QEMU or mtools) every case reports itself
+// skipped with the reason, unless FREEDOS_REQUIRED=1 makes that a failure.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!::testing::GTEST_FLAG(list_tests)) {
+        const std::string why = vk::freedos::why_unavailable();
+        if (!why.empty()) {
+            const char* required = std::getenv("FREEDOS_REQUIRED");
+            const bool must = required && std::string(required) == "1";
+            std::printf("%s: %s\n", must ? "FAILED (FREEDOS_REQUIRED=1)" : "skipped", why.c_str());
+            return must ? 1 : 77;
+        }
+    }
+    return RUN_ALL_TESTS();
+}
