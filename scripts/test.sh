@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fresh machine to test results: installs, builds, runs every test.
 # The tests on pcsim first, then the end-to-end runs in DOSBox, DOSBox-X and
-# the browser, in real time, each test once (FreeDOS's keep three tries).  The one retry left is
-# inside a DOSBox-X session whose WebAssembly dies on its own (the session
-# starts again, tests/dosbox/dosbox_session.cpp); the summary counts those
-# restarts, so that a rising rate shows.
+# the browser in real time, each test once; FreeDOS's keep three tries.  The
+# one retry left there is inside a DOSBox-X session whose WebAssembly dies on
+# its own (the session starts again, tests/dosbox/dosbox_session.cpp); the
+# summary counts those restarts, so that a rising rate shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
