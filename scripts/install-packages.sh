@@ -9,14 +9,15 @@ cd "$(dirname "$0")/.."
 # Compiler and build, the CPU emulator behind the simulated PC, image
 # libraries, the VGA console fonts the simulated PC loads, DOSBox and a
 # virtual display for the end-to-end runs and screenshots, QEMU and mtools
-# for the FreeDOS runs, the command-line parser of the cursor tool,
-# Chromium for the browser page's test, and git (the FreeDOS package's
-# SOURCES.ZIP is `git archive` of the commit).  Node and npm (for DOSBox-X
-# and the page) come from Debian only where no node is on the machine:
-# Debian's npm package conflicts with a node installed otherwise.
+# for the FreeDOS runs, the command-line parser of the cursor tool, Chromium
+# for the browser page's test, git (the FreeDOS package's SOURCES.ZIP is
+# `git archive` of the commit), and clang with its linker, which build the
+# 8-line rule (common/frame8.h) for the page as WebAssembly. Node and npm
+# (for DOSBox-X and the page) come from Debian only where no node is on the
+# machine: Debian's npm package conflicts with a node installed otherwise.
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libunicorn-dev libpng-dev libgif-dev zlib1g-dev
           console-setup-linux dosbox xvfb xauth xfonts-base xdotool qemu-system-x86 mtools libcli11-dev
-          chromium git)
+          chromium git clang lld)
 command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 

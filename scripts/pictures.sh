@@ -9,6 +9,8 @@
 #                    pcsim): every frame at character heights 16 and 8
 #   docs/editor.png  pcsim: KESTLAN SPIN.CUR, a new file, after a few keys and
 #                    four ticks of the preview
+#   docs/demo/page.png  the browser page in headless Chromium as its test
+#                    (tests/demo/page_test.mjs) leaves it
 # Usage: scripts/pictures.sh [--no-build]   (--no-build: use what is in $BUILD_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,3 +53,8 @@ for k in 3062 5100 5000 5000 5000 4d00 4d00 4d00 3920 4d00 3920 3d00 1f73; do ke
     --png docs/editor.png --quiet
 chmod 644 docs/editor.png
 echo "docs/editor.png written"
+
+VK_DEMO_DIR="$BUILD_DIR/demo" VK_CURTOOL="$BUILD_DIR/tools/curtool/curtool" VK_DEMO_PICTURE="$PWD/docs/demo/page.png" \
+    node --test tests/demo/page_test.mjs >/dev/null
+chmod 644 docs/demo/page.png
+echo "docs/demo/page.png written"

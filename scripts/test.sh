@@ -17,8 +17,11 @@ fi
 status=0
 ctest --output-on-failure -j"$JOBS" -LE 'dosbox|dosboxx|freedos|browser' || status=$?
 ctest --output-on-failure -j"$JOBS" -L 'dosbox|dosboxx|browser' || status=$?
-restarts=$(grep -c "DOSBox-X crashed (attempt" Testing/Temporary/LastTest.log || true)
+# Sessions say "DOSBox-X crashed (attempt n of 5)", the browser page "the page started it again N time(s)".
+restarts=$( { grep -h "DOSBox-X crashed (attempt" Testing/Temporary/LastTest.log | sed 's/.*/1/'
+              grep -ho "the page started it again [0-9]*" Testing/Temporary/LastTest.log | sed 's/.* //'
+            } 2>/dev/null | awk '{ n += $1 } END { print n + 0 }' || true)
 # FreeDOS on QEMU has not yet been measured over rounds without retries: it keeps its three tries.
 ctest --output-on-failure -j"$JOBS" -L 'freedos' --repeat until-pass:3 || status=$?
-echo "DOSBox-X sessions started again after the emulator died: ${restarts:-0}"
+echo "DOSBox-X started again after its emulator died (sessions and the page): ${restarts:-0}"
 exit $status

@@ -1,26 +1,27 @@
-// A static file server for the demo page: serves the repository (the page,
-// the installed js-dos player in node_modules, the built programs in
-// build/demo) on the loopback address only.
+// A static file server for the browser page: serves the folder the build
+// puts together (build/demo, docs/demo/stage.mjs) on the loopback address
+// only.  Nothing in that folder needs more than a plain static server.
 //
-//   node docs/demo/serve.mjs [PORT]      then open http://127.0.0.1:PORT/docs/demo/
+//   node docs/demo/serve.mjs [PORT] [DIR]     then open http://127.0.0.1:PORT/
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+export const DEFAULT_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../build/demo");
 const TYPES = {
     ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript",
     ".css": "text/css", ".json": "application/json", ".wasm": "application/wasm",
-    ".png": "image/png", ".woff": "font/woff",
+    ".png": "image/png", ".woff": "font/woff", ".zip": "application/zip",
 };
 
-// Starts the server; resolves to it once it listens (port 0: any free port).
-export function serve(port = 8719) {
+// Starts the server on DIR; resolves to it once it listens (port 0: any free port).
+export function serve(port = 8719, dir = DEFAULT_DIR) {
+    const root = path.resolve(dir);
     const server = http.createServer((req, res) => {
         const url = new URL(req.url, "http://localhost");
-        let file = path.join(ROOT, decodeURIComponent(url.pathname));
-        if (!file.startsWith(ROOT + path.sep) && file !== ROOT) {
+        let file = path.join(root, decodeURIComponent(url.pathname));
+        if (!file.startsWith(root + path.sep) && file !== root) {
             res.writeHead(403).end();
             return;
         }
@@ -39,6 +40,11 @@ export function serve(port = 8719) {
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-    const server = await serve(Number(process.argv[2] ?? 8719));
-    console.log(`VORTEL in the browser: http://127.0.0.1:${server.address().port}/docs/demo/  (Ctrl-C ends)`);
+    const dir = process.argv[3] ?? DEFAULT_DIR;
+    if (!fs.existsSync(path.join(dir, "index.html"))) {
+        console.error(`${dir} holds no page: build it first (scripts/setup.sh, or cmake --build build --target demo_page)`);
+        process.exit(1);
+    }
+    const server = await serve(Number(process.argv[2] ?? 8719), dir);
+    console.log(`VORTEL in the browser: http://127.0.0.1:${server.address().port}/  (Ctrl-C ends)`);
 }
