@@ -40,21 +40,34 @@ std::string longest_tail()
     return t;
 }
 
+// VORTEL installed without upper memory: it moves into a block of its own
+// at the top of conventional memory and ends its run; `psp` is the copy's
+// segment (its entries' CS, 6 paragraphs below the block).  A copy that
+// stays with its PSP (INT 21h AH=31h) is measured the same way.
 struct Installed {
   Machine m{bench_config()};
-  uint16_t psp = 0;
+  uint16_t psp = 0, block = 0;
   uint16_t paragraphs = 0;
+  unsigned conventional_bytes = 0;
   vk::Symbols syms{"VORTEL"};
 
   explicit Installed(const std::string& tail = "") {
+    uint16_t free_before = m.free_paragraphs();
     auto r = m.run(vk::com_path("VORTEL"), tail);
-    if (!r.resident) {
-      std::fprintf(stderr, "VORTEL did not stay resident (exit %d)\n%s\n", r.exit_code, r.console.c_str());
+    conventional_bytes = unsigned(free_before - m.free_paragraphs()) * 16u;
+    if (r.resident) {
+      psp = block = r.psp;
+      paragraphs = r.resident_paragraphs;
+    } else {
+      uint16_t seg = uint16_t(m.vector(0x2f) >> 16);
+      for (const auto& b : m.mcb_chain())
+        if (b.seg == seg + 5 && b.owner == b.seg + 1) psp = seg, block = b.owner, paragraphs = b.size;
+    }
+    if (!block) {
+      std::fprintf(stderr, "VORTEL did not install (exit %d)\n%s\n", r.exit_code, r.console.c_str());
       std::exit(1);
     }
-    psp = r.psp;
-    paragraphs = r.resident_paragraphs;
-    m.count_range(uint32_t(psp) << 4, (uint32_t(psp) << 4) + uint32_t(paragraphs) * 16);
+    m.count_range(uint32_t(block) << 4, (uint32_t(block) + paragraphs) << 4);
   }
   uint32_t lin(const char* sym) const { return vk::linear(psp, syms[sym]); }
 
@@ -224,8 +237,8 @@ uint64_t added_instructions(Installed& v, uint8_t vec, const Regs& in) {
 void dosbox_rows() {
   const char* na = "n/a";
   if (!vk::dosbox::dosbox_installed()) {
-    row("DOSBox umb=false: resident bytes, PSP included, no arguments", na, "<= 2816 (2560)");
-    row("DOSBox umb=false: resident bytes, PSP included, long command line", na, "<= 2816 (2560)");
+    row("DOSBox umb=false: resident bytes in conventional memory, no arguments", na, "<= 2816 (2560)");
+    row("DOSBox umb=false: resident bytes in conventional memory, long command line", na, "<= 2816 (2560)");
     row("DOSBox umb=false: memory taken from DOS, headers included, bytes", na);
     row("DOSBox umb=false: environment block given back", na);
     row("DOSBox umb=true: conventional memory taken, bytes", na, "0");
@@ -263,8 +276,8 @@ void dosbox_rows() {
     auto b0 = parse_probe_dump(s.file("B0.TXT")), b1 = parse_probe_dump(s.file("B1.TXT"));
     taken = num((b0.available - b1.available) * 16u);
   }
-  row("DOSBox umb=false: resident bytes, PSP included, no arguments", short_line, "<= 2816 (2560)");
-  row("DOSBox umb=false: resident bytes, PSP included, " + num(tail.size()) + "-character command line",
+  row("DOSBox umb=false: resident bytes in conventional memory, no arguments", short_line, "<= 2816 (2560)");
+  row("DOSBox umb=false: resident bytes in conventional memory, " + num(tail.size()) + "-character command line",
       long_line, "<= 2816 (2560)");
   row("DOSBox umb=false: memory taken from DOS, MCB header included, bytes", taken);
   row("DOSBox umb=false: environment block given back", short_line == "n/a" ? na : env1 && env3 ? "yes" : "NO");
@@ -327,9 +340,12 @@ int main(int argc, char** argv) {
   {
     Installed s;
     Installed l(longest_tail());
-    row("resident bytes, PSP included, no arguments", num(s.paragraphs * 16u), "<= 2816 (2560)");
-    row("resident bytes, PSP included, 126-character command line", num(l.paragraphs * 16u), "<= 2816 (2560)");
-    row("environment block given back", environment_released(s.m, s.psp) && environment_released(l.m, l.psp)
+    row("resident bytes in conventional memory (the block), no arguments", num(s.paragraphs * 16u),
+        "<= 2816 (2560)");
+    row("resident bytes in conventional memory, 126-character command line", num(l.paragraphs * 16u),
+        "<= 2816 (2560)");
+    row("conventional memory taken, MCB included, bytes", num(s.conventional_bytes));
+    row("environment block given back", environment_released(s.m, s.block) && environment_released(l.m, l.block)
                                              ? "yes" : "NO");
     InstalledHigh h;
     row("upper memory offered: conventional memory taken, bytes", num(h.conventional_bytes), "0");
@@ -382,6 +398,15 @@ int main(int argc, char** argv) {
   auto held = paced.tick();
   paced.m.tick(3);
   auto paced_moving = paced.tick();
+  // Nothing changed: keys typed on two ticks in a row, frame 0 both times;
+  // the second finds the glyph composed already.
+  paced.m.wr16(0x41C, uint16_t(paced.m.rd16(0x41C) + 2));
+  paced.m.tick(1);
+  paced.m.wr16(0x41C, uint16_t(paced.m.rd16(0x41C) + 2));
+  paced.m.clear_port_writes();
+  auto unchanged = paced.tick();
+  unsigned vga_writes = 0;
+  for (const auto& w : paced.m.port_writes()) vga_writes += w.port >= 0x3C0 && w.port <= 0x3DF;
 
   row("instructions, drawing tick, cursor still, height 16", num(still16.all), "<= 400 (250)");
   row("instructions, drawing tick, cursor still, height 8", num(still8.all), "<= 400 (250)");
@@ -396,9 +421,11 @@ int main(int argc, char** argv) {
   }
   row("instructions, drawing tick, /I:2 /R:2, right after a key", num(held.all));
   row("instructions, drawing tick, /I:2 /R:2, changing the frame", num(paced_moving.all));
+  row("instructions, drawing tick, nothing changed (held frame)", num(unchanged.all), "<= 90");
+  row("VGA port writes, drawing tick, nothing changed", num(vga_writes), "0");
   row("instructions, idle tick (dos_flag raised), cursor still", num(idle.all));
   row("instructions, idle tick (dos_flag raised), cursor moved", num(idle_moved.all));
-  row("instructions, height-change tick (incl. nested INT 10h)", num(height.all));
+  row("instructions, height-change tick (incl. its shape request)", num(height.all));
   row("instructions, first tick after installation", num(first.all));
   row("IF=0 instructions, drawing tick, still h16 / h8", num(still16.cli) + " / " + num(still8.cli), "<= 120");
   row("IF=0 instructions, drawing tick, cursor moved", num(moved.cli), "<= 120");

@@ -126,7 +126,7 @@ TEST(Guides, ShowTheStatusAsVortelPrintsIt) {
   ASSERT_EQ(lines.size(), 4u);
   const std::string at = "VORTEL is resident at ";
   ASSERT_EQ(lines[0].substr(0, at.size()), at);
-  lines[0].replace(at.size(), 4, "0191");
+  lines[0].replace(at.size(), 4, "9F4B");  // the top of a 640 KB machine's memory, as in the guide
   std::string shown = "C:\\>VORTEL /S\n\n\xE2\x96\xA0 VORTEL 3.5 \xE2\x96\xA0 Animated text cursor.\n"
                       "Copyright (c) the VORTEL developers.\n";
   for (const auto& l : lines) shown += l + "\n";

@@ -7,9 +7,11 @@
 namespace vk {
 namespace {
 
+// The resident block: the image from its first offset (60h) to
+// _resident_end, without the PSP in front of it.
 uint16_t resident_paragraph_bound() {
   vk::Symbols sym("VORTEL");
-  return uint16_t((sym["_resident_end"] + 15) / 16);
+  return uint16_t((sym["_resident_end"] - sym["_image_base"] + 15) / 16);
 }
 
 TEST(FirstStart, InstallsWithTheBuiltInStateAndHidesTheCursor) {
@@ -28,7 +30,7 @@ TEST(FirstStart, InstallsWithTheBuiltInStateAndHidesTheCursor) {
   EXPECT_EQ(s.var8("attr"), 0);
   EXPECT_EQ(s.var8("remap_char"), 0xFF);
   EXPECT_EQ(s.var8("invert_ok"), 1);
-  EXPECT_EQ(s.m().rd16(s.addr("ourpsp")), r.psp);
+  EXPECT_EQ(s.m().rd16(s.addr("ourpsp")), r.psp + 6) << "the block, 6 paragraphs above the copy's segment";
 
   const std::pair<const char*, uint8_t> saved[] = {
       {"oldint2f", 0x2f}, {"oldtimer", 0x1c}, {"oldint29", 0x29}, {"oldint16", 0x16}, {"oldint10", 0x10}};
@@ -40,27 +42,40 @@ TEST(FirstStart, InstallsWithTheBuiltInStateAndHidesTheCursor) {
 }
 
 // Each vector is read right before it is replaced, in the order 2F, 1C, 29,
-// 16, 10; then the environment goes and the program stays resident.
+// 16, 10; then the environment goes and the run ends (AH=4Ch) with the
+// resident part in a block of its own at the top of conventional memory:
+// the largest free block loses that block and its MCB, no more.
 TEST(FirstStart, HooksInOrderReleasesTheEnvironmentAndKeepsTheResidentPart) {
   Pc s;
+  const uint16_t largest_before = s.m().largest_free();
   s.m().clear_trace();
   auto r = s.install();
   std::vector<uint16_t> dos;
-  uint16_t env_freed = 0, keep_dx = 0;
+  uint16_t env_freed = 0, alloc_bx = 0;
+  bool ended = false, kept = false;
   for (const auto& c : s.m().trace()) {
     if (c.vec != 0x21) continue;
     uint8_t ah = c.in.ah();
     if (ah == 0x35 || ah == 0x25) dos.push_back(c.in.ax);
     if (ah == 0x49) env_freed = c.in.es;
-    if (ah == 0x31) keep_dx = c.in.dx;
+    if (ah == 0x48) alloc_bx = c.in.bx;
+    ended |= ah == 0x4C;
+    kept |= ah == 0x31;
   }
   EXPECT_EQ(dos, (std::vector<uint16_t>{0x352f, 0x252f, 0x351c, 0x251c, 0x3529, 0x2529, 0x3516, 0x2516,
                                          0x3510, 0x2510}));
   EXPECT_NE(env_freed, 0);
-  EXPECT_EQ(keep_dx, resident_paragraph_bound());
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(kept) << "the PSP stays with AH=31h";
+  EXPECT_EQ(alloc_bx, resident_paragraph_bound());
   EXPECT_EQ(r.resident_paragraphs, resident_paragraph_bound());
-  for (const auto& mcb : s.m().mcb_chain())
+  EXPECT_LE(largest_before - s.m().largest_free(), resident_paragraph_bound() + 1);
+  const uint16_t block = uint16_t(r.psp + 6);
+  for (const auto& mcb : s.m().mcb_chain()) {
     if (mcb.seg + 1 == env_freed) EXPECT_EQ(mcb.owner, 0) << "the environment block is still allocated";
+    if (mcb.seg + 1 == block) EXPECT_EQ(mcb.owner, block) << "the block owns itself";
+  }
+  EXPECT_EQ(s.m().alloc_strategy(), 0);
   EXPECT_TRUE(s.m().mcb_chain_ok());
 }
 

@@ -125,7 +125,7 @@ TEST(UpperMemory, StaysInConventionalMemoryWhenNoUpperBlockFits) {
     EXPECT_TRUE(r.resident);
     EXPECT_FALSE(s.runs_high());
     EXPECT_EQ(s.psp(), r.psp);
-    EXPECT_EQ(r.resident_paragraphs, uint16_t((s.sym()["_resident_end"] + 15) / 16));
+    EXPECT_EQ(r.resident_paragraphs, uint16_t((s.sym()["_resident_end"] - s.sym()["_image_base"] + 15) / 16));
     EXPECT_EQ(s.m().upper_mcb_chain(), before.upper_mcbs);
     EXPECT_EQ(s.m().alloc_strategy(), 0);
     EXPECT_FALSE(s.m().umb_linked());

@@ -1,6 +1,8 @@
 // The tick handler: the first tick's pause, the frame sequence, following
 // the cursor, the clean-up above and below, the colour rule, the glyph for
 // every kind of character height, and the paths that draw nothing.
+#include <functional>
+
 #include "support/pc.h"
 
 namespace vk {
@@ -162,6 +164,109 @@ TEST(Tick, GlyphCompositionForEveryKindOfHeight) {
     EXPECT_EQ(v.m().glyph(255), next) << "nothing past the slot";
     v.expect_no_stray_writes();
   }
+}
+
+Regs video(uint16_t ax, uint16_t cx = 0) {
+  Regs r{};
+  r.ax = ax;
+  r.cx = cx;
+  return r;
+}
+
+// A still cursor whose frame does not change: the glyph slot already holds
+// what the tick would compose, so the tick leaves the VGA alone (the ROM's
+// end of interrupt to the PIC is no part of it).
+TEST(Tick, HeldFrameTouchesNoPort) {
+  struct Case { const char* what; const char* words; uint8_t size; bool keys; };
+  const Case cases[] = {
+      {"idle wait, keys typed", "/I:2", 5, true},
+      {"frame hold", "/R:9", 5, false},
+      {"one frame", "", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc v(Watch::kDrawing);
+    v.m().set_cell(4, 4, 'q', 0x07);
+    v.install(c.words);
+    v.set_var8("size", c.size);
+    v.draw_at(4, 4);
+    v.m().tick();
+    int held = 0;
+    for (int i = 0; i < 6; i++) {
+      if (c.keys) v.m().wr16(0x41C, uint16_t(v.m().rd16(0x41C) + 2));
+      int frame = v.var8("cur_char_num");
+      Glyph slot = v.m().glyph(0xFF);
+      v.m().clear_port_writes();
+      v.m().tick();
+      if (v.var8("cur_char_num") != frame) continue;
+      held++;
+      for (const auto& w : v.m().port_writes())
+        EXPECT_FALSE(w.port >= 0x3C0 && w.port <= 0x3DF) << "tick " << i << ": port " << std::hex << w.port;
+      EXPECT_EQ(v.m().glyph(0xFF), slot);
+      EXPECT_EQ(v.m().cell_char(4, 4), 0xFF);
+    }
+    EXPECT_GE(held, 4);
+    v.expect_no_stray_writes();
+  }
+}
+
+// Every path that changes what the slot should hold, or may have written
+// the font, has the next drawing tick compose it again: the slot spoilt
+// beforehand shows whether it did.  A font written behind our back with
+// none of them gets the glyph back within 18 ticks.
+TEST(Tick, StaleGlyphIsComposedAgain) {
+  struct Case { const char* what; std::function<void(Pc&)> act; int ticks; };
+  const Case cases[] = {
+      {"frame row stored", [](Pc& v) { v.mux(0xFD02, 0, 0x0005, v.frame(0, true)[5]); }, 1},
+      {"frames inverted by a tall shape", [](Pc& v) { v.m().interrupt(0x10, video(0x0100, 0x000F)); }, 1},
+      {"switched off and on", [](Pc& v) { v.mux(0xFD03); v.mux(0xFD04); }, 2},
+      {"user font loaded, AX=1100h", [](Pc& v) { v.m().interrupt(0x10, video(0x1100)); }, 1},
+      {"page selected, AH=05h", [](Pc& v) { v.m().interrupt(0x10, video(0x0500)); }, 1},
+      {"font loaded at the same height", [](Pc& v) { v.m().interrupt(0x10, video(0x1114)); }, 2},
+      {"new height and back", [](Pc& v) { v.m().load_font(8); v.m().tick(2); v.m().load_font(16); }, 2},
+      {"mode set, AH=00h", [](Pc& v) { v.m().interrupt(0x10, video(0x0003)); }, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc v(Watch::kDrawing);
+    v.m().set_cell(4, 4, 'q', 0x07);
+    v.install();
+    v.set_var8("size", 0);
+    v.draw_at(4, 4);
+    v.m().tick();
+    c.act(v);
+    Glyph spoilt = v.m().glyph(0xFF);
+    for (auto& b : spoilt) b ^= 0x5A;
+    v.m().set_glyph(0xFF, spoilt);
+    v.m().set_cell(4, 4, 'q', 0x07);  // a mode set clears the screen and puts the cursor home
+    v.m().set_cursor(4, 4);
+    v.m().tick(c.ticks);
+    Glyph covered = v.m().glyph(v.var8("character"));
+    EXPECT_EQ(v.var8("character"), 'q');
+    EXPECT_EQ(v.m().cell_char(4, 4), 0xFF);
+    EXPECT_EQ(v.m().glyph(0xFF), composed(spoilt, covered, v.frame(0, true), 16));
+    v.expect_no_stray_writes();
+  }
+
+  Pc v(Watch::kDrawing);
+  v.m().set_cell(4, 4, 'q', 0x07);
+  v.install();
+  v.set_var8("size", 0);
+  v.draw_at(4, 4);
+  v.m().tick();
+  Glyph good = v.m().glyph(0xFF), spoilt = good;
+  for (auto& b : spoilt) b ^= 0x5A;
+  v.m().set_glyph(0xFF, spoilt);
+  v.m().tick();
+  EXPECT_EQ(v.m().glyph(0xFF), spoilt) << "a held tick does not compose";
+  int ticks = 1;
+  auto rows16 = [](const Glyph& g) { return std::vector<uint8_t>(g.begin(), g.begin() + 16); };
+  while (ticks < 18 && rows16(v.m().glyph(0xFF)) != rows16(good)) {
+    v.m().tick();
+    ticks++;
+  }
+  EXPECT_EQ(rows16(v.m().glyph(0xFF)), rows16(good)) << "after " << ticks << " ticks";
+  v.expect_no_stray_writes();
 }
 
 TEST(Tick, HeightChangePausesOneTickThenUsesTheOtherTable) {

@@ -601,7 +601,7 @@ TEST(KestlanEditor, WordsStartingWithASlashAreNotFileNames) {
 TEST(KestlanEditor, RHandsTheFramesToAResidentVortel) {
   Editor e;
   Machine& m = e.m();
-  RunResult v = m.run(vk::com_path("VORTEL"));
+  RunResult v = vk::run_vortel(m);
   ASSERT_TRUE(v.resident);
   m.clear_violations();  // VORTEL's own installation is not what this test watches
   vk::Symbols sym("VORTEL");
@@ -622,7 +622,7 @@ TEST(KestlanEditor, RHandsTheFramesToAResidentVortel) {
 TEST(KestlanEditor, AResidentVortelDrawsNothingIntoTheEditorsScreen) {
   Editor e;
   Machine& m = e.m();
-  ASSERT_TRUE(m.run(vk::com_path("VORTEL")).resident);  // no tick yet
+  ASSERT_TRUE(vk::run_vortel(m).resident);  // no tick yet
   m.clear_violations();
   m.set_idle_ticks(6);
   RunResult r = e.run("NEW.CUR", {});
@@ -648,7 +648,7 @@ void expect_cursor_character_128_left_alone(Editor& e) {
 TEST(KestlanEditor, AsksTheResidentVortelForItsCursorCharacter) {
   Editor e(16, 0x80);
   Machine& m = e.m();
-  ASSERT_TRUE(m.run(vk::com_path("VORTEL"), "/128").resident);
+  ASSERT_TRUE(vk::run_vortel(m, "/128").resident);
   m.tick(2);
   m.clear_violations();
   expect_cursor_character_128_left_alone(e);

@@ -83,10 +83,11 @@ run_status switch_on_resident(void)
     return STATUS_DONE;
 }
 
-// The memory control block of the resident block: in conventional memory
-// the handlers' segment is the PSP, with the block's MCB right below it; in
-// an upper block the handlers run 6 paragraphs below the block (the image
-// is linked at 60h), so its MCB is 5 paragraphs above their segment.  Both
+// The memory control block of the resident block: for a copy that stayed
+// with its PSP (loaded high by DOS) the handlers' segment is the PSP, with
+// the block's MCB right below it; in a block of its own, upper or
+// conventional, the handlers run 6 paragraphs below the block (the image is
+// linked at 60h), so its MCB is 5 paragraphs above their segment.  Both
 // blocks own themselves.
 static uint16_t resident_mcb(uint16_t seg)
 {

@@ -1,6 +1,6 @@
-// Installation of the starting copy as the resident driver: in an upper
-// memory block of its own when DOS offers one that fits, otherwise where it
-// was loaded.
+// Installation of the starting copy as the resident driver, in a block of
+// its own without the PSP: in upper memory when DOS offers a block that
+// fits, otherwise at the top of conventional memory.
 #include "vortel/hooks.h"
 #include "vortel/startup.h"
 #include "vortel/state.h"
@@ -20,15 +20,15 @@ uint16_t resident_paragraphs(void)
     return (uint16_t)(((uint32_t)_resident_end + 15) >> 4);
 }
 
-// In an upper block the resident part is copied without the PSP fields in
-// front of it: the block starts at the image's first offset (a paragraph
-// boundary) of the segment it runs in.
+// In a block of its own the resident part is copied without the PSP fields
+// in front of it: the block starts at the image's first offset (a
+// paragraph boundary) of the segment it runs in.
 static uint16_t image_paragraph(void)
 {
     return (uint16_t)((uint32_t)_image_base >> 4);
 }
 
-static uint16_t upper_paragraphs(void)
+static uint16_t block_paragraphs(void)
 {
     return (uint16_t)(((uint32_t)_resident_end - (uint32_t)_image_base + 15) >> 4);
 }
@@ -39,6 +39,7 @@ enum {
     MCB_OWNER = 1,                // offsets in a memory control block
     MCB_NAME = 8,
     STRATEGY_BEST_FIT_UPPER_ONLY = 0x41,
+    STRATEGY_LAST_FIT = 0x02,
 };
 
 // INT 21h AH=58h: AL selects get/set strategy (00h/01h), get/set the
@@ -89,6 +90,23 @@ static uint16_t upper_block(uint16_t paragraphs)
     return seg;
 }
 
+// A block of the given size at the top of conventional memory, or 0: last
+// fit with the upper blocks unlinked, so that the free memory this run
+// gives back when it ends joins what lies below the block, in one piece.
+// The strategy and link state are put back as they were.
+static uint16_t top_block(uint16_t paragraphs)
+{
+    uint16_t strategy = dos_memory_setting(0x00);
+    uint8_t linked = (uint8_t)dos_memory_setting(0x02);
+    dos_link_umbs(0);
+    dos_memory_setting(0x01, STRATEGY_LAST_FIT);
+    uint16_t seg = dos_alloc(paragraphs);
+    dos_memory_setting(0x01, strategy);
+    if (linked == 1)
+        dos_link_umbs(1);
+    return seg;
+}
+
 // The resident variables of the copy that runs in segment `cs` (our own
 // segment when staying where we were loaded).
 static void set_resident16(uint16_t cs, const void *var, uint16_t v)
@@ -123,14 +141,14 @@ static void hook_all(uint16_t cs, uint16_t block)
 // The resident part goes to the start of the block, addressed from a
 // segment that puts it at the offsets it is linked at; the copy's own
 // segment variable follows.
-static uint16_t upper_segment(uint16_t block)
+static uint16_t copy_segment(uint16_t block)
 {
     return (uint16_t)(block - image_paragraph());
 }
 
 static void copy_resident_part(uint16_t block)
 {
-    uint16_t cs = upper_segment(block);
+    uint16_t cs = copy_segment(block);
     uint16_t src = (uint16_t)(uint32_t)_image_base, dst = src;
     uint16_t n = (uint16_t)((uint32_t)_resident_end - (uint32_t)_image_base);
     asm volatile("pushw %%es\n\t"
@@ -163,19 +181,27 @@ static void release_environment(void)
 
 void install(run_status status)
 {
-    // A DOS that loaded us into upper memory already gets the plain way.
-    uint16_t block = load_low || get_cs() >= UPPER_MEMORY ? 0 : upper_block(upper_paragraphs());
+    // A DOS that loaded us into upper memory already gets the plain way, and
+    // so does a DOS without a block to spare.
+    uint16_t block = 0;
+    if (get_cs() < UPPER_MEMORY) {
+        if (!load_low)
+            block = upper_block(block_paragraphs());
+        if (!block)
+            block = top_block(block_paragraphs());
+    }
     if (!block) {
         hook_all(get_cs(), dos_get_psp());
         release_environment();
         dos_keep(resident_paragraphs(), (uint8_t)status);
     }
 
-    // The copy is complete and hooked before its block changes hands, and
+    // In upper memory or at the top of conventional memory alike: the copy
+    // is complete and hooked before its block changes hands, and
     // nothing of this run stays behind: ending the run (rather than staying
     // resident) gives the whole PSP block back to DOS.
     copy_resident_part(block);
-    hook_all(upper_segment(block), block);
+    hook_all(copy_segment(block), block);
     claim_block(block);
     release_environment();
     dos_exit((uint8_t)status);

@@ -36,6 +36,13 @@
         je      int10_scroll
         cmpb    $0x07, %ah
         je      int10_scroll
+        cmpb    $0x11, %ah              /* a font, a mode or a page: the glyph composed again */
+        je      3f
+        cmpb    $0x05, %ah
+        je      3f
+        testb   %ah, %ah
+        jnz     1f
+3:      MARK_GLYPH_STALE
 1:      popfw
         ljmpw   *%cs:oldint10
 2:      pushw   %ds                     /* shape request or read: text modes only */
@@ -148,8 +155,9 @@
  * the start line) has the frames inverted, any other not.
  *
  * In: CX as passed (CH start line, CL end line), DS ours.  Clobbers: AX,
- * BX, CX and the flags.  Goes on into invert when the look changes. */
-        LOCAL_FUNC shape_request
+ * BX, CX and the flags.  Goes on into invert when the look changes.  The
+ * tick calls it too (request_shape). */
+        FUNC    shape_request
         movw    %cx, old_shape
         OFF_SHAPE on=2f
         cmpb    $DOS_FLAG_MOST_OFF, dos_flag
@@ -172,6 +180,7 @@
  * normal and its inverted look (cursor2 follows cursor1).
  * In: DS ours.  Clobbers: BX, CX and the flags. */
         LOCAL_FUNC invert
+        MARK_GLYPH_STALE
         movw    $cursor1, %bx
         movw    $FRAMES * (ROWS16 + ROWS8) / 4, %cx
 1:      notl    (%bx)

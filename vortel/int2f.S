@@ -332,6 +332,7 @@ mux_chain:      .long   0
         je      4f
         notb    %al
 4:      movb    %al, %cs:(%bx)
+        MARK_GLYPH_STALE
 3:      popw    %bx
         popw    %ax
         popfw

@@ -54,17 +54,18 @@ tracking:       .byte   0
  * suite).  The simulated PC serves its BIOS on the host, so no tick ever
  * lands inside a BIOS call there; on a real machine one can, when the BIOS
  * enables interrupts inside the shape request made on this stack: our own
- * pushes on that path are 128 bytes (the shape request's 12 with its BIOS
- * call's frame, the IRQ 0 and INT 1Ch frames, the tick's 46 with its call
- * of timer, its own shape request's 58), and on top come a VGA BIOS's own
- * pushes in both INT 10h calls (64) and the BIOS timer handler's, or
- * another driver's hardware interrupt handler nested there before it
- * switches stacks (64): 256 in all. */
+ * pushes on that path are 78 bytes (the shape request's 12 with its BIOS
+ * call's frame, the IRQ 0 and INT 1Ch frames 12, the tick's 46 with its
+ * call of timer, its own shape request's 8: the call of request_shape and
+ * the BIOS call's frame, as it calls the BIOS directly), and on top come a
+ * VGA BIOS's own pushes in both INT 10h calls (64) and the BIOS timer
+ * handler's, or another driver's hardware interrupt handler nested there
+ * before it switches stacks (64): 206, and 208 reserved. */
         .section .resident.stack,"aw",@progbits
         .balign 2
         .globl  irq_stack_base, irq_stack_top
 irq_stack_base:
-        .fill   256, 1, 0
+        .fill   208, 1, 0
 irq_stack_top:
 
 

@@ -84,6 +84,7 @@
         jne     1f
         BIOS_CURSOR hidden=2f           /* drawing as usual */
 1:      sti                             /* a new font or mode, or the hardware cursor shown */
+        movb    $GLYPH_STALE, composed_frame
         movw    %cx, %bp
         movb    %dl, %bh
         movb    $0, %bl
@@ -94,8 +95,7 @@
         movw    $0, composed            /* and drawn: the width may have changed with the mode */
         cmpb    old_mode, %dl
         jne     new_height
-        movw    $0x0100, %ax
-        int     $0x10
+        call    request_shape
         movb    $0, dos_flag
 9:      retw
 
@@ -113,10 +113,9 @@
  * a program whose last shape request switched the cursor off, with no
  * console output since (a full-screen program started right after
  * installation), keeps it off, unless the BIOS has shown its own cursor
- * since (a mode set), which the program then expects.  The request itself
- * runs with interrupts enabled, as after a drawing tick: the video hook
- * disables them for its own work, and the BIOS may enable them again
- * inside.
+ * since (a mode set), which the program then expects.  The request runs
+ * with interrupts disabled, as in the video hook (the BIOS may enable them
+ * inside); they are enabled after it, as after a drawing tick.
  *
  * Out: old_mode = the character height.  Clobbers: AX, BX, CX, DX, SI and
  * the flags. */
@@ -135,9 +134,9 @@
         BIOS_CURSOR shown=2f
         incb    %dh
 2:      movw    $0x0809, %cx
-        movw    $0x0100, %ax
+        call    request_shape
         sti
-        int     $0x10
+        movb    %gs:BDA_LINE_MODE, %bl
         movb    $0, dos_flag
         testb   %dh, %dh
         jz      9f
@@ -146,6 +145,25 @@
 9:      movb    %bl, old_mode
         retw
         ENDFUNC new_height
+
+/* request_shape: the shape CX asked for as a program's INT 10h AH=01h
+ * reaches the video hook (shape_request, then the BIOS asked for a hidden
+ * cursor; in a mode above 3 the BIOS gets CX as it stands), called here
+ * directly rather than through the vector, so that the video hook's frame
+ * does not pile up on the private stack above the tick's.
+ *
+ * In: CX the shape, DS ours, GS the BIOS data area.  Clobbers: AX, BX, CX
+ * and the flags. */
+        LOCAL_FUNC request_shape
+        cmpb    $3, %gs:BDA_VIDEO_MODE
+        jg      1f
+        call    shape_request
+        movw    $0x2000, %cx
+1:      movw    $0x0100, %ax
+        pushfw
+        lcallw  *oldint10
+        retw
+        ENDFUNC request_shape
 
 /* follow_cursor: the clean-up around the tracked position, and tracking.
  * A cursor character directly above or below (left there by a scroll or
@@ -292,15 +310,31 @@
  * frame copied as they are, then the frame OR-ed over the covered glyph's
  * bottom rows.  A 16-line cell takes a 16-row frame, every other height an
  * 8-row one.  Heights above 32 are taken as 32, the most a glyph slot
- * holds.  Both slots are in plane 2 at A000h; the frame is in our own
- * segment, reached with a CS override while DS and ES point at the font.
- * The row counts are multiples of 4, so the overlay goes four rows at a
- * time.
+ * holds.  Both slots are in plane 2 at A000h, read through FS and written
+ * through ES; the frame is in our own segment.  The row counts are
+ * multiples of 4, so the overlay goes four rows at a time.
  *
- * Clobbers: AX, BX, CX, DX, SI, DI and the flags. */
+ * Skipped, with no port touched, while the frame and the covered character
+ * are the ones composed last (composed_key) and nothing has marked the
+ * glyph stale since (GLYPH_STALE in composed_frame: a frame row stored,
+ * the frames inverted, the own glyph put back, a font, mode or page set
+ * through INT 10h, a new height); but not for more than RECOMPOSE_TICKS
+ * ticks in a row, so that a font written behind our back gets the cursor
+ * glyph back.
+ *
+ * Out: ES and FS the font when composed.  Clobbers: AX, BX, CX, DX, SI, DI
+ * and the flags. */
         LOCAL_FUNC compose_glyph
+        movb    cur_char_num, %al
+        movb    character, %ah
+        cmpw    composed_key, %ax
+        jne     1f
+        decb    recompose_in
+        jnz     9f
+        movb    $RECOMPOSE_TICKS, recompose_in
+1:      movw    %ax, composed_key
         call    open_font_plane
-        movb    %gs:BDA_LINE_MODE, %cl
+        movzbw  %gs:BDA_LINE_MODE, %cx
         movw    $cursor1, %bx
         movb    $ROWS16, %dl
         cmpb    %dl, %cl
@@ -310,11 +344,10 @@
 1:      cmpb    $GLYPH_SLOT_BYTES, %cl
         jbe     2f
         movb    $GLYPH_SLOT_BYTES, %cl
-2:      subb    %dl, %cl                /* rows above the frame */
+2:      subb    %dl, %cl                /* rows above the frame; CH stays 0 */
         jae     3f
         movb    $0, %cl
-3:      movb    $0, %ch
-        movb    cur_char_num, %al
+3:      movb    cur_char_num, %al
         mulb    %dl
         addw    %ax, %bx                /* the frame */
         movb    $1, composed
@@ -322,22 +355,19 @@
         shlw    $GLYPH_SLOT_SHIFT, %si
         movzbw  remap_char, %di
         shlw    $GLYPH_SLOT_SHIFT, %di
-        shrb    $2, %dl
-        movb    $0, %dh
         movw    $FONT_SEGMENT, %ax
-        movw    %ax, %ds
+        movw    %ax, %fs
         movw    %ax, %es
-        rep movsb
-        movw    %dx, %cx
-4:      lodsl
-        orl     %cs:(%bx), %eax
+        rep movsb %fs:(%si), %es:(%di)
+        subw    %si, %bx                /* BX + SI: the frame's row at the next SI */
+        movb    %dl, %cl
+        shrb    $2, %cl
+4:      lodsl   %fs:(%si), %eax
+        orl     -4(%bx,%si), %eax
         stosl
-        addw    $4, %bx
         loop    4b
-        movw    %ss, %ax                /* our segment again */
-        movw    %ax, %ds
-        movw    %ax, %es
         jmp     close_font_plane
+9:      retw
         ENDFUNC compose_glyph
 
 /* restore_cell: if the cell at FS:BX holds the cursor character, the
@@ -447,6 +477,7 @@
  * multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI and the
  * flags. */
         FUNC    put_back_own_glyph
+        MARK_GLYPH_STALE
         cmpb    $0, composed
         je      1f
         movb    $0, composed
@@ -460,3 +491,12 @@
 tick_sp:        .word   0
 tick_ss:        .word   0
 tick_busy:      .byte   0
+
+/* The frame and covered character that the glyph slot was last composed
+ * from (read as one word), and the ticks left until it is composed again
+ * anyway. */
+        .globl  composed_key, composed_frame
+composed_key:
+composed_frame: .byte   GLYPH_STALE
+composed_char:  .byte   0
+recompose_in:   .byte   RECOMPOSE_TICKS

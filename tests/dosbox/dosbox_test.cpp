@@ -150,12 +150,15 @@ class DosboxTest : public ::testing::Test {
         return parse_probe_dump(session_->file(dos_name));
     }
 
-    // The segment of the one resident VORTEL (its PSP), from the memory chain.
+    // The segment of the one resident VORTEL, from the memory chain: its
+    // block of its own holds the image from _image_base on, so its hooks'
+    // segment lies that many paragraphs below the block.
     static uint16_t vortel_segment(const ProbeDump& d)
     {
         auto blocks = d.blocks_named("VORTEL");
         EXPECT_EQ(blocks.size(), 1u) << "resident copies of VORTEL";
-        return blocks.empty() ? 0 : uint16_t(blocks[0].owner);
+        const unsigned base = symbol_value("VORTEL", "_image_base");
+        return blocks.empty() ? 0 : uint16_t(blocks[0].owner - base / 16);
     }
 
     // Cells holding FFh, the drawn cursor's code, leaving out VORTEL's banner
@@ -610,21 +613,25 @@ TEST_F(DosboxTest, DefaultConfigurationPutsTheResidentPartIntoUpperMemory)
     auto low = owned_blocks_named(h3, "VORTEL");
     ASSERT_EQ(low.size(), 1u);
     EXPECT_LT(low[0].segment, 0xA000u);
-    expect_hooked(h3.live(), uint16_t(low[0].owner), {0x10, 0x16, 0x1c, 0x29, 0x2f});
+    expect_hooked(h3.live(), uint16_t(low[0].owner - base / 16), {0x10, 0x16, 0x1c, 0x29, 0x2f});
     EXPECT_EQ(h4.live().vectors, h0.live().vectors);
     EXPECT_EQ(all_blocks(h4), all_blocks(h0));
 }
 
 // Without upper memory the resident block is exactly the part the hooks
-// use, PSP included.
+// use, without the PSP, and the free memory loses that block and its
+// header, no more.
 TEST_F(DosboxTest, WithoutUpperMemoryTheResidentPartStaysConventional)
 {
-    run({"VORTEL", "PROBE L1.TXT"});
-    auto blocks = probe("L1.TXT").blocks_named("VORTEL");
+    run({"PROBE L0.TXT", "VORTEL", "PROBE L1.TXT"});
+    ProbeDump l0 = probe("L0.TXT"), l1 = probe("L1.TXT");
+    auto blocks = l1.blocks_named("VORTEL");
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_LT(blocks[0].segment, 0xA000u);
     EXPECT_EQ(blocks[0].owner, blocks[0].segment + 1);
-    EXPECT_EQ(blocks[0].paragraphs, (symbol_value("VORTEL", "_resident_end") + 15) / 16);
+    const unsigned base = symbol_value("VORTEL", "_image_base");
+    EXPECT_EQ(blocks[0].paragraphs, (symbol_value("VORTEL", "_resident_end") - base + 15) / 16);
+    EXPECT_EQ(l0.available - l1.available, blocks[0].paragraphs + 1u);
 }
 
 }  // namespace

@@ -223,8 +223,10 @@ TEST_F(FreeDos, WithoutMemoryManagersVortelKeepsItsResidentBytesInConventionalMe
 {
     auto m = session(kNoMemoryManager, {"MEM /C > M0.TXT", "VORTEL", "MEM /C > M1.TXT"});
     const std::string m0 = m->file("M0.TXT"), m1 = m->file("M1.TXT");
-    const long resident = long((symbol_value("VORTEL", "_resident_end") + 15) / 16 * 16);
-    EXPECT_EQ(resident, 2816) << "the figure docs/bench.md gives";
+    // A block of its own at the top: the image from 60h, without the PSP.
+    const long image = long(symbol_value("VORTEL", "_resident_end") - symbol_value("VORTEL", "_image_base"));
+    const long resident = (image + 15) / 16 * 16;
+    EXPECT_EQ(resident, 2752) << "the figure docs/bench.md gives";
     // MEM counts the block's 16-byte header with it.
     EXPECT_EQ(mem_line(m1, "VORTEL").conventional, resident + 16) << m1;
     EXPECT_EQ(mem_line(m1, "VORTEL").upper, 0) << m1;

@@ -148,11 +148,30 @@ Bytes Pc::file(const std::string& name) const {
 }
 bool Pc::exists(const std::string& name) const { return std::ifstream(dir_ + "/" + name).good(); }
 
+RunResult run_vortel(Machine& m, const std::string& tail, const std::string& stdin_data, uint16_t* run_psp) {
+  static const vk::Symbols sym("VORTEL");
+  const uint32_t before = m.vector(0x2f);
+  RunResult r = m.run(vk::com_path("VORTEL"), tail, stdin_data);
+  if (run_psp) *run_psp = r.psp;
+  const uint32_t v = m.vector(0x2f);
+  const uint16_t seg = uint16_t(v >> 16);
+  if (!r.resident && v != before && (v & 0xFFFF) == sym["entry_2f"] && seg < 0xA000 - 0x10) {
+    for (const auto& b : m.mcb_chain())
+      if (b.seg == seg + 5 && b.owner == b.seg + 1) {
+        r.resident = true;
+        r.psp = seg;
+        r.resident_paragraphs = b.size;
+      }
+  }
+  return r;
+}
+
 RunResult Pc::run_tail(const std::string& tail) {
-  RunResult r = m_->run(vk::com_path("VORTEL"), tail);
+  uint16_t run_psp = 0;
+  RunResult r = run_vortel(*m_, tail, "", &run_psp);
   EXPECT_FALSE(r.crashed) << "VORTEL" << shown(tail);
   EXPECT_FALSE(r.runaway) << "VORTEL" << shown(tail);
-  sort_writes(r.psp, sym()["__stack_top"]);
+  sort_writes(run_psp, sym()["__stack_top"]);
   const bool moved_high = !r.resident && r.exit_code == 0 && runs_high();
   if (r.resident) psp_ = r.psp;
   if (moved_high) psp_ = uint16_t(m_->vector(0x2f) >> 16);

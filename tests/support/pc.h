@@ -53,6 +53,15 @@ constexpr uint16_t kArithmetic = OF | SF | ZF | AF | PF | CF;
 constexpr uint16_t kKept = kArithmetic | IF | DF;
 }  // namespace flag
 
+// A start of VORTEL as RunResult reports it, with one difference: a copy
+// that moved into a conventional block of its own and ended the run
+// (AH=4Ch, the PSP given back) counts as resident, `psp` then being the
+// copy's segment (its entries' CS, 6 paragraphs below the block, as the
+// image is linked at 60h) and `resident_paragraphs` the block's size.  A
+// copy in an upper block stays reported as a run that ended.
+RunResult run_vortel(Machine& m, const std::string& tail = "", const std::string& stdin_data = "",
+                     uint16_t* run_psp = nullptr);
+
 // Registers with every bit pattern distinct, for checking what comes back;
 // all of flag::kKept set.
 Regs sample_regs(uint16_t ax);

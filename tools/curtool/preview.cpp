@@ -70,8 +70,11 @@ HeightPreview run_preview(const std::vector<uint8_t>& cursor_file, int height, c
 
   std::string tail = " PREVIEW.CUR";
   if (opt.colour) tail = " /C:" + std::to_string(opt.colour) + tail;
+  const uint32_t mux_before = m.vector(0x2f);
   pcsim::RunResult r = m.run(opt.vortel_com, tail);
-  if (!r.resident || r.crashed || r.runaway) {
+  // It stays resident, or moves into a block of its own and ends the run.
+  const bool installed = r.resident || (r.exit_code == 0 && m.vector(0x2f) != mux_before);
+  if (!installed || r.crashed || r.runaway) {
     hp.problems.push_back("VORTEL did not install (exit status " + std::to_string(r.exit_code) +
                           (r.crashed ? ", crashed" : "") + (r.runaway ? ", ran away" : "") + ")");
     return hp;
