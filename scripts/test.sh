@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fresh machine to test results: installs, builds, runs every test.
 # The tests on pcsim first, then the end-to-end runs in DOSBox, DOSBox-X and
-# the browser in real time, each test once; FreeDOS's keep three tries.  The
-# one retry left there is inside a DOSBox-X session whose WebAssembly dies on
+# the browser in real time, then FreeDOS on QEMU, each test once.  The one
+# retry left is inside a DOSBox-X session whose WebAssembly dies on
 # its own (the session starts again, tests/dosbox/dosbox_session.cpp); the
 # summary counts those restarts, so that a rising rate shows.
 set -euo pipefail
@@ -21,7 +21,6 @@ ctest --output-on-failure -j"$JOBS" -L 'dosbox|dosboxx|browser' || status=$?
 restarts=$( { grep -h "DOSBox-X crashed (attempt" Testing/Temporary/LastTest.log | sed 's/.*/1/'
               grep -ho "the page started it again [0-9]*" Testing/Temporary/LastTest.log | sed 's/.* //'
             } 2>/dev/null | awk '{ n += $1 } END { print n + 0 }' || true)
-# FreeDOS on QEMU has not yet been measured over rounds without retries: it keeps its three tries.
-ctest --output-on-failure -j"$JOBS" -L 'freedos' --repeat until-pass:3 || status=$?
+ctest --output-on-failure -j"$JOBS" -L 'freedos' || status=$?
 echo "DOSBox-X started again after its emulator died (sessions and the page): ${restarts:-0}"
 exit $status
