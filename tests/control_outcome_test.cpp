@@ -64,6 +64,8 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     Bytes short_file = cursor_file(3, 2);
     short_file.resize(1 + 2 * 16);
     s.write_file("SHORT.CUR", short_file);
+    short_file.resize(1 + 16);
+    s.write_file("SHORT1.CUR", short_file);
     Bytes long_file = cursor_file(1, 1);
     long_file.insert(long_file.end(), {1, 2, 3});
     s.write_file("LONG.CUR", long_file);
@@ -114,6 +116,8 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
             "prn is a device, not a cursor file.\r\nCLOCK$ is a device, not a cursor file.\r\n" + kSwitchedOff)},
       {"a short file", files, true, "SHORT.CUR", 0,
        text("SHORT.CUR is short: 2 frames of 16 lines and 0 of 8 lines were loaded.\r\n" + loaded("SHORT.CUR", 3))},
+      {"a file cut after one frame", files, true, "SHORT1.CUR", 0,
+       text("SHORT1.CUR is short: 1 frame of 16 lines and 0 of 8 lines were loaded.\r\n" + loaded("SHORT1.CUR", 3))},
       {"a long file", files, true, "LONG.CUR", 0,
        text("LONG.CUR is longer than its frames: the rest was ignored.\r\n" + loaded("LONG.CUR", 1))},
       {"twelve frames", files, true, "TWELVE.CUR", 0,
