@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "impl.h"
@@ -88,6 +89,7 @@ McbHeader Machine::Impl::mcb_at(uint32_t seg) const {
 void Machine::Impl::put_mcb(uint32_t seg, const McbHeader& h) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&h);
   for (uint32_t i = 0; i < sizeof h; i++) set_mem8(seg * 16 + i, bytes[i]);
+  fill_owner({uint16_t(seg), h.owner, h.size});
 }
 
 std::vector<Machine::Mcb> Machine::Impl::walk(uint16_t first, uint32_t end) const {
@@ -143,12 +145,40 @@ void Machine::Impl::poison(uint32_t lin, uint32_t len) {
   invalidate(lin, len);
 }
 
+// The owner table follows every MCB that DOS writes (put_mcb fills the block's paragraphs), so a memory
+// call costs the paragraphs it changes and not a refill of all 64K entries.
+void Machine::Impl::fill_owner(const Mcb& m) {
+  const uint32_t last = std::min<uint32_t>(uint32_t(m.seg) + m.size, 0xFFFF);
+  owner[m.seg] = 0;
+  std::fill(owner.begin() + m.seg + 1, owner.begin() + last + 1, m.owner);
+}
+
 void Machine::Impl::rebuild_owner() {
   std::fill(owner.begin(), owner.end(), 0);
   auto all = walk(kFirstMcb, kMemTop);
   for (const Mcb& m : upper_chain()) all.push_back(m);
-  for (const Mcb& m : all)
-    for (uint32_t s = uint32_t(m.seg) + 1; s <= uint32_t(m.seg) + m.size && s < 0x10000; s++) owner[s] = m.owner;
+  for (const Mcb& m : all) fill_owner(m);
+}
+
+// A program may write an MCB itself (name a block, give it to itself or to another program): a block whose
+// header or end paragraphs disagree with the table is filled again, and a chain that no longer reaches
+// its top (a program wrote over an MCB) makes the whole table start over.
+void Machine::Impl::sync_owner() {
+  auto agrees = [&](const Mcb& m) {
+    const uint32_t last = std::min<uint32_t>(uint32_t(m.seg) + m.size, 0xFFFF);
+    return owner[m.seg] == 0 && (m.size == 0 || (owner[m.seg + 1] == m.owner && owner[last] == m.owner));
+  };
+  auto reaches = [&](const std::vector<Mcb>& c, uint32_t top) {
+    return !c.empty() && uint32_t(c.back().seg) + c.back().size + 1 >= top;
+  };
+  const auto low = walk(kFirstMcb, kMemTop), up = upper_chain();
+  if (!reaches(low, has_umb() ? cfg.umb_first : kMemTop) || (has_umb() && !reaches(up, cfg.umb_end))) {
+    rebuild_owner();
+    return;
+  }
+  for (const auto* c : {&low, &up})
+    for (const Mcb& m : *c)
+      if (!agrees(m)) fill_owner(m);
 }
 
 // Joins neighbouring free blocks, in each arena on its own: the system MCB between them is never free.
@@ -209,7 +239,7 @@ uint16_t Machine::Impl::mcb_alloc(uint16_t paras, uint16_t own, uint16_t* larges
     McbHeader given = mcb_at(blk);
     given.owner = own;
     put_mcb(blk, given);
-    rebuild_owner();
+    sync_owner();
     return uint16_t(blk + 1);
   }
   if (largest) *largest = best_size;
@@ -224,7 +254,7 @@ int Machine::Impl::mcb_free(uint16_t seg) {
   put_mcb(at, h);
   poison((at + 1) * 16, uint32_t(h.size) * 16);
   mcb_merge();
-  rebuild_owner();
+  sync_owner();
   return 0;
 }
 
@@ -261,7 +291,7 @@ int Machine::Impl::mcb_resize(uint16_t seg, uint16_t paras, uint16_t* largest) {
     put_mcb(at, cut);
     mcb_merge();
   }
-  rebuild_owner();
+  sync_owner();
   return 0;
 }
 
@@ -382,7 +412,7 @@ void Machine::Impl::terminate(uint8_t code, bool tsr, uint16_t keep) {
   dos.psp = 0;
   dos.out_stack.clear();
   ram[kRomBase + kRomOutPending] = 0;
-  rebuild_owner();
+  sync_owner();
   stop = Stop::Exit;
   if (in_emu) uc_emu_stop(uc);
 }
@@ -708,7 +738,7 @@ void dos_strategy(Impl& m, ServiceCall& c) {
 void dos_exit_code(Impl& m, ServiceCall& c) {  // AH=4Dh
   c.r.ax = uint16_t(m.dos.last_exit_type << 8 | m.dos.last_exit_code);
 }
-void dos_set_psp(Impl& m, ServiceCall& c) { m.dos.psp = c.r.bx; m.rebuild_owner(); }  // AH=50h
+void dos_set_psp(Impl& m, ServiceCall& c) { m.dos.psp = c.r.bx; m.sync_owner(); }  // AH=50h
 void dos_get_psp(Impl& m, ServiceCall& c) { c.r.bx = m.dos.psp; }                      // AH=51h, 62h
 }  // namespace
 
@@ -819,7 +849,7 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
   for (int s : {UC_X86_REG_FS, UC_X86_REG_GS}) set_reg16(s, 0);
   dos.psp = seg;
   dos.dta = (uint32_t(seg) << 16) | 0x80;
-  rebuild_owner();
+  sync_owner();
   return seg;
 }
 

@@ -31,11 +31,6 @@ constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kMemTop = 0xA000;
 constexpr uint16_t kUmbLinkMcb = 0x9FFF;     // with upper memory: the system MCB that spans the adapter area
 constexpr uint8_t kPoison = 0xCC;            // INT 3: freed memory crashes whoever executes it
-// How much recompiling one engine may take before the machine moves into a fresh one (see renew_engine):
-// one unit a start of the CPU loop, and a program's start one unit for every 16 bytes of its image, as
-// its code is compiled again from scratch (a 5 KB program's run grows the engine by about 128 KB). The
-// engine so stays below some 20 MB of translated code.
-constexpr uint64_t kEngineWearLimit = 32768;
 // The trace and the port log keep at least this many of their newest entries; older ones go in blocks,
 // so that a machine that runs for days holds a bounded log.
 constexpr size_t kTraceKeep = size_t(1) << 16;
@@ -116,7 +111,7 @@ struct Machine::Impl {
   Stop stop = Stop::None;
   uint64_t last_pc = 0;
   std::vector<uc_hook> hooks;
-  uint64_t engine_wear = 0;         // units of recompiling in this engine (kEngineWearLimit)
+  uint64_t engine_wear = 0;         // units of recompiling in this engine (Config::engine_wear_limit)
   uint64_t engines_renewed = 0;
   uint64_t count_begin = 0, count_end = 0, n_counted = 0, n_counted_cli = 0;
   uint16_t min_sp = 0xFFFF;
@@ -127,6 +122,10 @@ struct Machine::Impl {
   std::vector<uint8_t> allowed;     // per byte of 0-10FFFFh
   std::vector<uint16_t> owner;      // per paragraph: owner of the MCB block holding it (0: none/free)
   std::vector<Violation> viol;
+  // ROM bytes a program's store is about to overwrite, put back before its next instruction
+  struct RomUndo { uint32_t lin; uint8_t old; };
+  std::vector<RomUndo> rom_undo;
+  Machine::RomWrites rom_writes;
   bool watch = true;
   // PCSIM_STACK_LOG: the lowest offset written near SP by resident code on a stack in its own segment
   struct StackLow { uint16_t low; std::string name; };  // lowest offset, and the name of its block then
@@ -156,6 +155,12 @@ struct Machine::Impl {
   void on_rom_trap(uint8_t vec, uint8_t kind);
   bool fast_path_ok(uint8_t vec);
   void on_write(uint64_t addr, int size);
+  bool is_rom(uint32_t lin) const {
+    return lin >= 0xC0000 && lin < 0x100000 &&
+           !(has_umb() && lin >= uint32_t(cfg.umb_first) * 16 && lin < uint32_t(cfg.umb_end) * 16);
+  }
+  void on_rom_write(uint32_t lin, int size);
+  void undo_rom_writes();
   void note_stack_write(uint32_t a);
   void write_stack_log() const;
   std::string block_name(uint32_t lin) const;
@@ -217,7 +222,9 @@ struct Machine::Impl {
   int mcb_free(uint16_t seg);
   int mcb_resize(uint16_t seg, uint16_t paras, uint16_t* largest);
   void mcb_merge();
+  void fill_owner(const Mcb& m);     // the owner table for one block (its MCB paragraph: none)
   void rebuild_owner();
+  void sync_owner();
   void poison(uint32_t lin, uint32_t len);
   std::vector<Mcb> chain() const;
   std::vector<Mcb> walk(uint16_t first, uint32_t end) const;  // MCBs from first up to a 'Z' or end

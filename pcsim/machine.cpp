@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "hostfile.h"
 #include "impl.h"
 
 namespace pcsim {
@@ -34,6 +35,10 @@ void hook_intr(uc_engine*, uint32_t intno, void* ud) {
 }
 bool hook_write(uc_engine*, uc_mem_type, uint64_t addr, int size, int64_t, void* ud) {
   static_cast<Machine::Impl*>(ud)->on_write(addr, size);
+  return true;
+}
+bool hook_rom_write(uc_engine*, uc_mem_type, uint64_t addr, int size, int64_t, void* ud) {
+  static_cast<Machine::Impl*>(ud)->on_rom_write(uint32_t(addr), size);
   return true;
 }
 void hook_out(uc_engine*, uint32_t port, int size, uint32_t value, void* ud) {
@@ -128,6 +133,7 @@ void Machine::Impl::dispatch(uint8_t vec, uint16_t ret_ip) {
 }
 
 void Machine::Impl::on_code(uint64_t addr) {
+  if (!rom_undo.empty()) undo_rom_writes();
   ++icount;
   last_pc = addr;
   bool trap = false;
@@ -287,6 +293,32 @@ void Machine::Impl::on_write(uint64_t addr, int size) {
   viol.push_back({a, cs, uint16_t(pc - uint32_t(cs) * 16), uint8_t(size)});
 }
 
+// The engine maps the ROM as memory (the CPU runs the BIOS from it), and its write hook comes before the
+// store: the bytes about to be overwritten are kept and put back before anything else runs or reads them.
+// The ROM's own code may write its variables.
+void Machine::Impl::on_rom_write(uint32_t lin, int size) {
+  if (last_pc >= kRomBase && last_pc < 0x100000) return;
+  bool any = false;
+  for (uint32_t a = lin; a < lin + uint32_t(size); a++)
+    if (is_rom(a)) {
+      rom_undo.push_back({a, ram[a]});
+      any = true;
+    }
+  if (!any) return;
+  if (rom_writes.count++ == 0) {
+    const uint16_t cs = reg16(UC_X86_REG_CS);
+    rom_writes.first = lin;
+    rom_writes.cs = cs;
+    rom_writes.ip = uint16_t(last_pc - uint32_t(cs) * 16);
+  }
+}
+
+// Newest first, so that a byte written twice gets its first old value back.
+void Machine::Impl::undo_rom_writes() {
+  for (auto u = rom_undo.rbegin(); u != rom_undo.rend(); ++u) ram[u->lin] = u->old;
+  rom_undo.clear();
+}
+
 // Unicorn 2.0.1 never gives back the space of code it translated: every program loaded over an old one,
 // every range dropped from the cache and every restart in the middle of a block is compiled anew into a
 // buffer that only grows, and when that buffer fills the engine crashes on its own flush (a flush asked
@@ -307,6 +339,7 @@ void Machine::Impl::open_engine() {
   uc_hook_add(uc, &h, UC_HOOK_INTR, (void*)hook_intr, this, 1, 0); hooks.push_back(h);
   uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)hook_out, this, 1, 0, UC_X86_INS_OUT); hooks.push_back(h);
   uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)hook_in, this, 1, 0, UC_X86_INS_IN); hooks.push_back(h);
+  uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, (void*)hook_rom_write, this, 0xC0000, 0xFFFFF); hooks.push_back(h);
   if (cfg.write_watch) {
     uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, (void*)hook_write, this, 1, 0); hooks.push_back(h);
   }
@@ -375,7 +408,7 @@ void Machine::Impl::init() {
 void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
   limit_at = icount + budget;
   for (;;) {
-    if (engine_wear >= kEngineWearLimit) renew_engine();
+    if (engine_wear >= cfg.engine_wear_limit) renew_engine();
     ++engine_wear;
     stop = Stop::None;
     stop_at = limit_at;
@@ -385,6 +418,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     in_emu = true;
     uc_err e = uc_emu_start(uc, cs * 16 + ip, kUntil, 0, 0);
     in_emu = false;
+    undo_rom_writes();
     if (e != UC_ERR_OK) {
       if (kDebug)
         fprintf(stderr, "pcsim: CPU stopped at %04x:%04x: %s\n", reg16(UC_X86_REG_CS), reg16(UC_X86_REG_IP),
@@ -471,9 +505,9 @@ void Machine::redirect_stdout(const std::string& target) {
 RunResult Machine::run(const std::string& com_path, const std::string& tail, const std::string& stdin_data) {
   Impl* m = p_.get();
   RunResult rr;
-  std::ifstream f(com_path, std::ios::binary);
-  if (!f) { fprintf(stderr, "pcsim: cannot read %s\n", com_path.c_str()); return rr; }
-  std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const HostFile f = read_host_file(com_path, kComMaxBytes, kComTooLarge);
+  if (!f.ok) { fprintf(stderr, "pcsim: cannot read program %s: %s\n", com_path.c_str(), f.why.c_str()); return rr; }
+  const std::vector<uint8_t> image(f.bytes.begin(), f.bytes.end());
   std::string name = com_path.substr(com_path.find_last_of('/') + 1);
   for (auto& ch : name) ch = char(toupper(uint8_t(ch)));
   m->dos.stdin_data = stdin_data; m->dos.stdin_pos = 0;
@@ -592,6 +626,7 @@ void Machine::allow_writes(uint32_t b, uint32_t len, const std::string&) {
   for (uint32_t a = b; a < b + len && a < p_->allowed.size(); a++) p_->allowed[a] = 1;
 }
 const std::vector<Machine::Violation>& Machine::violations() const { return p_->viol; }
+Machine::RomWrites Machine::rom_writes() const { return p_->rom_writes; }
 void Machine::clear_violations() { p_->viol.clear(); }
 
 }  // namespace pcsim

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "hostfile.h"
 #include "pcsim.h"
 
 namespace {
@@ -162,16 +163,25 @@ Step parse_run(std::vector<char*> words, pcsim::Config* cfg, bool* any_run) {
   return s;
 }
 
-bool readable(const std::string& path, const char* what) {
-  std::ifstream f(path, std::ios::binary);
-  if (f) return true;
-  fprintf(stderr, "pcsim: cannot read %s %s: %s\n", what, path.c_str(), strerror(errno ? errno : ENOENT));
-  return false;
+// Standard input is a typed session's worth of text; an endless device stops here.
+constexpr size_t kStdinMax = size_t(16) << 20;
+const char* kStdinTooLarge = "larger than 16 MB, more than pcsim takes as standard input";
+
+// The whole file, or the message naming it and status 3.
+std::string read_or_exit(const std::string& path, const char* what, size_t limit, const char* too_large) {
+  pcsim::HostFile f = pcsim::read_host_file(path, limit, too_large);
+  if (!f.ok) {
+    fprintf(stderr, "pcsim: cannot read %s %s: %s\n", what, path.c_str(), f.why.c_str());
+    exit(kFileError);
+  }
+  return f.bytes;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+// ", the first at F0000h by 1234:0010": where the machine's first ROM write came from.
+std::string rom_write_place(const pcsim::Machine::RomWrites& w) {
+  char b[64];
+  snprintf(b, sizeof b, ", the first at %05Xh by %04X:%04X", unsigned(w.first), unsigned(w.cs), unsigned(w.ip));
+  return b;
 }
 
 [[noreturn]] void write_failed(const std::string& path) {
@@ -181,7 +191,8 @@ std::string read_file(const std::string& path) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+int pcsim_main(int argc, char** argv) {
   if (argc < 2) { fputs(kUsage, stderr); return kUsageError; }
   pcsim::Config cfg;
   std::vector<Step> steps;
@@ -205,14 +216,17 @@ int main(int argc, char** argv) {
     if (stat(cfg.dir.c_str(), &st) != 0) usage_error("--dir " + cfg.dir + ": " + strerror(errno));
     if (!S_ISDIR(st.st_mode)) usage_error("--dir " + cfg.dir + ": not a directory");
   }
+  std::vector<std::string> stdin_data;
   for (const Step& s : steps) {
-    if (!readable(s.program, "program")) return kFileError;
-    if (!s.stdin_file.empty() && !readable(s.stdin_file, "standard input")) return kFileError;
+    read_or_exit(s.program, "program", pcsim::kComMaxBytes, pcsim::kComTooLarge);
+    stdin_data.push_back(s.stdin_file.empty() ? std::string()
+                                               : read_or_exit(s.stdin_file, "standard input", kStdinMax, kStdinTooLarge));
   }
 
   pcsim::Machine m(cfg);
   int status = kOk;
-  for (const Step& s : steps) {
+  for (size_t i = 0; i < steps.size(); i++) {
+    const Step& s = steps[i];
     std::string tail;
     for (const auto& a : s.args) tail += (tail.empty() ? "" : " ") + a;
     for (uint16_t k : s.keys) m.push_key(k);
@@ -223,13 +237,18 @@ int main(int argc, char** argv) {
       if (!std::ofstream(s.stdout_file, std::ios::binary | std::ios::app)) write_failed(s.stdout_file);
     }
     m.redirect_stdout(s.stdout_file);
-    auto r = m.run(s.program, tail, s.stdin_file.empty() ? std::string() : read_file(s.stdin_file));
+    const uint64_t rom_writes_before = m.rom_writes().count;
+    auto r = m.run(s.program, tail, stdin_data[i]);
     if (!s.quiet) fwrite(r.console.data(), 1, r.console.size(), stdout);
     fflush(stdout);
     fprintf(stderr, "pcsim: %s: exit %d%s%s%s%s%s, %llu instructions\n", s.program.c_str(), r.exit_code,
             r.resident ? (", resident " + std::to_string(r.resident_paragraphs) + " paragraphs").c_str() : "",
             r.psp ? "" : ", NOT STARTED", r.runaway ? ", RUNAWAY" : "", r.crashed ? ", CRASHED" : "",
             r.waiting_for_key ? ", waiting for a key" : "", (unsigned long long)r.instructions);
+    if (const pcsim::Machine::RomWrites w = m.rom_writes(); w.count > rom_writes_before)
+      fprintf(stderr, "pcsim: %s: %llu writes to ROM ignored%s\n", s.program.c_str(),
+              (unsigned long long)(w.count - rom_writes_before),
+              rom_writes_before ? "" : rom_write_place(w).c_str());
     if (r.runaway || r.crashed || !r.psp) status = kProgramFailed;
     m.set_tick_every(0);
     m.tick(s.ticks);
@@ -253,4 +272,16 @@ int main(int argc, char** argv) {
     if (s.screen) printf("%s\n", m.screen_text().c_str());
   }
   return status;
+}
+}  // namespace
+
+// Every failure above ends in its own status and sentence; an exception that still gets here (out of
+// memory, say) is reported the same way instead of aborting.
+int main(int argc, char** argv) {
+  try {
+    return pcsim_main(argc, argv);
+  } catch (const std::exception& e) {
+    fprintf(stderr, "pcsim: %s\n", e.what());
+    return kFileError;
+  }
 }

@@ -69,6 +69,11 @@ struct Config {
   // AX=5803h BX=1) turns it from 'Z' to 'M' so that the chain runs on into the upper arena.
   // 0: no upper memory (AX=5803h fails, AX=5802h answers unlinked).
   uint16_t umb_first = 0, umb_end = 0;
+  // How much recompiling one emulator engine may take before the machine moves into a fresh one: one unit
+  // a start of the CPU loop, and a program's start 64 units plus one for every 16 bytes of its image. The
+  // default keeps an engine below some 20 MB of translated code; a test sets it low to cross many renewals
+  // in a few hundred runs.
+  uint64_t engine_wear_limit = 32768;
 };
 
 class Machine {
@@ -201,6 +206,11 @@ class Machine {
   struct Violation { uint32_t addr; uint16_t cs, ip; uint8_t size; };
   const std::vector<Violation>& violations() const;
   void clear_violations();
+
+  // The ROM (C0000h-FFFFFh apart from configured upper memory blocks) is read-only to programs, as on a
+  // real PC: a write to it by code outside the ROM is undone before the next instruction and counted.
+  struct RomWrites { uint64_t count = 0; uint32_t first = 0; uint16_t cs = 0, ip = 0; };  // the first's address, CS:IP
+  RomWrites rom_writes() const;
 
   // rendering: 9x16 (or 9xh) cells, glyphs from plane 2, the 16-colour text palette, blink off, cursor not drawn
   bool write_png(const std::string& path) const;

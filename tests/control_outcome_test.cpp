@@ -64,6 +64,8 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     Bytes short_file = cursor_file(3, 2);
     short_file.resize(1 + 2 * 16);
     s.write_file("SHORT.CUR", short_file);
+    short_file.resize(1 + 16);
+    s.write_file("SHORT1.CUR", short_file);
     Bytes long_file = cursor_file(1, 1);
     long_file.insert(long_file.end(), {1, 2, 3});
     s.write_file("LONG.CUR", long_file);
@@ -114,6 +116,8 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
             "prn is a device, not a cursor file.\r\nCLOCK$ is a device, not a cursor file.\r\n" + kSwitchedOff)},
       {"a short file", files, true, "SHORT.CUR", 0,
        text("SHORT.CUR is short: 2 frames of 16 lines and 0 of 8 lines were loaded.\r\n" + loaded("SHORT.CUR", 3))},
+      {"a file cut after one frame", files, true, "SHORT1.CUR", 0,
+       text("SHORT1.CUR is short: 1 frame of 16 lines and 0 of 8 lines were loaded.\r\n" + loaded("SHORT1.CUR", 3))},
       {"a long file", files, true, "LONG.CUR", 0,
        text("LONG.CUR is longer than its frames: the rest was ignored.\r\n" + loaded("LONG.CUR", 1))},
       {"twelve frames", files, true, "TWELVE.CUR", 0,
@@ -209,6 +213,23 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     EXPECT_EQ(console_lines(r.console)[4], "Off, colour 15, no inversion, character 33, 6 frames.");
     EXPECT_EQ(console_lines(r.console)[5], "A frame every 9 ticks.");
     expect_lines_fit(r.console);
+    s.expect_no_stray_writes();
+  }
+
+  // The character option keeps the number's low byte: 256 installs character 0; 0 and numbers past 32767
+  // (negative in 16 bits) leave the default, 255.
+  const struct {
+    const char* word;
+    int code;
+  } remaps[] = {{"/256", 0}, {"/300", 44}, {"/1", 1}, {"/0", 255}, {"/32767", 255}, {"/32768", 255}};
+  for (const auto& c : remaps) {
+    SCOPED_TRACE(std::string("VORTEL ") + c.word);
+    Pc s;
+    RunResult installed = s.install(c.word);
+    EXPECT_EQ(installed.exit_code, 0);
+    EXPECT_EQ(s.var8("remap_char"), c.code);
+    RunResult r = s.start("/S");
+    EXPECT_NE(r.console.find(", character " + std::to_string(c.code) + ", "), std::string::npos) << r.console;
     s.expect_no_stray_writes();
   }
 }

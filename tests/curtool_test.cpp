@@ -4,7 +4,11 @@
 // tick, and the presets.
 #include <gtest/gtest.h>
 #include <gif_lib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +20,7 @@
 
 #include "curtext.h"
 #include "design.h"
+#include "files.h"
 #include "kin.h"
 #include "pcsim/pcsim.h"
 #include "preview.h"
@@ -225,12 +230,143 @@ TEST(CursorTool, ShowReportsFilesThatAreNotOneToTwentyWholeFrames) {
                {"CUT.CUR", "CUT.CUR: 3 frames need 73 bytes, the file has 72"},
                {"MANY.CUR", "MANY.CUR: says 21 frames, at most 20 are supported"},
                {"EMPTY.CUR", "EMPTY.CUR: empty file"},
-               {"NONE.CUR", "NONE.CUR: cannot be opened"}};
+               {"NONE.CUR", "NONE.CUR: cannot be read (No such file or directory)"}};
   for (const Case& c : cases) {
     ToolRun r = curtool(f, "show " + f.path(c.file));
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// ---- inputs that are no cursor, outputs that cannot be written ----
+
+// Whatever curtool is given to read, it ends with status 1 and one line that names the input: no
+// exception, no read that never ends.
+TEST(CursorTool, InputsThatCannotBeReadEndInOneLineNamingThem) {
+  Folder f;
+  fs::create_directory(f.path("folder.cur.txt"));
+  f.put("plain", "x");
+  struct Input {
+    std::string path, reason;
+  } inputs[] = {{f.path("folder.cur.txt"), "a folder, not a file"},
+                {f.path("none.cur.txt"), "No such file or directory"},
+                {f.path("plain/x.cur.txt"), "Not a directory"},
+                {"/proc/self/mem", "Input/output error"},
+                {"/dev/zero", "larger than 1 MB"}};
+  for (const char* command : {"show", "build", "kin", "preview"})
+    for (const Input& in : inputs) {
+      SCOPED_TRACE(std::string(command) + " " + in.path);
+      ToolRun r = curtool(f, std::string(command) + " " + in.path + " -o " + f.path("out"));
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err.rfind("curtool: " + in.path + ": cannot be read (" + in.reason, 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  EXPECT_NE(curtool(f, "show /dev/zero").err.find("a cursor file holds at most 481 bytes"), std::string::npos);
+  EXPECT_NE(curtool(f, "build /dev/zero").err.find("far more than any cursor text"), std::string::npos);
+  f.put("one.cur.txt", frame_text(rows(16)));
+  ToolRun v = curtool(f, "preview " + f.path("one.cur.txt") + " --vortel /dev/zero -o " + f.path("out"));
+  EXPECT_EQ(v.status, 1);
+  EXPECT_EQ(v.err, "curtool: /dev/zero: cannot be read (larger than 65,280 bytes, the most a .COM program can hold)\n");
+  EXPECT_FALSE(fs::exists(f.path("out")));
+}
+
+// Standard error through a pipe (a file would meet the same size limit) and the exit status of curtool
+// run in `dir` with its files limited to `max_file` bytes (ulimit -f).
+ToolRun curtool_limited(const std::string& dir, const std::string& args, rlim_t max_file) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    rlimit lim{max_file, max_file};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    dup2(fds[1], 2);
+    close(fds[0]);
+    const std::string command = std::string(CURTOOL_PATH) + " " + args;
+    if (chdir(dir.c_str()) == 0) execl("/bin/sh", "sh", "-c", command.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  ToolRun r;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.err.append(buf, size_t(n));
+  close(fds[0]);
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+// A write that fails part-way (a file size limit: nothing, or 100 bytes of more; the preview's pictures
+// after the cursor file it runs VORTEL with) leaves the old file byte for byte as it was, and nothing else
+// in its folder.
+TEST(CursorTool, AFailedWriteKeepsTheOldFile) {
+  Folder f;
+  std::mt19937 rng(3);
+  const std::string big_text = format_cursor_text(kestlan_design(20, rng), {});
+  f.put("big.cur.txt", big_text);
+  f.put("old.txt", std::string("the old file\n"));
+  struct Case {
+    std::string args, output;
+    std::vector<rlim_t> limits;
+  } cases[] = {{"build big.cur.txt -o old.txt", "old.txt", {0, 100}},
+               {"show " + std::string(PRESET_DIR) + "/SPINNER.CUR --both -o old.txt", "old.txt", {0, 100}},
+               {"preview big.cur.txt -o old", "old.png", {600}}};
+  for (const Case& c : cases)
+    for (rlim_t limit : c.limits) {
+      SCOPED_TRACE(c.args + ", files limited to " + std::to_string(limit) + " bytes");
+      f.put("old.png", std::string("the old picture\n"));
+      ToolRun r = curtool_limited(f.dir(), c.args, limit);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find(c.output + ": cannot be written (File too large); the old file is kept"),
+                std::string::npos)
+          << r.err;
+      const std::string old = c.output == "old.png" ? "the old picture\n" : "the old file\n";
+      EXPECT_EQ(f.get(c.output), Bytes(old.begin(), old.end()));
+      int files = 0;
+      for (auto& e : fs::directory_iterator(f.dir())) files += e.path().filename() != "stderr.txt";
+      EXPECT_EQ(files, 3) << "big.cur.txt, old.txt and old.png, no temporary file";
+    }
+  ASSERT_EQ(curtool(f, "build " + f.path("big.cur.txt") + " -o " + f.path("old.txt")).status, 0);
+  EXPECT_EQ(f.get("old.txt").size(), 481u) << "without a limit the new file replaces the old";
+}
+
+// The words of curtool for someone who uses it the first time: a missing argument said in words, a DOS
+// name suggested where the output has none, the pictures beside their design.
+TEST(CursorTool, SaysWhatIsMissingAndWhatDosCannotOpen) {
+  Folder f;
+  struct Missing {
+    const char* args;
+    const char* says;
+  } missing[] = {{"", "curtool: say what to do: build, show, kin or preview"},
+                 {"build", "curtool: build needs the cursor text to build from: curtool build NAME.cur.txt"},
+                 {"show", "curtool: show needs the cursor file to show: curtool show NAME.CUR"},
+                 {"kin", "curtool: kin needs the cursor text or .CUR to answer KESTLAN with"},
+                 {"preview", "curtool: preview needs the cursor text or .CUR to show"}};
+  for (const Missing& m : missing) {
+    ToolRun r = curtool(f, m.args);
+    EXPECT_EQ(r.status, 2) << m.args;
+    EXPECT_EQ(r.err.rfind(m.says, 0), 0u) << r.err;
+  }
+  fs::copy_file(std::string(PRESET_SOURCE_DIR) + "/caret.cur.txt", f.path("my-long-caret.cur.txt"));
+  struct Name {
+    std::string args, warning;
+  } names[] = {{"build " + f.path("my-long-caret.cur.txt"),
+                "curtool: my-long-caret.cur is not an 8.3 name, so DOS cannot open it; -o " + f.path("MY-LONG-.CUR") +
+                    " would be one\n"},
+               {"build " + f.path("my-long-caret.cur.txt") + " -o " + f.path("two.dots.cur"),
+                "curtool: two.dots.cur is not an 8.3 name, so DOS cannot open it; -o " + f.path("TWO.CUR") +
+                    " would be one\n"},
+               {"build " + f.path("my-long-caret.cur.txt") + " -o " + f.path("CARET.CUR"), ""},
+               {"build " + f.path("my-long-caret.cur.txt") + " -o " + f.path("caret"), ""}};
+  for (const Name& n : names) {
+    ToolRun r = curtool(f, n.args);
+    EXPECT_EQ(r.status, 0) << n.args << ": " << r.err;
+    EXPECT_EQ(r.err, n.warning) << n.args;
+  }
+  ToolRun r = curtool(f, "preview " + f.path("my-long-caret.cur.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* picture : {"my-long-caret.png", "my-long-caret-16.gif", "my-long-caret-8.gif"})
+    EXPECT_TRUE(fs::exists(f.path(picture))) << picture << " beside the design";
 }
 
 // ---- kin ----

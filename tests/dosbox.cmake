@@ -26,9 +26,10 @@ function(add_dosbox_suite name x_backend label)
                              VK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VK_DOSBOX_X=${x_backend})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   add_dependencies(${name} VORTEL KESTLAN PROBE KEYS TICKS WINSIM GUEST BESIDE)
-  # Each test is one session of a few seconds; ctest -j runs them side by side.
+  # Each test is one session of a few seconds; ctest -j runs them side by side.  The bound leaves room
+  # for the five attempts a DOSBox-X session gets when its emulator dies (dosbox_session.cpp).
   gtest_discover_tests(${name} TEST_PREFIX ${label}. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 60 LABELS ${label})
+                       PROPERTIES TIMEOUT 180 LABELS ${label})
 endfunction()
 # The package cases unpack the ZIPs onto a mounted host folder: native DOSBox only.
 add_dosbox_suite(dosbox_tests 0 dosbox ${dosbox_dir}/package_dosbox_test.cpp)

@@ -239,8 +239,9 @@ static void load_cursor_file(const char *path)
     if (cut_short) {
         print_text(path);
         print_text(" is short: ");
-        print_decimal(got16 / CURSOR_FILE_ROWS16);
-        print_text(" frames of 16 lines and ");
+        uint16_t whole16 = got16 / CURSOR_FILE_ROWS16;
+        print_decimal(whole16);
+        print_text(whole16 == 1 ? " frame of 16 lines and " : " frames of 16 lines and ");
         print_decimal(got8 / CURSOR_FILE_ROWS8);
         print_text(" of 8 lines were loaded.\n");
     } else if (read_bytes(handle, &extra, 1)) {

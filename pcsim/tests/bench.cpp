@@ -1,4 +1,6 @@
 // Speed figures of the simulated PC: instructions a second on a plain program, and the wall time of a tick.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -11,6 +13,18 @@
 int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : PCSIM_TEST_COM_DIR;
   using clk = std::chrono::steady_clock;
+  {
+    // first, so that the process's peak resident set is this run's
+    pcsim::Machine m;
+    auto t0 = clk::now();
+    auto r = m.run(dir + "/FILL.COM");
+    double s = std::chrono::duration<double>(clk::now() - t0).count();
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    printf("FILL.COM, CCh over all memory above its own 64 KB (%llu writes to ROM ignored): %.3f s, exit %d, "
+           "peak resident set %ld KB\n",
+           (unsigned long long)m.rom_writes().count, s, r.exit_code, ru.ru_maxrss);
+  }
   for (bool watch : {true, false}) {
     pcsim::Config cfg;
     cfg.write_watch = watch;
@@ -39,6 +53,12 @@ int main(int argc, char** argv) {
     us = std::chrono::duration<double>(clk::now() - t0).count() * 1e6 / n;
     printf("INT %02Xh AH=%02Xh issued by the host: %.2f us\n", vec, ax >> 8, us);
   }
+  // a program start and end: DOS's memory calls for its environment and PSP blocks, the image compiled anew
+  const int starts = 2000;
+  t0 = clk::now();
+  for (int i = 0; i < starts; i++) m.run(dir + "/HELLO.COM");
+  us = std::chrono::duration<double>(clk::now() - t0).count() * 1e6 / starts;
+  printf("HELLO.COM started and ended: %.1f us a run\n", us);
   auto r = m.run(dir + "/TSR.COM");
   t0 = clk::now();
   m.tick(n);

@@ -102,6 +102,41 @@ TEST_F(Cli, BadInvocationsSayWhatIsWrongAndFail) {
       << "the runs go on after one that ran away";
 }
 
+// Whatever a program or standard-input file names, pcsim ends with status 3 and one line that names it:
+// no exception, no read that never ends.
+TEST_F(Cli, InputsThatCannotBeReadEndInOneLineNamingThem) {
+  const std::string hello = com("HELLO");
+  std::string largest(65280, '\0');
+  largest.replace(0, 5, std::string("\xB8\x00\x4C\xCD\x21", 5));  // mov ax,4C00h; int 21h
+  std::ofstream(dir_ + "/LARGEST.COM", std::ios::binary) << largest;
+  std::ofstream(dir_ + "/LARGER.COM", std::ios::binary) << largest + '\0';
+  mkdir((dir_ + "/FOLDER.COM").c_str(), 0755);
+  struct Case { std::vector<std::string> words; std::string line; } cases[] = {
+      {{"run", "FOLDER.COM"}, "pcsim: cannot read program FOLDER.COM: a folder, not a file"},
+      {{"run", "/dev/zero"}, "pcsim: cannot read program /dev/zero: larger than 65,280 bytes, the most a .COM "
+                             "program can hold"},
+      {{"run", "LARGER.COM"}, "pcsim: cannot read program LARGER.COM: larger than 65,280 bytes, the most a .COM "
+                              "program can hold"},
+      {{"run", "/proc/self/mem"}, "pcsim: cannot read program /proc/self/mem: Input/output error"},
+      {{"run", "plain.txt/X.COM"}, "pcsim: cannot read program plain.txt/X.COM: Not a directory"},
+      {{"run", hello, "--stdin", "."}, "pcsim: cannot read standard input .: a folder, not a file"},
+      {{"run", hello, "--stdin", "/dev/zero"},
+       "pcsim: cannot read standard input /dev/zero: larger than 16 MB, more than pcsim takes as standard input"},
+      {{"run", hello, "--stdin", "/proc/self/mem"}, "pcsim: cannot read standard input /proc/self/mem: Input/output "
+                                                    "error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words[1] + (c.words.size() > 2 ? " " + c.words.back() : ""));
+    Outcome o = pcsim_cli(c.words, dir_);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, c.line + "\n");
+    EXPECT_EQ(o.out, "");
+  }
+  Outcome o = pcsim_cli({"run", "LARGEST.COM"}, dir_);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("LARGEST.COM: exit 0"), std::string::npos) << "a .COM of 65,280 bytes still runs: " << o.err;
+}
+
 // --stdout for one run: its AH=09h and handle-1 text into the file, none on
 // the screen or in pcsim's own output; the next run writes to the console.
 TEST_F(Cli, StdoutSendsOneRunsStandardOutputIntoAFile) {

@@ -419,6 +419,40 @@ TEST(WriteWatch, CatchesAStrayWriteAndAcceptsADeclaredOne) {
   EXPECT_TRUE(m.violations().empty());
 }
 
+// FILL.COM writes CCh over all memory above its own 64 KB and then exits through INT 21h, in the ROM: the
+// ROM's bytes stay, every write to it is counted (and still a stray write to the watch), the video window
+// and upper memory blocks take what is written.
+TEST(Rom, WritesToTheRomAreIgnoredAndCounted) {
+  struct Case { uint16_t umb_first, umb_end; uint64_t rom_bytes; } cases[] = {
+      {0, 0, 0x40000},             // C0000h-FFFFFh
+      {0xD000, 0xF000, 0x20000}};  // C0000h-CFFFFh and F0000h-FFFFFh
+  for (const Case& c : cases) {
+    SCOPED_TRACE("upper memory " + std::to_string(c.umb_first) + "-" + std::to_string(c.umb_end));
+    pcsim::Config cfg;
+    cfg.umb_first = c.umb_first;
+    cfg.umb_end = c.umb_end;
+    Machine m(cfg);
+    const std::vector<uint8_t> rom = m.read(0xC0000, 0x40000);
+    auto r = m.run(com("FILL"));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(r.crashed || r.runaway);
+    EXPECT_EQ(m.rom_writes().count, c.rom_bytes) << "one rep stosb step a byte";
+    EXPECT_EQ(m.rom_writes().first, 0xC0000u);
+    EXPECT_EQ(m.rom_writes().cs, r.psp);
+    for (uint32_t a = 0xC0000; a < 0x100000; a++) {
+      const bool upper = a >= uint32_t(c.umb_first) * 16 && a < uint32_t(c.umb_end) * 16;
+      ASSERT_EQ(m.rd8(a), upper ? 0xCC : rom[a - 0xC0000]) << std::hex << a;
+    }
+    EXPECT_EQ(m.rd8(0xB8000), 0xCC) << "the text window is memory to write";
+    Regs v;
+    v.ax = 0x3000;
+    EXPECT_EQ(m.interrupt(0x21, v).ax & 0xFF, 6) << "the BIOS and DOS still answer";
+    bool rom_stray = false;
+    for (const auto& w : m.violations()) rom_stray = rom_stray || w.addr == 0xF0000;
+    EXPECT_TRUE(rom_stray) << "the write watch still reports the attempt";
+  }
+}
+
 TEST(Render, PngOfTheTextScreen) {
   Machine m;
   m.run(com("HELLO"));

@@ -31,9 +31,14 @@ int churn_status() {
 }
 }  // namespace
 
-TEST(LongUse, TwentyThousandRunsOnOneMachineKeepTheirResultsAndMemory) {
-  const int runs = 20000;
-  pcsim::Machine m;
+// The engine is renewed when it has taken a set amount of recompiling (Config::engine_wear_limit). With
+// the limit at a fiftieth of the default, 400 starts cross as many renewals as 20,000 starts at the
+// default, the same ones: between programs, and in the middle of a program that ticks interrupt.
+TEST(LongUse, RunsAcrossManyEngineRenewalsKeepTheirResultsAndMemory) {
+  const int runs = 400, warm = 40;
+  pcsim::Config cfg;
+  cfg.engine_wear_limit = pcsim::Config{}.engine_wear_limit / 50;
+  pcsim::Machine m(cfg);
   const int want = churn_status();
   long rss_early = 0;
   for (int i = 0; i < runs; i++) {
@@ -44,15 +49,15 @@ TEST(LongUse, TwentyThousandRunsOnOneMachineKeepTheirResultsAndMemory) {
     auto r = m.run(com(churn ? "CHURN" : "HELLO"));
     ASSERT_EQ(r.exit_code, churn ? want : 7) << "run " << i;
     ASSERT_FALSE(r.crashed || r.runaway) << "run " << i;
-    if (i == 2000) rss_early = rss_kb();
+    if (i == warm) rss_early = rss_kb();
   }
   m.set_tick_every(0);
   EXPECT_TRUE(m.mcb_chain_ok());
   EXPECT_TRUE(m.violations().empty());
-  EXPECT_GT(m.engine_renewals(), 0u);
+  EXPECT_GE(m.engine_renewals(), 50u);
   const long growth = rss_kb() - rss_early;
-  // Without renewal the engine keeps every compiled copy of CHURN.COM: some 200 MB over these runs.
-  EXPECT_LT(growth, 32 * 1024) << "KB grown from run 2,000 to run 20,000";
-  std::printf("[ figures  ] %d runs, %llu engine renewals, resident set %ld KB after 2,000 runs, %ld KB after all\n",
-              runs, (unsigned long long)m.engine_renewals(), rss_early, rss_early + growth);
+  // Without renewal the engine keeps every compiled copy of CHURN.COM: some 10 MB over these runs.
+  EXPECT_LT(growth, 3 * 1024) << "KB grown from run " << warm << " to run " << runs;
+  std::printf("[ figures  ] %d runs, %llu engine renewals, resident set %ld KB after %d runs, %ld KB after all\n",
+              runs, (unsigned long long)m.engine_renewals(), rss_early, warm, rss_early + growth);
 }

@@ -69,11 +69,14 @@ DisplaySession::DisplaySession(Session& s, const std::vector<std::string>& comma
   }
 
   // Several virtual displays start side by side when ctest runs sessions
-  // in parallel, and now and then DOSBox finds its display not yet (or no
-  // longer) there: such a start is tried again.
-  for (int attempt = 0; attempt < 3 && window_.empty(); attempt++) {
+  // in parallel (and other builds on the machine start theirs), and now and
+  // then Xvfb gets no display number or DOSBox finds its display not yet (or
+  // no longer) there: such a start is tried again, a little later each time
+  // (three quick tries all failed once at a load average of 23).
+  for (int attempt = 0; attempt < 8 && window_.empty(); attempt++) {
     end_group(dosbox_);
     end_group(xvfb_);
+    if (attempt) sleep_ms(250 * attempt);
     start(dir);
   }
   if (!window_.empty()) xdotool("windowfocus --sync " + window_);

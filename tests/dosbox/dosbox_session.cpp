@@ -120,15 +120,18 @@ Session::Result Session::run(const std::vector<std::string>& commands, double ti
     write_file(conf, make_config(drive_, commands, exit_at_end, backend_, umb_));
     // DOSBox-X's WebAssembly sometimes dies on its own ("RuntimeError:
     // unreachable", always seen inside the shell's CLS, in its console
-    // write, more often under load).  The runner then writes nothing back,
-    // so the drive is as the test left it: up to two more attempts from there.
+    // write, more often under load: at a load average of 20 to 27 about one
+    // session in four, and three in a row now and then).  The runner then
+    // writes nothing back, so the drive is as the test left it: up to four
+    // more attempts from there, each one said (scripts/test.sh counts them).
+    constexpr int kAttempts = 5;
     std::string earlier_logs;
     Result r;
-    for (int attempt = 1; attempt <= 3; attempt++) {
+    for (int attempt = 1; attempt <= kAttempts; attempt++) {
         r = run_once(conf, dir_ + "/dosbox.log", timeout_seconds);
         if (!r.crashed)
             break;
-        std::printf("DOSBox-X crashed (attempt %d of 3)\n", attempt);
+        std::printf("DOSBox-X crashed (attempt %d of %d)\n", attempt, kAttempts);
         earlier_logs += "[attempt " + std::to_string(attempt) + ": the emulator crashed]\n" + log() + "\n";
     }
     if (!earlier_logs.empty())

@@ -193,20 +193,23 @@ std::string thirty_lines()
     return lines;
 }
 
-// DIR's lines with the clock times (h:mm) blanked on DOSBox-X: there the files
-// reach C: when the emulator starts, so two sessions a few seconds apart can
-// list them a minute apart.  On DOSBox the text stands as it is.
+// DIR's lines with their dates and clock times (12-25-2026, 17:05) blanked:
+// two sessions a few seconds apart can list them a minute (or a day) apart.
+// The files' own times are set alike, but the "." and ".." lines carry the
+// folder's, and on DOSBox-X the files reach C: only when the emulator starts.
 std::string without_clock_times(std::string line)
 {
-    if (BACKEND == Backend::dosbox)
-        return line;
-    for (size_t i = 1; i + 2 < line.size(); i++)
-        if (line[i] == ':' && std::isdigit((unsigned char)line[i - 1]) &&
-            std::isdigit((unsigned char)line[i + 1]) && std::isdigit((unsigned char)line[i + 2])) {
-            for (size_t j = i - 1; j != size_t(-1) && std::isdigit((unsigned char)line[j]); j--)
-                line[j] = '#';
-            line[i + 1] = line[i + 2] = '#';
-        }
+    auto digit = [&](size_t i) { return i < line.size() && std::isdigit((unsigned char)line[i]); };
+    for (size_t i = 1; i + 1 < line.size(); i++) {
+        const bool time = line[i] == ':' && digit(i - 1) && digit(i + 1) && digit(i + 2);
+        const bool date = (line[i] == '-' || line[i] == '/' || line[i] == '.') && digit(i - 1) && digit(i + 1);
+        if (!time && !date)
+            continue;
+        for (size_t j = i - 1; j != size_t(-1) && digit(j); j--)
+            line[j] = '#';
+        for (size_t j = i + 1; digit(j); j++)
+            line[j] = '#';
+    }
     return line;
 }
 
@@ -536,8 +539,12 @@ TEST_F(DosboxTest, ClsLeavesOneCursorAndTheHardwareCursorHidden)
 TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
 {
     const std::string lines = thirty_lines();
-    // Pauses before the snapshot let DIR finish on a loaded machine.
-    const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M~~~~#_PROBE_S.TXT^M" + typed_exit();
+    // The blank after DIR is typed while DIR runs and taken only by the
+    // prompt after it, so the snapshot waits for DIR however long it takes
+    // (the emulators' ticks are real time: on a loaded machine DIR outlasted
+    // four pauses).  The pauses stay for DOSBox-X, whose shell may drop a key
+    // typed while it is busy.
+    const std::string keys = "KEYS 255 ^M^M^M^M^M^M^M^M^M^M^M^MDIR^M_~~~~#_PROBE_S.TXT^M" + typed_exit();
     auto session = [&](bool with_vortel) {
         session_->add_file("LINES.TXT", lines);
         // Same times in both sessions, so that DIR lists the same lines.

@@ -31,7 +31,8 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndVortelTakesTheFrames) {
   if (!display_tools_installed()) GTEST_SKIP() << "DOSBox, Xvfb or xdotool missing";
   Session s("editor");
   for (const char* p : {"VORTEL", "KESTLAN", "TICKS", "PROBE"}) s.add_program(p);
-  DisplaySession d(s, {"VORTEL", "ECHO READY> READY.TXT", "KESTLAN MY.CUR", "TICKS 3", "PROBE P.TXT 32 255"});
+  DisplaySession d(s, {"VORTEL", "ECHO READY> READY.TXT", "KESTLAN MY.CUR", "TICKS 3", "PROBE P.TXT 32 255",
+                       "ECHO DONE> DONE.TXT"});
   ASSERT_TRUE(d.ready()) << "DOSBox opened no window";
   // The batch writes READY.TXT just before it starts the editor.
   for (int i = 0; i < 200 && !s.has_file("READY.TXT"); i++) std::this_thread::sleep_for(100ms);
@@ -59,18 +60,11 @@ TEST(DosboxEditor, KeysTypedIntoTheEditorAreSavedAndVortelTakesTheFrames) {
   EXPECT_TRUE(black(cell_middle(shot, 4, 4))) << "line 3 dark";
 
   // VORTEL draws again once the editor has left, and what it draws is the edited frame over a blank.
-  // DOSBox is still running: PROBE's file can be there before all of it is written, so it counts once it
-  // has stopped growing.
-  std::string probe_text;
-  for (int i = 0; i < 100; i++) {
-    std::string now = s.has_file("P.TXT") ? s.file("P.TXT") : "";
-    if (!now.empty() && now == probe_text) break;
-    probe_text = now;
-    std::this_thread::sleep_for(200ms);
-  }
+  // DONE.TXT comes after PROBE has closed P.TXT: P.TXT alone can be there while it is still being written.
+  for (int i = 0; i < 100 && !s.has_file("DONE.TXT"); i++) std::this_thread::sleep_for(100ms);
   EXPECT_EQ(s.file("MY.CUR"), edited_file()) << "the saved cursor file";
-  ASSERT_FALSE(probe_text.empty()) << "Esc did not end the editor";
-  const ProbeDump dump = parse_probe_dump(probe_text);
+  ASSERT_TRUE(s.has_file("DONE.TXT") && s.has_file("P.TXT")) << "Esc did not end the editor";
+  const ProbeDump dump = parse_probe_dump(s.file("P.TXT"));
   const Snapshot& after = dump.live();
   EXPECT_EQ(after.ch_at_cursor(), 0xFF);
   EXPECT_TRUE(after.hardware_cursor_hidden());

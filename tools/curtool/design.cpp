@@ -1,8 +1,6 @@
 // Cursor file bytes <-> frames, through the layout KESTLAN and VORTEL share.
 #include "design.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "common/frame8.h"
 
@@ -49,25 +47,6 @@ Design from_cursor_file(const std::vector<uint8_t>& bytes, const std::string& na
     for (size_t r = 0; r < kRows8; r++)
       d.frames[f].rows8[r] = bytes[layout::cursor_file_rows8_offset(uint8_t(n)) + f * kRows8 + r];
   return d;
-}
-
-std::vector<uint8_t> read_binary(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError(path + ": cannot be opened");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError(path + ": cannot be opened");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_binary(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  out.close();
-  if (!out) throw InputError(path + ": cannot be written");
 }
 
 }  // namespace curtool

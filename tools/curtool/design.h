@@ -39,8 +39,4 @@ std::vector<uint8_t> to_cursor_file(const Design& d);
 // 1 to 20 frames and exactly the bytes its count says.
 Design from_cursor_file(const std::vector<uint8_t>& bytes, const std::string& name);
 
-std::vector<uint8_t> read_binary(const std::string& path);
-std::string read_text(const std::string& path);
-void write_binary(const std::string& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace curtool

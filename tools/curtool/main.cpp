@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 
 #include "curtext.h"
 #include "design.h"
+#include "files.h"
+#include "hostfile.h"
 #include "kin.h"
 #include "preview.h"
 
@@ -50,13 +53,30 @@ Design load_design(const std::string& path) {
 
 void write_text(const std::string& path, const std::string& text) {
   if (path.empty() || path == "-") {
-    std::cout << text;
+    std::cout << text << std::flush;
+    if (!std::cout) throw InputError("standard output cannot be written");
     return;
   }
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw InputError(path + ": cannot be written");
+  write_file(path, text);
+}
+
+// What DOS takes in a name besides letters and digits (and bytes from 128 on).
+bool dos_name_char(char c) { return std::isalnum((unsigned char)c) || (unsigned char)c >= 128 || std::strchr("!#$%&'()-@^_`{}~", c); }
+
+// An 8.3 name: 1 to 8 characters, and a dot with 1 to 3 more or nothing.
+bool is_dos_name(const std::string& name) {
+  const size_t dot = name.find('.');
+  const std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3 || (dot != std::string::npos && ext.empty())) return false;
+  return std::all_of(base.begin(), base.end(), dos_name_char) && std::all_of(ext.begin(), ext.end(), dos_name_char);
+}
+
+// "long-name.cur" -> "LONG-NAM.CUR": the design's name as DOS can hold it.
+std::string dos_name_for(const std::string& path) {
+  std::string n;
+  for (char c : stem(path))
+    if (dos_name_char(c) && n.size() < 8) n += char(std::toupper((unsigned char)c));
+  return (n.empty() ? "CURSOR" : n) + ".CUR";
 }
 
 int do_build(const std::string& in, std::string out) {
@@ -64,6 +84,12 @@ int do_build(const std::string& in, std::string out) {
   if (out.empty()) out = ends_with_nocase(in, ".txt") ? in.substr(0, in.size() - 4) : in + ".CUR";
   if (!ends_with_nocase(out, ".cur") && out == in) out += ".CUR";
   write_binary(out, to_cursor_file(d));
+  if (!is_dos_name(base_name(out))) {
+    const size_t slash = out.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : out.substr(0, slash + 1);
+    std::fprintf(stderr, "curtool: %s is not an 8.3 name, so DOS cannot open it; -o %s%s would be one\n",
+                 base_name(out).c_str(), folder.c_str(), dos_name_for(out).c_str());
+  }
   if (d.frames.size() > size_t(kVortelFrames))
     std::fprintf(stderr, "curtool: %s: %zu frames; VORTEL shows the first %d\n", in.c_str(), d.frames.size(),
                  kVortelFrames);
@@ -86,7 +112,17 @@ int do_kin(const std::string& in, const std::string& out, std::string name) {
   return 0;
 }
 
-int do_preview(const std::string& in, const std::string& out, const PreviewOptions& opt) {
+// "shapes/heart.cur.txt" -> "shapes/heart": where the pictures go without --output.
+std::string beside_input(std::string in) {
+  for (const char* ext : {".txt", ".cur"})
+    if (ends_with_nocase(in, ext) && in.size() > 4 && in[in.size() - 5] != '/') in.resize(in.size() - 4);
+  return in;
+}
+
+int do_preview(const std::string& in, std::string out, const PreviewOptions& opt) {
+  if (out.empty()) out = beside_input(in);
+  if (const pcsim::HostFile v = pcsim::read_host_file(opt.vortel_com, pcsim::kComMaxBytes, pcsim::kComTooLarge); !v.ok)
+    throw InputError(opt.vortel_com + ": cannot be read (" + v.why + ")");
   const std::vector<uint8_t> bytes = to_cursor_file(load_design(in));
   HeightPreview h16 = run_preview(bytes, 16, opt), h8 = run_preview(bytes, 8, opt);
   int status = 0;
@@ -97,19 +133,27 @@ int do_preview(const std::string& in, const std::string& out, const PreviewOptio
     }
   if (h16.frames.empty() || h8.frames.empty()) return kInputError;
   const std::string png = out + ".png", gif16 = out + "-16.gif", gif8 = out + "-8.gif";
-  if (!write_png(png, strip_picture(h16, h8, opt.zoom))) throw InputError(png + ": cannot be written");
+  write_png(png, strip_picture(h16, h8, opt.zoom));
   for (const auto& [h, path] : {std::pair{&h16, gif16}, std::pair{&h8, gif8}})
-    if (!write_gif(path, gif_frames(*h, opt.zoom), tick_delays(h->frames.size())))
-      throw InputError(path + ": cannot be written");
+    write_gif(path, gif_frames(*h, opt.zoom), tick_delays(h->frames.size()));
   std::printf("%s %s %s: %zu frames\n", png.c_str(), gif16.c_str(), gif8.c_str(), h16.frames.size());
   return status;
 }
 
 }  // namespace
 
+// The word a subcommand needs, said as a user would ask for it.
+struct Needed {
+  const CLI::App* command;
+  const char* says;
+};
+
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) then makes a write fail with EFBIG, which is reported, instead of
+  // killing the process half-way through.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"curtool: cursors for VORTEL drawn as text (docs/cursor-text.md)"};
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
 
   std::string in, out, name, covered = " ", around = "[]";
   bool both = false;
@@ -117,22 +161,22 @@ int main(int argc, char** argv) {
   popt.vortel_com = CURTOOL_DEFAULT_VORTEL;
 
   CLI::App* build = app.add_subcommand("build", "cursor text -> cursor file (.CUR)");
-  build->add_option("text", in, "cursor text file")->required();
+  build->add_option("text", in, "cursor text file");
   build->add_option("-o,--output", out, "cursor file to write (default: the text's name without .txt)");
 
   CLI::App* show = app.add_subcommand("show", "cursor file (.CUR) -> cursor text");
-  show->add_option("cursor", in, "cursor file, as KESTLAN writes it")->required();
+  show->add_option("cursor", in, "cursor file, as KESTLAN writes it");
   show->add_option("-o,--output", out, "text file to write (default: standard output)");
   show->add_flag("--both", both, "write every 8-line block, also those the rule derives");
 
   CLI::App* kin = app.add_subcommand("kin", "cursor text or .CUR -> answers for KESTLAN < FILE");
-  kin->add_option("design", in, "cursor text file, or a .CUR")->required();
+  kin->add_option("design", in, "cursor text file, or a .CUR");
   kin->add_option("-o,--output", out, "answer file to write (default: standard output)");
   kin->add_option("--name", name, "the cursor file KESTLAN is to write (default: NAME.CUR from the input)");
 
   CLI::App* preview = app.add_subcommand("preview", "the real VORTEL.COM on pcsim -> OUT.png, OUT-16.gif, OUT-8.gif");
-  preview->add_option("design", in, "cursor text file, or a .CUR")->required();
-  preview->add_option("-o,--output", out, "base name of the pictures")->required();
+  preview->add_option("design", in, "cursor text file, or a .CUR");
+  preview->add_option("-o,--output", out, "base name of the pictures (default: the design's, beside it)");
   preview->add_option("--char", covered, "the character under the cursor (default: a blank)")
       ->check([](const std::string& s) { return s.size() == 1 ? std::string() : "one character"; });
   preview->add_option("--around", around, "the characters left and right of the cursor cell")->capture_default_str()
@@ -151,6 +195,21 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
+  if (app.get_subcommands().empty()) {
+    std::fprintf(stderr, "curtool: say what to do: build, show, kin or preview (curtool --help tells more)\n");
+    return kUsageError;
+  }
+  const Needed needed[] = {
+      {build, "build needs the cursor text to build from: curtool build NAME.cur.txt [-o NAME.CUR]"},
+      {show, "show needs the cursor file to show: curtool show NAME.CUR [-o NAME.cur.txt]"},
+      {kin, "kin needs the cursor text or .CUR to answer KESTLAN with: curtool kin NAME.cur.txt [-o NAME.KIN]"},
+      {preview, "preview needs the cursor text or .CUR to show: curtool preview NAME.cur.txt [-o PICTURES]"}};
+  for (const Needed& n : needed)
+    if (*n.command && in.empty()) {
+      std::fprintf(stderr, "curtool: %s\n", n.says);
+      return kUsageError;
+    }
+
   try {
     if (*build) return do_build(in, out);
     if (*show) return do_show(in, out, both);
@@ -159,7 +218,7 @@ int main(int argc, char** argv) {
     popt.left = uint8_t(around[0]);
     popt.right = uint8_t(around[1]);
     return do_preview(in, out, popt);
-  } catch (const InputError& e) {
+  } catch (const std::exception& e) {  // InputError, and anything else that would otherwise abort
     std::fprintf(stderr, "curtool: %s\n", e.what());
     return kInputError;
   }

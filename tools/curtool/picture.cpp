@@ -1,6 +1,6 @@
 #include "picture.h"
 
-
+#include "files.h"
 #include "pcsim.h"
 
 namespace curtool {
@@ -45,12 +45,14 @@ static pcsim::Machine::Image as_image(const Picture& p) {
   return img;
 }
 
-bool write_png(const std::string& path, const Picture& p) { return pcsim::write_png(path, as_image(p)); }
+void write_png(const std::string& path, const Picture& p) {
+  replace_file(path, [&](const std::string& temp) { return pcsim::write_png(temp, as_image(p)); });
+}
 
-bool write_gif(const std::string& path, const std::vector<Picture>& frames, const std::vector<int>& delays) {
+void write_gif(const std::string& path, const std::vector<Picture>& frames, const std::vector<int>& delays) {
   std::vector<pcsim::Machine::Image> images;
   for (const Picture& f : frames) images.push_back(as_image(f));
-  return pcsim::write_gif(path, images, delays);
+  replace_file(path, [&](const std::string& temp) { return pcsim::write_gif(temp, images, delays); });
 }
 
 }  // namespace curtool

@@ -18,9 +18,11 @@ Picture crop(const Picture& p, int x, int y, int w, int h);
 Picture zoomed(const Picture& p, int factor);      // each pixel becomes factor x factor
 void paste(Picture& into, const Picture& p, int x, int y);
 
-bool write_png(const std::string& path, const Picture& p);
+// Both write beside the file they replace and rename over it (files.h);
+// a failure throws InputError and leaves an old file as it was.
+void write_png(const std::string& path, const Picture& p);
 // All frames the same size; delays in hundredths of a second, one a frame;
 // the animation loops for ever.
-bool write_gif(const std::string& path, const std::vector<Picture>& frames, const std::vector<int>& delays);
+void write_gif(const std::string& path, const std::vector<Picture>& frames, const std::vector<int>& delays);
 
 }  // namespace curtool

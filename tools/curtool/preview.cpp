@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "files.h"
 #include "pcsim/pcsim.h"
 
 namespace curtool {
