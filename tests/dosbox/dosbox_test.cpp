@@ -21,6 +21,7 @@
 #include "common/builtin_frames.h"
 #include "tests/dosbox/dosbox_session.h"
 #include "tests/dosbox/probe_dump.h"
+#include "tests/dosbox/symbols.h"
 #include "tests/support/vortel_texts.h"
 
 namespace vk::dosbox {
@@ -64,17 +65,6 @@ bool symbols_present(const std::string& program, const std::vector<std::string>&
             return false;
     }
     return true;
-}
-
-// The value of one symbol of the program's symbol list (NAME.sym), or 0.
-unsigned symbol_value(const std::string& program, const std::string& name)
-{
-    std::ifstream sym(std::string(DOS_OUTPUT_DIR) + "/" + program + ".sym");
-    std::string addr, n;
-    while (sym >> addr >> n)
-        if (n == name)
-            return unsigned(std::stoul(addr, nullptr, 16));
-    return 0;
 }
 
 // The blocks below 640 KB, as segment, owner and size.

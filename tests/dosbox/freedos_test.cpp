@@ -19,6 +19,7 @@
 #include "tests/dosbox/edited_frame.h"
 #include "tests/dosbox/freedos_machine.h"
 #include "tests/dosbox/probe_dump.h"
+#include "tests/dosbox/symbols.h"
 #include "tests/support/vortel_texts.h"
 
 namespace vk::freedos {
@@ -65,17 +66,6 @@ std::string status_batch()
     for (int n = 1; n <= 7; n++)
         b += ":S" + std::to_string(n) + "\nECHO status " + std::to_string(n) + "\nGOTO END\n";
     return b + ":END\n";
-}
-
-// The value of one symbol of the program's symbol list (NAME.sym), or 0.
-unsigned symbol_value(const std::string& program, const std::string& name)
-{
-    std::ifstream sym(std::string(DOS_OUTPUT_DIR) + "/" + program + ".sym");
-    std::string addr, n;
-    while (sym >> addr >> n)
-        if (n == name)
-            return unsigned(std::stoul(addr, nullptr, 16));
-    return 0;
 }
 
 // One module's line of MEM /C: its conventional and upper bytes; -1 each
