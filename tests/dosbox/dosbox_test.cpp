@@ -630,7 +630,11 @@ TEST_F(DosboxTest, FiftyLinesRightAfterDirLeaveNoCursorBehind)
 {
     const std::string lines = thirty_lines();
     session_->add_file("LINES.TXT", lines);
-    run({"KEYS 255 DIR^MBESIDE_TALL^M~~~~#_PROBE_S.TXT^M" + typed_exit(), "VORTEL", "CLS", "TYPE LINES.TXT"},
+    // Each blank is typed while the command before it runs and is taken only
+    // by the prompt after it, so that neither BESIDE nor the snapshot comes
+    // before the program ahead of it has ended, however loaded the machine
+    // (DOSBox-X's shell may drop a key typed while it is busy: the pauses).
+    run({"KEYS 255 DIR^M_~~~~BESIDE_TALL^M_~~~~#_PROBE_S.TXT^M" + typed_exit(), "VORTEL", "CLS", "TYPE LINES.TXT"},
         true);
     const ProbeDump d = probe("S.TXT");
     ASSERT_EQ(d.typed_count(), 1u);
@@ -646,12 +650,13 @@ TEST_F(DosboxTest, FiftyLinesRightAfterDirLeaveNoCursorBehind)
 // VORTEL /S typed at the prompt on the bottom row of a full screen: its
 // lines scroll the screen while the resident copy is asked for its state.
 // Afterwards only the cursor's cell holds FFh besides the banner's two
-// marks, which stand beside the name as printed.
+// marks, which stand beside the name as printed.  The blank after the Enter
+// holds the snapshot back until the prompt has come.
 TEST_F(DosboxTest, StatusAtAFullScreenLeavesOneCursorAndTheBannerWhole)
 {
     const std::string lines = thirty_lines();
     session_->add_file("LINES.TXT", lines);
-    run({"KEYS 255 VORTEL_/S~~^M~~~~#_PROBE_S.TXT^M" + typed_exit(), "VORTEL", "CLS", "TYPE LINES.TXT"}, true);
+    run({"KEYS 255 VORTEL_/S~~^M_~~~~#_PROBE_S.TXT^M" + typed_exit(), "VORTEL", "CLS", "TYPE LINES.TXT"}, true);
     const ProbeDump d = probe("S.TXT");
     ASSERT_EQ(d.typed_count(), 1u);
     const Snapshot& s = d.typed(1);
