@@ -124,6 +124,16 @@ class DosboxTest : public ::testing::Test {
         ASSERT_TRUE(r.exited) << "DOSBox did not finish within the bound; its log:\n" << session_->log();
     }
 
+    // Writes `lines` as the batch file `name` (CR LF) and runs it with CALL.
+    void run_batch(const std::string& name, const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const auto& line : lines)
+            text += line + "\r\n";
+        session_->add_file(name, text);
+        run({"CALL " + name});
+    }
+
     // The typed keys that end a session at the prompt.  DOSBox-X's shell
     // drops the key typed while it is still busy with the command before
     // (a program, or DIR on a loaded machine): blanks first, which the prompt
@@ -384,11 +394,7 @@ TEST_F(DosboxTest, DeviceNamesAreRefusedWithoutWaiting)
         "ECHO wrong>> OUT.TXT",
         ":END",
     };
-    std::string text;
-    for (const auto& line : batch)
-        text += line + "\r\n";
-    session_->add_file("DEVICES.BAT", text);
-    run({"CALL DEVICES.BAT"});
+    run_batch("DEVICES.BAT", batch);
     EXPECT_EQ(session_->file("OUT.TXT"), "VORTEL refused CON.CUR\r\nKESTLAN refused CON\r\n");
 }
 
@@ -455,11 +461,7 @@ TEST_F(DosboxTest, BatchFileBranchesOnTheExitStatuses)
         "ECHO wrong>> OUT.TXT",
         ":END",
     };
-    std::string text;
-    for (const auto& line : batch)
-        text += line + "\r\n";
-    session_->add_file("STATUS.BAT", text);
-    run({"CALL STATUS.BAT"});
+    run_batch("STATUS.BAT", batch);
     EXPECT_EQ(session_->file("OUT.TXT"),
               "not resident\r\nnothing to switch off or remove\r\ninstalled without NONE.CUR\r\n"
               "status shown\r\nremoval refused\r\n");
