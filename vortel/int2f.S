@@ -112,9 +112,7 @@
  * and BIOS services called; a tick in one of those switches to the private
  * stack as from any foreign stack.  mux_off, mux_on and mux_remove work
  * with DS and ES ours and BP at that frame. */
-        .set    .Lmux_es, 0             /* the frame: ES, DS, PUSHAL's block, the flags word */
-        .set    .Lmux_ax, 4 + REGS_EAX
-        .set    .Lmux_flags, 4 + REGS_PUSHAL_SIZE
+        .set    .Lmux_ax, 4 + REGS_EAX  /* the frame: ES, DS, PUSHAL's block, the flags word */
         LOCAL_FUNC mux_generic
         SAVE_REGS
         movw    %sp, %bp
@@ -198,21 +196,22 @@
         ENDFUNC show_hardware_cursor
 
 /* mux_remove, FD01h, refused unless every vector still holds our entry.
- * Granted: DOS's INT 21h handler is chained to with the caller's DOS's INT 21h handler is chained to with the caller's
- * registers but for the release of our block (AX = 4900h, ES = ourpsp),
- * so that no code of ours runs in memory that DOS has taken back.  DOS
- * returns to 12 bytes of code left on the caller's stack below the frame,
- * which drop themselves, the frame and the flags word (nothing can be
- * pushed over them while interrupts are off), give the caller its AX and
- * ES back and return to it with its own flags: the caller sees every
- * register as it passed them.  From low to high on the caller's stack:
- * DOS's IRET frame (to the stub, interrupts disabled), the stub
- *      83 C4 32        add sp, 50
- *      B8 es           mov ax, caller's ES
- *      8E C0           mov es, ax
- *      B8 ax           mov ax, caller's AX
+ * Granted: the request ends in DOS's INT 21h handler, chained to as it now
+ * stands with AX = 4900h and ES = ourpsp to release our block, so that no
+ * code of ours runs in memory that DOS has taken back.  DOS returns to 10
+ * bytes of code pushed on the caller's stack right below the frame, which
+ * drop themselves, give the caller every register back from the frame, drop
+ * the flags word and return to the caller with its own flags: the caller
+ * sees every register as it passed them.  From low to high on the caller's
+ * stack: DOS's IRET frame (to the stub, interrupts disabled), the stub
+ *      83 C4 0A        add sp, 10
+ *      07              pop es
+ *      1F              pop ds
+ *      66 61           popal
+ *      44 44           inc sp, inc sp
  *      CF              iret
- * then the frame, the flags word and the caller's own IRET frame. */
+ * then the frame, the flags word and the caller's own IRET frame.  Nothing
+ * can be pushed over the stub while interrupts are off. */
         LOCAL_FUNC mux_remove
         call    all_hooks_own
         jne     mux_return              /* refused: everything back as passed */
@@ -222,47 +221,23 @@
         call    put_back_all_hooks
         call    show_hardware_cursor    /* INT 10h is the previous handler again */
         movw    $0x3521, %ax
-        int     $0x21
-        movw    %bx, mux_chain
-        movw    %es, mux_chain+2
+        int     $0x21                   /* ES:BX: DOS's handler, where the request goes */
         cli
+        pushw   $0xcf44                 /* the stub, last word first */
+        pushw   $0x4461
+        pushw   $0x661f
+        pushw   $0x070a
+        pushw   $0xc483
+        movw    %sp, %ax
+        pushfw                          /* DOS's IRET frame: FLAGS (interrupts off), CS, IP */
         pushw   %ss
-        popw    %es
-        leaw    -18(%bp), %di
-        leaw    6(%di), %ax             /* DOS's IRET frame: IP, CS, FLAGS */
-        stosw
-        movw    %ss, %ax
-        stosw
-        movw    .Lmux_flags(%bp), %ax
-        stosw
-        movw    $0xc483, %ax            /* the stub */
-        stosw
-        movw    $0xb832, %ax
-        stosw
-        movw    .Lmux_es(%bp), %ax
-        stosw
-        movw    $0xc08e, %ax
-        stosw
-        movb    $0xb8, %al
-        stosb
-        movw    .Lmux_ax(%bp), %ax
-        stosw
-        movb    $0xcf, %al
-        stosb
-        popw    %es
-        popw    %ds
-        popal
-        popfw                           /* the flags as at entry, interrupts off */
-        leaw    -56(%esp), %sp          /* down to DOS's IRET frame, flags untouched */
+        pushw   %ax
+        pushw   %es                     /* the far return below it goes to DOS */
+        pushw   %bx
         movw    $0x4900, %ax
-        movw    %cs:ourpsp, %es
-        ljmpw   *%cs:mux_chain
+        movw    ourpsp, %es
+        lretw
         ENDFUNC mux_remove
-
-        .pushsection .resident.data,"aw",@progbits
-        .balign 2
-mux_chain:      .long   0
-        .popsection
 
 /* mux_status, FD07h: the answer in registers (vortel/multiplex.h).  The
  * four flags are 0 or 1 each and are shifted into DH one after another; SI
