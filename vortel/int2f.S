@@ -240,9 +240,12 @@
         ENDFUNC mux_remove
 
 /* mux_status, FD07h: the answer in registers (vortel/multiplex.h).  The
- * four flags are 0 or 1 each and are shifted into DH one after another; SI
- * is built in AX before AX gets its answer.  The caller's DS is kept on
- * its stack below the flags meanwhile. */
+ * four flags are 0 or 1 each; one multiplication of each pair that lies
+ * side by side (`win` with `switched_off`, `invert_ok` with `inverted`)
+ * gives two of them their bits in the high byte of the product, and the
+ * bit for switched on is that of `switched_off` turned over.  SI is built
+ * in AX before AX gets its answer.  The caller's DS is kept on its stack
+ * below the flags meanwhile. */
         LOCAL_FUNC mux_status
         pushw   %ds
         pushw   %cs
@@ -250,17 +253,13 @@
         movw    idle_wait, %ax          /* and frame_hold */
         incb    %ah
         movw    %ax, %si
+        imulw   $(MUX_STATUS_WINDOWS << 8) + MUX_STATUS_ON, chain_only, %ax
+        imulw   $(MUX_STATUS_INVERT_OK << 8) + MUX_STATUS_INVERTED, invert_ok, %dx
+        addb    %ah, %dh
+        xorb    $MUX_STATUS_ON, %dh     /* switched_off's bit, MUX_STATUS_ON, turned over */
         movw    $MUX_INSTALLED, %ax
         movw    %ds, %bx
         movw    attr, %cx               /* and size */
-        movb    inverted, %dh
-        shlb    %dh
-        orb     win, %dh
-        shlb    %dh
-        orb     invert_ok, %dh
-        shlb    %dh
-        orb     $1, %dh                 /* on: not switched off */
-        xorb    switched_off, %dh
         movb    remap_char, %dl
         movw    $MUX_STATUS_LAYOUT, %di
         popw    %ds
