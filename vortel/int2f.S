@@ -284,28 +284,25 @@
         popfw
         iretw
 1:      cmpw    $MUX_FRAME_ROW8, %bx
-        ja      .Lmux_frame_done
-        cmpb    $FRAMES, %ch
-        jae     .Lmux_frame_done
+        ja      .Lmux_frame_done        /* ZF set: MUX_FRAME_ROW8 */
         pushw   %ax
         pushw   %bx
-        testw   %bx, %bx                /* not MUX_FRAME_ROW16 (0): a short frame's row */
         movb    $ROWS8, %al
         movw    $cursor2, %bx
-        jnz     2f
+        je      2f                      /* MUX_FRAME_ROW8: a short frame's row */
         movb    $ROWS16, %al
         movw    $cursor1, %bx
 2:      cmpb    %al, %cl
         jae     3f
-        mulb    %ch
+        cmpb    $FRAMES, %ch
+        jae     3f
+        mulb    %ch                     /* at most 144: AH is 0 */
         addb    %cl, %al
-        movb    $0, %ah
         addw    %ax, %bx
-        movb    %dl, %al
-        cmpb    $0, %cs:inverted
-        je      4f
-        notb    %al
-4:      movb    %al, %cs:(%bx)
+        movb    %cs:inverted, %al       /* 0 or 1 */
+        negb    %al                     /* 00h or FFh, to turn the row over with */
+        xorb    %dl, %al
+        movb    %al, %cs:(%bx)
         MARK_GLYPH_STALE
 3:      popw    %bx
         popw    %ax
