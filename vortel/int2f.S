@@ -350,31 +350,35 @@ hooks_end:
 /* The walks over the table, for the multiplex hook's requests: SI walks
  * the table.  Vectors are read and set through INT 21h AH=35h/25h; DS is
  * our segment, so DS:DX is already right for our own entries.  Each
- * clobbers AX, BX, CX, DX, SI, ES and the flags.
+ * clobbers AX, BX, CX, DX, SI, DI, ES and the flags.
  */
         .section .resident.text,"ax",@progbits
         .code16
 
-/* all_hooks_own: ZF set when every vector holds our entry (the loop ran to
- * the end). */
+/* all_hooks_own: ZF set when every vector holds our entry (the walk ran to
+ * the end).  It continues into for_each_hook. */
         LOCAL_FUNC all_hooks_own
+        movw    $hook_is_own, %di
+        ENDFUNC all_hooks_own
+
+/* for_each_hook: the routine at DI for the hook at SI, each in the table's
+ * order, while it comes back with ZF set; ZF set when the walk ran to the
+ * end.  The routine keeps DI; CX goes through to it (INT 21h AH=25h/35h
+ * keep CX). */
+        LOCAL_FUNC for_each_hook
         movw    $hooks, %si
-1:      call    hook_is_own
+1:      call    *%di
         jne     2f
         addw    $HOOK_SIZE, %si
         cmpw    $hooks_end, %si
         jne     1b
 2:      retw
-        ENDFUNC all_hooks_own
+        ENDFUNC for_each_hook
 
 /* put_back_all_hooks: every vector gets the handler saved for it. */
         LOCAL_FUNC put_back_all_hooks
-        movw    $hooks, %si
-1:      call    hook_to_old
-        addw    $HOOK_SIZE, %si
-        cmpw    $hooks_end, %si
-        jne     1b
-        retw
+        movw    $hook_to_old, %di
+        jmp     for_each_hook
         ENDFUNC put_back_all_hooks
 
 /* move_drawing_hooks: switching off (AL = 00h), our drawing hooks come
@@ -383,9 +387,15 @@ hooks_end:
  * exactly the handler we had saved (anything hooked on top since is left
  * alone), and their bits come out. */
         LOCAL_FUNC move_drawing_hooks
-        movw    $hooks, %si
-        movb    %al, %cl                /* INT 21h AH=25h/35h keep CX */
-1:      movb    HOOK_BIT(%si), %ch      /* the hook's bit in `unhooked` */
+        movb    %al, %cl
+        movw    $move_drawing_hook, %di
+        jmp     for_each_hook
+        ENDFUNC move_drawing_hooks
+
+/* move_drawing_hook: move_drawing_hooks for the hook at SI, with CL = the
+ * AL given there; ZF set at the end, to go on with the next. */
+        LOCAL_FUNC move_drawing_hook
+        movb    HOOK_BIT(%si), %ch      /* the hook's bit in `unhooked` */
         testb   %ch, %ch
         jz      3f
         testb   %cl, %cl
@@ -404,11 +414,9 @@ hooks_end:
         call    set_hook_vector
         notb    %ch
         andb    %ch, unhooked
-3:      addw    $HOOK_SIZE, %si
-        cmpw    $hooks_end, %si
-        jne     1b
+3:      cmpb    %al, %al
         retw
-        ENDFUNC move_drawing_hooks
+        ENDFUNC move_drawing_hook
 
 /* hook_vector: AX:BX := the vector of the hook at SI. */
         LOCAL_FUNC hook_vector
@@ -429,13 +437,13 @@ hooks_end:
         ENDFUNC hook_is_own
 
 /* hook_to_old: the vector of the hook at SI gets the handler saved for
- * it. */
+ * it; ZF set. */
         LOCAL_FUNC hook_to_old
-        movw    HOOK_SAVED(%si), %dx
         pushw   %ds
-        movw    HOOK_SAVED+2(%si), %ds
+        ldsw    HOOK_SAVED(%si), %dx
         call    set_hook_vector
         popw    %ds
+        cmpb    %al, %al                /* ZF set, for for_each_hook */
         retw
         ENDFUNC hook_to_old
 
