@@ -11,10 +11,11 @@
 /* The requests that only store or read a setting are answered here, in
  * place, with interrupts disabled as the INT left them and no stack but the
  * caller's IRET frame and the flags kept below it for the pass-on (FD02h
- * borrows four bytes more, FD07h two).  The ones that call out or walk the
- * vectors (FD01h, FD03h, FD04h, FD08h, and Windows' end broadcasts, which
- * set the keyboard rate again) go through mux_generic, on the caller's
- * stack too.  Every other register and the flags come back as passed.
+ * borrows four bytes more, FD07h two; Windows' end broadcasts, which set
+ * the keyboard rate again, four and a call).  The ones that call out or
+ * walk the vectors (FD01h, FD03h, FD04h, FD08h) go through mux_generic, on
+ * the caller's stack too.  Every other register and the flags come back as
+ * passed.
  */
         .section .resident.text,"ax",@progbits
         .code16
@@ -83,16 +84,24 @@
         ENDFUNC mux_drop
 
 /* mux_foreign: another program's request.  Windows' broadcasts are
- * followed (its end through mux_generic), and everything goes on to the
- * previous handler (mux_pass_on, which follows). */
+ * followed: at its end our keyboard rate is set again, straight from the
+ * previous INT 16h handler, with AX and BX kept on the caller's stack.
+ * Everything goes on to the previous handler (mux_pass_on, which
+ * follows). */
         LOCAL_FUNC mux_foreign
         cmpw    $WIN_ENHANCED_START, %ax
         jne     1f
         movb    $1, %cs:win
 1:      cmpw    $WIN_ENHANCED_END, %ax
-        je      mux_generic
+        je      2f
         cmpw    $WIN_END, %ax
-        je      mux_generic
+        jne     mux_pass_on
+2:      movb    $0, %cs:win
+        pushw   %ax
+        pushw   %bx
+        call    set_typematic
+        popw    %bx
+        popw    %ax
         ENDFUNC mux_foreign
 
 /* mux_pass_on: the previous handler, with the caller's registers and the
@@ -106,9 +115,7 @@
  * stack, as the in-place ones do: PUSHAL's block, DS and ES go below the flags word pushed at
  * entry, with BP at them (SS-relative: the caller's stack).  They leave
  * back to the caller with the registers as left there (its IRET frame is
- * not touched: no request changes the flags), or on to the previous
- * handler with the caller's registers and the flags as at entry.
- * Interrupts stay disabled, as the INT left them, except inside the DOS
+ * not touched: no request changes the flags).  Interrupts stay disabled, as the INT left them, except inside the DOS
  * and BIOS services called; a tick in one of those switches to the private
  * stack as from any foreign stack.  mux_off, mux_on and mux_remove work
  * with DS and ES ours and BP at that frame. */
@@ -121,13 +128,7 @@
         pushw   %cs
         popw    %es
         cld
-        cmpb    $MUX_ID, %ah
-        je      1f
-        movb    $0, win                 /* Windows' end: our keyboard rate again */
-        call    set_typematic
-        RESTORE_REGS
-        jmp     mux_pass_on
-1:      cmpb    $MUX_FN(MUX_REMOVE), %al
+        cmpb    $MUX_FN(MUX_REMOVE), %al
         je      mux_remove
         cmpb    $MUX_FN(MUX_OFF), %al
         jne     mux_on
