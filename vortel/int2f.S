@@ -140,14 +140,9 @@
  * still on top; the hardware cursor is shown through INT 10h as it now
  * stands.  16h and 2Fh stay so that FD04h/FD01h still work. */
         LOCAL_FUNC mux_off
-        movb    $1, %al
-        movb    %al, dos_flag
-        movb    %al, switched_off
-        call    restore_tracked
-        call    put_back_own_glyph
-        movb    $0, %al                 /* out */
-        call    move_drawing_hooks
-        call    show_hardware_cursor
+        movb    $1, dos_flag
+        movw    $hook_out, %di
+        call    stop_drawing
         jmp     mux_return
         ENDFUNC mux_off
 
@@ -158,8 +153,8 @@
  * drawing, 1 the hardware cursor.  The tick finds the hardware cursor
  * shown and hides it again. */
         LOCAL_FUNC mux_on
-        movb    $0xff, %al              /* in */
-        call    move_drawing_hooks
+        movw    $hook_in, %di
+        call    for_each_hook
         call    set_typematic
         cmpb    $0, unhooked
         je      1f
@@ -181,6 +176,20 @@
         popfw
         iretw
         ENDFUNC mux_return
+
+/* stop_drawing: drawing stops for good (switched_off) and the cursor
+ * cell and glyph are given back; then the routine at DI runs for every
+ * hook (for_each_hook), and the hardware cursor is shown through INT 10h
+ * as it then stands (show_hardware_cursor, which follows).  For FD03h and
+ * FD01h.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, ES and the flags. */
+        LOCAL_FUNC stop_drawing
+        movb    $1, switched_off        /* a tick from here on must not draw again */
+        call    restore_tracked
+        pushw   %di
+        call    put_back_own_glyph
+        popw    %di
+        call    for_each_hook
+        ENDFUNC stop_drawing
 
 /* show_hardware_cursor: a visible hardware cursor for the current
  * character height, the last two scan lines of the cell, through INT 10h
@@ -216,11 +225,8 @@
         LOCAL_FUNC mux_remove
         call    all_hooks_own
         jne     mux_return              /* refused: everything back as passed */
-        movb    $1, switched_off        /* a tick from here on must not draw again */
-        call    restore_tracked
-        call    put_back_own_glyph
-        call    put_back_all_hooks
-        call    show_hardware_cursor    /* INT 10h is the previous handler again */
+        movw    $hook_to_old, %di       /* every vector back as before us, */
+        call    stop_drawing            /* INT 10h too when the hardware cursor is shown */
         movw    $0x3521, %ax
         int     $0x21                   /* ES:BX: DOS's handler, where the request goes */
         cli
@@ -351,7 +357,7 @@ hooks_end:
 /* The walks over the table, for the multiplex hook's requests: SI walks
  * the table.  Vectors are read and set through INT 21h AH=35h/25h; DS is
  * our segment, so DS:DX is already right for our own entries.  Each
- * clobbers AX, BX, CX, DX, SI, DI, ES and the flags.
+ * clobbers AX, BX, CX, DX, SI, ES and the flags; all_hooks_own DI too.
  */
         .section .resident.text,"ax",@progbits
         .code16
@@ -364,8 +370,7 @@ hooks_end:
 
 /* for_each_hook: the routine at DI for the hook at SI, each in the table's
  * order, while it comes back with ZF set; ZF set when the walk ran to the
- * end.  The routine keeps DI; CX goes through to it (INT 21h AH=25h/35h
- * keep CX). */
+ * end.  The routine keeps DI. */
         LOCAL_FUNC for_each_hook
         movw    $hooks, %si
 1:      call    *%di
@@ -376,48 +381,41 @@ hooks_end:
 2:      retw
         ENDFUNC for_each_hook
 
-/* put_back_all_hooks: every vector gets the handler saved for it. */
-        LOCAL_FUNC put_back_all_hooks
-        movw    $hook_to_old, %di
-        jmp     for_each_hook
-        ENDFUNC put_back_all_hooks
-
-/* move_drawing_hooks: switching off (AL = 00h), our drawing hooks come
- * out wherever they are still on top, and their bits go into `unhooked`;
- * switching on (AL = FFh), they go back only where the vector still holds
- * exactly the handler we had saved (anything hooked on top since is left
- * alone), and their bits come out. */
-        LOCAL_FUNC move_drawing_hooks
-        movb    %al, %cl
-        movw    $move_drawing_hook, %di
-        jmp     for_each_hook
-        ENDFUNC move_drawing_hooks
-
-/* move_drawing_hook: move_drawing_hooks for the hook at SI, with CL = the
- * AL given there; ZF set at the end, to go on with the next. */
-        LOCAL_FUNC move_drawing_hook
+/* hook_in and hook_out: the drawing hook at SI (one with a bit in
+ * `unhooked`; the others are left alone) back into its vector or out of
+ * it, for switching on and off: out only where the vector still holds our
+ * entry, and its bit goes into `unhooked`; back only where the vector
+ * still holds exactly the handler we had saved (anything hooked on top
+ * since is left alone), and its bit comes out.  ZF set at the end, for
+ * for_each_hook. */
+        LOCAL_FUNC hook_in
         movb    HOOK_BIT(%si), %ch      /* the hook's bit in `unhooked` */
         testb   %ch, %ch
-        jz      3f
-        testb   %cl, %cl
-        jnz     2f
-        call    hook_is_own
-        jne     3f
-        call    hook_to_old
-        orb     %ch, unhooked
-        jmp     3f
-2:      call    hook_vector
+        jz      .Lhook_next
+        call    hook_vector
         cmpw    HOOK_SAVED(%si), %bx
-        jne     3f
+        jne     .Lhook_next
         cmpw    HOOK_SAVED+2(%si), %ax
-        jne     3f
+        jne     .Lhook_next
         movw    HOOK_ENTRY(%si), %dx    /* DS:DX = our entry */
         call    set_hook_vector
         notb    %ch
         andb    %ch, unhooked
-3:      cmpb    %al, %al
+.Lhook_next:
+        cmpb    %al, %al
         retw
-        ENDFUNC move_drawing_hook
+        ENDFUNC hook_in
+
+        LOCAL_FUNC hook_out
+        movb    HOOK_BIT(%si), %ch
+        testb   %ch, %ch
+        jz      .Lhook_next
+        call    hook_is_own
+        jne     .Lhook_next
+        call    hook_to_old
+        orb     %ch, unhooked
+        jmp     .Lhook_next
+        ENDFUNC hook_out
 
 /* hook_vector: AX:BX := the vector of the hook at SI. */
         LOCAL_FUNC hook_vector
