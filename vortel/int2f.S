@@ -72,9 +72,10 @@
         iretw
         ENDFUNC mux_no_invert
 
-/* mux_install_check: AX = MUX_INSTALLED, then as mux_drop. */
+/* mux_install_check: AX = MUX_INSTALLED (FD00h turned round), then as
+ * mux_drop. */
         LOCAL_FUNC mux_install_check
-        movw    $MUX_INSTALLED, %ax
+        xchgb   %al, %ah
         ENDFUNC mux_install_check
 
 /* mux_drop: back to the caller, the flags word kept at entry dropped. */
@@ -118,15 +119,13 @@
  * not touched: no request changes the flags).  Interrupts stay disabled, as the INT left them, except inside the DOS
  * and BIOS services called; a tick in one of those switches to the private
  * stack as from any foreign stack.  mux_off, mux_on and mux_remove work
- * with DS and ES ours and BP at that frame. */
+ * with DS ours, the direction flag clear and BP at that frame. */
         .set    .Lmux_ax, 4 + REGS_EAX  /* the frame: ES, DS, PUSHAL's block, the flags word */
         LOCAL_FUNC mux_generic
         SAVE_REGS
         movw    %sp, %bp
         pushw   %cs
         popw    %ds
-        pushw   %cs
-        popw    %es
         cld
         cmpb    $MUX_FN(MUX_REMOVE), %al
         je      mux_remove
