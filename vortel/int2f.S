@@ -280,19 +280,18 @@
  * inverted, a row is stored inverted too, so that the frames sent look as
  * they would had they been there from the start. */
         LOCAL_FUNC mux_set_frame
-        cmpw    $MUX_LAST_FRAME, %bx
-        jne     1f
-        movb    %cl, %cs:size
-        cmpb    $FRAMES, %cl
-        jb      .Lmux_frame_done
-        movb    $FRAMES - 1, %cs:size
-.Lmux_frame_done:
-        popfw
-        iretw
-1:      cmpw    $MUX_FRAME_ROW8, %bx
-        ja      .Lmux_frame_done        /* ZF set: MUX_FRAME_ROW8 */
         pushw   %ax
         pushw   %bx
+        cmpw    $MUX_LAST_FRAME, %bx
+        jne     1f
+        movb    %cl, %al
+        cmpb    $FRAMES - 1, %al
+        jbe     2f
+        movb    $FRAMES - 1, %al
+2:      movb    %al, %cs:size
+        jmp     3f
+1:      cmpw    $MUX_FRAME_ROW8, %bx
+        ja      3f                      /* ZF set: MUX_FRAME_ROW8 */
         movb    $ROWS8, %al
         movw    $cursor2, %bx
         je      2f                      /* MUX_FRAME_ROW8: a short frame's row */
