@@ -20,8 +20,66 @@
         .section .resident.text,"ax",@progbits
         .code16
 
+/* mux_status, FD07h: the answer in registers (vortel/multiplex.h).  The
+ * four flags are 0 or 1 each; one multiplication of each pair that lies
+ * side by side (`win` with `switched_off`, `invert_ok` with `inverted`)
+ * gives two of them their bits in the high byte of the product, and the
+ * bit for switched on is that of `switched_off` turned over.  SI is built
+ * in AX before AX gets its answer.  The caller's DS is kept on its stack
+ * below the flags meanwhile. */
+        LOCAL_FUNC mux_status
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movw    idle_wait, %ax          /* and frame_hold */
+        incb    %ah
+        movw    %ax, %si
+        imulw   $(MUX_STATUS_WINDOWS << 8) + MUX_STATUS_ON, chain_only, %ax
+        imulw   $(MUX_STATUS_INVERT_OK << 8) + MUX_STATUS_INVERTED, invert_ok, %dx
+        addb    %ah, %dh
+        xorb    $MUX_STATUS_ON, %dh     /* switched_off's bit, MUX_STATUS_ON, turned over */
+        movw    $MUX_INSTALLED, %ax
+        movw    %ds, %bx
+        movw    attr, %cx               /* and size */
+        movb    remap_char, %dl
+        movw    $MUX_STATUS_LAYOUT, %di
+        popw    %ds
+        popfw
+        iretw
+        ENDFUNC mux_status
+
+/* mux_foreign: another program's request.  Windows' broadcasts are
+ * followed: at its end our keyboard rate is set again, straight from the
+ * previous INT 16h handler, with AX and BX kept on the caller's stack.
+ * Everything goes on to the previous handler (mux_pass_on, which
+ * follows). */
+        LOCAL_FUNC mux_foreign
+        cmpw    $WIN_ENHANCED_START, %ax
+        jne     1f
+        movb    $1, %cs:win
+1:      cmpw    $WIN_ENHANCED_END, %ax
+        je      2f
+        cmpw    $WIN_END, %ax
+        jne     mux_pass_on
+2:      movb    $0, %cs:win
+        pushw   %ax
+        pushw   %bx
+        call    set_typematic
+        popw    %bx
+        popw    %ax
+        ENDFUNC mux_foreign
+
+/* mux_pass_on: the previous handler, with the caller's registers and the
+ * flags as at entry. */
+        LOCAL_FUNC mux_pass_on
+        popfw
+        ljmpw   *%cs:oldint2f
+        ENDFUNC mux_pass_on
+
 /* entry_2f: the vector's entry, which sorts the requests.  FD0Ah, the
- * last, continues into mux_set_rate. */
+ * last, continues into mux_set_rate.  The routines it goes to lie around
+ * it, mux_status and mux_foreign before, so that each jump is a short
+ * one. */
         FUNC    entry_2f
         pushfw                          /* the flags as they came, for the pass-on */
         cmpb    $MUX_ID, %ah
@@ -84,33 +142,47 @@
         iretw
         ENDFUNC mux_drop
 
-/* mux_foreign: another program's request.  Windows' broadcasts are
- * followed: at its end our keyboard rate is set again, straight from the
- * previous INT 16h handler, with AX and BX kept on the caller's stack.
- * Everything goes on to the previous handler (mux_pass_on, which
- * follows). */
-        LOCAL_FUNC mux_foreign
-        cmpw    $WIN_ENHANCED_START, %ax
-        jne     1f
-        movb    $1, %cs:win
-1:      cmpw    $WIN_ENHANCED_END, %ax
-        je      2f
-        cmpw    $WIN_END, %ax
-        jne     mux_pass_on
-2:      movb    $0, %cs:win
+/* mux_set_frame, FD02h: a frame row or the last frame index.
+ * Out-of-range frame or row numbers are dropped rather than stored
+ * somewhere else in (or past) the tables, and a last-frame index above the
+ * tables is cut to their last frame.  While a tall shape has the tables
+ * inverted, a row is stored inverted too, so that the frames sent look as
+ * they would had they been there from the start. */
+        LOCAL_FUNC mux_set_frame
         pushw   %ax
         pushw   %bx
-        call    set_typematic
-        popw    %bx
+        cmpw    $MUX_LAST_FRAME, %bx
+        jne     1f
+        movb    %cl, %al
+        cmpb    $FRAMES - 1, %al
+        jbe     2f
+        movb    $FRAMES - 1, %al
+2:      movb    %al, %cs:size
+        jmp     3f
+1:      cmpw    $MUX_FRAME_ROW8, %bx
+        ja      3f                      /* ZF set: MUX_FRAME_ROW8 */
+        movb    $ROWS8, %al
+        movw    $cursor2, %bx
+        je      2f                      /* MUX_FRAME_ROW8: a short frame's row */
+        movb    $ROWS16, %al
+        movw    $cursor1, %bx
+2:      cmpb    %al, %cl
+        jae     3f
+        cmpb    $FRAMES, %ch
+        jae     3f
+        mulb    %ch                     /* at most 144: AH is 0 */
+        addb    %cl, %al
+        addw    %ax, %bx
+        movb    %cs:inverted, %al       /* 0 or 1 */
+        negb    %al                     /* 00h or FFh, to turn the row over with */
+        xorb    %dl, %al
+        movb    %al, %cs:(%bx)
+        MARK_GLYPH_STALE
+3:      popw    %bx
         popw    %ax
-        ENDFUNC mux_foreign
-
-/* mux_pass_on: the previous handler, with the caller's registers and the
- * flags as at entry. */
-        LOCAL_FUNC mux_pass_on
         popfw
-        ljmpw   *%cs:oldint2f
-        ENDFUNC mux_pass_on
+        iretw
+        ENDFUNC mux_set_frame
 
 /* mux_generic: the requests that call out, which run on the caller's
  * stack, as the in-place ones do: PUSHAL's block, DS and ES go below the flags word pushed at
@@ -244,76 +316,6 @@
         movw    ourpsp, %es
         lretw
         ENDFUNC mux_remove
-
-/* mux_status, FD07h: the answer in registers (vortel/multiplex.h).  The
- * four flags are 0 or 1 each; one multiplication of each pair that lies
- * side by side (`win` with `switched_off`, `invert_ok` with `inverted`)
- * gives two of them their bits in the high byte of the product, and the
- * bit for switched on is that of `switched_off` turned over.  SI is built
- * in AX before AX gets its answer.  The caller's DS is kept on its stack
- * below the flags meanwhile. */
-        LOCAL_FUNC mux_status
-        pushw   %ds
-        pushw   %cs
-        popw    %ds
-        movw    idle_wait, %ax          /* and frame_hold */
-        incb    %ah
-        movw    %ax, %si
-        imulw   $(MUX_STATUS_WINDOWS << 8) + MUX_STATUS_ON, chain_only, %ax
-        imulw   $(MUX_STATUS_INVERT_OK << 8) + MUX_STATUS_INVERTED, invert_ok, %dx
-        addb    %ah, %dh
-        xorb    $MUX_STATUS_ON, %dh     /* switched_off's bit, MUX_STATUS_ON, turned over */
-        movw    $MUX_INSTALLED, %ax
-        movw    %ds, %bx
-        movw    attr, %cx               /* and size */
-        movb    remap_char, %dl
-        movw    $MUX_STATUS_LAYOUT, %di
-        popw    %ds
-        popfw
-        iretw
-        ENDFUNC mux_status
-
-/* mux_set_frame, FD02h: a frame row or the last frame index.
- * Out-of-range frame or row numbers are dropped rather than stored
- * somewhere else in (or past) the tables, and a last-frame index above the
- * tables is cut to their last frame.  While a tall shape has the tables
- * inverted, a row is stored inverted too, so that the frames sent look as
- * they would had they been there from the start. */
-        LOCAL_FUNC mux_set_frame
-        pushw   %ax
-        pushw   %bx
-        cmpw    $MUX_LAST_FRAME, %bx
-        jne     1f
-        movb    %cl, %al
-        cmpb    $FRAMES - 1, %al
-        jbe     2f
-        movb    $FRAMES - 1, %al
-2:      movb    %al, %cs:size
-        jmp     3f
-1:      cmpw    $MUX_FRAME_ROW8, %bx
-        ja      3f                      /* ZF set: MUX_FRAME_ROW8 */
-        movb    $ROWS8, %al
-        movw    $cursor2, %bx
-        je      2f                      /* MUX_FRAME_ROW8: a short frame's row */
-        movb    $ROWS16, %al
-        movw    $cursor1, %bx
-2:      cmpb    %al, %cl
-        jae     3f
-        cmpb    $FRAMES, %ch
-        jae     3f
-        mulb    %ch                     /* at most 144: AH is 0 */
-        addb    %cl, %al
-        addw    %ax, %bx
-        movb    %cs:inverted, %al       /* 0 or 1 */
-        negb    %al                     /* 00h or FFh, to turn the row over with */
-        xorb    %dl, %al
-        movb    %al, %cs:(%bx)
-        MARK_GLYPH_STALE
-3:      popw    %bx
-        popw    %ax
-        popfw
-        iretw
-        ENDFUNC mux_set_frame
 
 /* set_typematic: the keyboard repeat rate that start-up sets, 250 ms
  * delay and rate code 6, straight from the previous INT 16h handler,
