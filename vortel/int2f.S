@@ -11,11 +11,11 @@
 /* The requests that only store or read a setting are answered here, in
  * place, with interrupts disabled as the INT left them and no stack but the
  * caller's IRET frame and the flags kept below it for the pass-on (FD02h
- * borrows four bytes more, FD07h two; Windows' end broadcasts, which set
- * the keyboard rate again, four and a call).  The ones that call out or
- * walk the vectors (FD01h, FD03h, FD04h, FD08h) go through mux_generic, on
- * the caller's stack too.  Every other register and the flags come back as
- * passed.
+ * borrows four bytes more, FD07h and FD0Ah two; Windows' end broadcasts,
+ * which set the keyboard rate again, twelve with the BIOS call's frame).
+ * The ones that call out or walk the vectors (FD01h, FD03h, FD04h, FD08h)
+ * go through mux_generic, on the caller's stack too.  Every other register
+ * and the flags come back as passed.
  */
         .section .resident.text,"ax",@progbits
         .code16
@@ -105,9 +105,10 @@
 /* The requests answered in place: CL is the setting (FD0Ah, FD09h,
  * FD05h), the flags word kept at entry is dropped, nothing else changes. */
         LOCAL_FUNC mux_set_rate
-        decb    %cl                     /* ticks per frame - 1; 0 counts as 1 */
+        pushw   %cx
+        decw    %cx                     /* ticks per frame - 1; 0 counts as 1 */
         movb    %cl, %cs:frame_hold
-        incb    %cl
+        popw    %cx
         popfw
         iretw
         ENDFUNC mux_set_rate
@@ -227,14 +228,14 @@
         movw    $hook_in, %di
         call    for_each_hook
         call    set_typematic
-        cmpb    $0, unhooked
-        je      1f
-        call    show_hardware_cursor
-        movw    $MUX_ON_HARDWARE_CURSOR, %ax
-        jmp     2f
-1:      xorw    %ax, %ax                /* MUX_ON_DRAWING */
+        xorw    %ax, %ax                /* MUX_ON_DRAWING */
+        cmpb    %al, unhooked
+        jne     1f
         movb    %al, dos_flag
         movb    %al, switched_off
+        jmp     2f
+1:      call    show_hardware_cursor
+        movw    $MUX_ON_HARDWARE_CURSOR, %ax
 2:      cmpb    $MUX_FN(MUX_ON_REPORTED), .Lmux_ax(%bp)
         jne     mux_return
         movw    %ax, .Lmux_ax(%bp)
