@@ -76,31 +76,23 @@
         iretw
         ENDFUNC int10_read
 
-/* int10_shape: AH=01h in a text mode, a lean path of its own: registers
- * saved on the caller's stack, the caller's SS:SP kept on our stack,
- * shape_request with CX as the caller passed it, then the BIOS asked for
- * a hidden cursor, always. */
+/* int10_shape: AH=01h in a text mode, on the caller's stack as every
+ * path of the video hook: shape_request with CX as the caller passed it,
+ * then the BIOS asked for a hidden cursor, always; the registers back as
+ * they came.  Interrupts stay disabled up to the BIOS call, as the INT
+ * left them. */
         LOCAL_FUNC int10_shape
-        SAVE_ALL_REGS
-        movw    %ss, %bx
-        movw    %sp, %si
-        IRQ_SWITCH_STACK_16
-        pushw   %bx
-        pushw   %si
-        movw    %ax, %ds
-        movw    %ax, %es
-        IRQ_CLAIM_STACK %dx
-        cld
+        pushw   %ds
+        pushaw
+        pushw   %cs
+        popw    %ds
         call    shape_request
         movw    $0x0100, %ax
         movw    $0x2000, %cx
         pushfw
-        lcallw  *%cs:oldint10
-        cli
-        popw    irq_stack_ptr
-        movw    %sp, %bx
-        lssw    (%bx), %sp              /* the caller's SS:SP */
-        RESTORE_ALL_REGS
+        lcallw  *oldint10
+        popaw
+        popw    %ds
         iretw
         ENDFUNC int10_shape
 
