@@ -106,9 +106,7 @@
  * own foreground, as the cell reads without VORTEL.  Out: AX.  Every other
  * register and the flags as they came. */
         LOCAL_FUNC int10_read_cell
-        popfw
-        pushfw
-        lcallw  *%cs:oldint10
+        lcallw  *%cs:oldint10           /* the flags pushed at entry: its frame */
         cmpb    %cs:remap_char, %al
         jne     9f
         testb   %bh, %bh
@@ -227,7 +225,7 @@
  * normal and its inverted look (cursor2 follows cursor1).
  * In: DS ours.  Clobbers: BX, CX and the flags. */
         LOCAL_FUNC invert
-        MARK_GLYPH_STALE
+        movb    $GLYPH_STALE, composed_frame
         movw    $cursor1, %bx
         movw    $FRAMES * (ROWS16 + ROWS8) / 4, %cx
 1:      notl    (%bx)
