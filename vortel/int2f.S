@@ -213,6 +213,7 @@
  * stands.  16h and 2Fh stay so that FD04h/FD01h still work. */
         LOCAL_FUNC mux_off
         movb    $1, dos_flag
+        movb    $0, tracking            /* no cell for the console hook to tidy */
         movw    $hook_out, %di
         call    stop_drawing
         jmp     mux_return
