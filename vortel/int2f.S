@@ -49,24 +49,24 @@
         ENDFUNC mux_status
 
 /* mux_foreign: another program's request.  Windows' broadcasts are
- * followed: at its end our keyboard rate is set again, straight from the
- * previous INT 16h handler, with AX and BX kept on the caller's stack.
- * Everything goes on to the previous handler (mux_pass_on, which
- * follows). */
+ * followed: each sets `win` (1 at the start, 0 at either end), and at its
+ * end our keyboard rate is set again, straight from the previous INT 16h
+ * handler, with AX and BX kept on the caller's stack.  Everything goes on
+ * to the previous handler (mux_pass_on, which follows). */
         LOCAL_FUNC mux_foreign
         cmpw    $WIN_ENHANCED_START, %ax
-        jne     1f
-        movb    $1, %cs:win
-1:      cmpw    $WIN_ENHANCED_END, %ax
+        je      3f
+        cmpw    $WIN_ENHANCED_END, %ax
         je      2f
         cmpw    $WIN_END, %ax
         jne     mux_pass_on
-2:      movb    $0, %cs:win
-        pushw   %ax
+2:      pushw   %ax
         pushw   %bx
         call    set_typematic
         popw    %bx
         popw    %ax
+3:      cmpb    $MUX_FN(WIN_ENHANCED_START), %al
+        sete    %cs:win                 /* Windows runs from its start to its end */
         ENDFUNC mux_foreign
 
 /* mux_pass_on: the previous handler, with the caller's registers and the
