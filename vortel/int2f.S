@@ -280,8 +280,9 @@
 
 /* mux_remove, FD01h, refused unless every vector still holds our entry.
  * Granted: the request ends in DOS's INT 21h handler, chained to as it now
- * stands with AX = 4900h and ES = ourpsp to release our block, so that no
- * code of ours runs in memory that DOS has taken back.  DOS returns to 10
+ * stands with AX = 4900h and ES = ourpsp to release our block (the other
+ * registers as the removal leaves them), so that no code of ours runs in
+ * memory that DOS has taken back.  DOS returns to 10
  * bytes of code pushed on the caller's stack right below the frame, which
  * drop themselves, give the caller every register back from the frame, drop
  * the flags word and return to the caller with its own flags: the caller
