@@ -1,13 +1,13 @@
 // Cells go straight into the visible page at B800h (BDA 40:4E gives its
 // start); the BIOS is used only for the cursor, which the editor hides.
 //
-// The cells as they were wait in the text window itself, in the part of it
-// no page on the screen shows: the colour window holds 32 KB, the screen at
-// most 8,000 bytes (50 rows), so the copy costs no memory from DOS at any
-// height.  It starts a row after the visible page (a resident VORTEL may
-// put back the cell below the bottom row) or, with the visible page too high
-// in the window for that, at its start.  Behind page 0 it ends inside the
-// first 16 KB, all that a 16 KB adapter has.
+// The cells as they were wait in the text window itself, in a part of it
+// that no page on the screen shows: the colour window holds 32 KB, the
+// screen at most 8,000 bytes (50 rows), so the copy costs no memory from
+// DOS at any height.  It ends where the window ends, far from page 1, where
+// some resident programs draw, unless it would meet the visible page or the
+// row below it (where a resident VORTEL may put back a cell); then it starts
+// at the window's start.
 #include "kestlan/screen.h"
 #include "kestlan/mouse.h"
 #include "common/fontplane.h"
@@ -69,8 +69,8 @@ void screen_open(text_screen *s)
     bios_set_cursor_shape(HIDDEN_CURSOR);
     page_start = peek16(BDA_SEGMENT, BDA_PAGE_START);
     const uint16_t bytes = uint16_t(screen_rows * ROW_BYTES);
-    saved_start = uint16_t(page_start + bytes + ROW_BYTES);
-    if (uint32_t(saved_start) + bytes > TEXT_WINDOW_BYTES)
+    saved_start = uint16_t(TEXT_WINDOW_BYTES - bytes);
+    if (uint32_t(page_start) + bytes + ROW_BYTES > saved_start)
         saved_start = 0;
     copy_cells(saved_start, page_start, bytes);
     s->rows = screen_rows;

@@ -560,9 +560,9 @@ TEST(KestlanEditor, RefusesAScreenThatIsNotEightyColumnText) {
   EXPECT_EQ(r.console, "KESTLAN edits in an 80-column colour text mode only.\r\n");
 }
 
-// The editor keeps the screen as it was in the text window, in the part no
-// page on the screen shows (a row below the visible page, or from the
-// window's start when the page is too high for that), and asks DOS for no
+// The editor keeps the screen as it was in the text window, in a part no
+// page on the screen shows (the window's end, or its start when the visible
+// page or the row below it reach into the end), and asks DOS for no
 // memory beyond its start: with just that much free it edits at every
 // height and on a high page, writes only the page and the copy, and gives
 // back the page as it was; the window's other cells stay as they were.
@@ -571,12 +571,14 @@ TEST(KestlanEditor, KeepsTheScreenInTheTextWindowAtEveryHeightAndPage) {
     int font_height, rows, page;
     uint16_t copy_at;  // where the copy must go
   };
+  constexpr uint32_t kWindow = 0xB8000, kWindowBytes = 0x8000;
   const Case cases[] = {
-      {16, 25, 0, 25 * 160 + 160}, {14, 28, 0, 28 * 160 + 160}, {8, 43, 0, 43 * 160 + 160},
-      {8, 50, 0, 50 * 160 + 160},  {16, 25, 1, 0x1000 + 25 * 160 + 160}, {16, 25, 7, 0},
+      {16, 25, 0, kWindowBytes - 25 * 160}, {14, 28, 0, kWindowBytes - 28 * 160}, {8, 43, 0, kWindowBytes - 43 * 160},
+      {8, 50, 0, kWindowBytes - 50 * 160},  {16, 25, 1, kWindowBytes - 25 * 160},
+      {16, 25, 6, kWindowBytes - 25 * 160},  // the row below page 6 ends 32 bytes before the copy
+      {16, 25, 7, 0},
       {8, 50, 3, 0},
   };
-  constexpr uint32_t kWindow = 0xB8000, kWindowBytes = 0x8000;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + " rows, page " + std::to_string(c.page));
     vk::Pc pc;
