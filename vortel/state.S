@@ -49,23 +49,25 @@ composed:       .byte   0               /* with drawn */
 drawn:          .byte   0               /* with tracking */
 tracking:       .byte   0
 
-/* The private stack: the tick and the video hook's shape requests run on
- * it (scripts/bench.sh reports its deepest use over every run of the test
- * suite).  The simulated PC serves its BIOS on the host, so no tick ever
- * lands inside a BIOS call there; on a real machine one can, when the BIOS
- * enables interrupts inside the shape request made on this stack: our own
- * pushes on that path are 78 bytes (the shape request's 12 with its BIOS
- * call's frame, the IRQ 0 and INT 1Ch frames 12, the tick's 46 with its
- * call of timer, its own shape request's 8: the call of request_shape and
- * the BIOS call's frame, as it calls the BIOS directly), and on top come a
- * VGA BIOS's own pushes in both INT 10h calls (64) and the BIOS timer
- * handler's, or another driver's hardware interrupt handler nested there
- * before it switches stacks (64): 206, and 208 reserved. */
+/* The private stack, the tick's alone: every other hook works on its
+ * caller's stack, and a tick that comes in while one runs is chained on
+ * before it touches this one (entry_1c), so each tick starts at the top.
+ * The simulated PC serves its BIOS on the host, so no interrupt ever lands
+ * inside a BIOS call there (scripts/bench.sh reports the deepest use over
+ * every run of the test suite); on a real machine one can, when the BIOS
+ * enables interrupts inside the tick's own shape request, the deepest path:
+ * our own pushes are 22 bytes there (the call of timer, the call of
+ * request_shape and the BIOS call's frame 10, the IRQ 0 and INT 1Ch frames
+ * 12), the refused tick's flags 2, a VGA BIOS's own pushes in that INT 10h
+ * call 32 and the BIOS timer handler's, or another driver's hardware
+ * interrupt handler nested there before it switches stacks, 64: 120.  148
+ * reserved, which also leaves 128 above the deepest use the test suite
+ * reaches. */
         .section .resident.stack,"aw",@progbits
         .balign 2
         .globl  irq_stack_base, irq_stack_top
 irq_stack_base:
-        .fill   208, 1, 0
+        .fill   148, 1, 0
 irq_stack_top:
 
 

@@ -20,36 +20,38 @@
 
 /* entry_1c: the vector's entry.  The registers saved on the interrupted
  * stack, our own stack and data segment, timer, then the previous handler
- * with everything as it came.  A tick that arrives while one is still
- * running (a BIOS that acknowledges IRQ 0 before calling INT 1Ch) is
- * chained on untouched rather than allowed to clobber the one in progress.
+ * with everything as it came.  The private stack is the tick's alone
+ * (every other hook works on its caller's stack), so each tick starts at
+ * its top.  A tick that arrives while one is still running (a BIOS that
+ * acknowledges IRQ 0 before calling INT 1Ch, or enables interrupts inside
+ * the tick's own INT 10h call) is chained on untouched rather than allowed
+ * to clobber the one in progress: tick_busy is FFh while none runs.
  *
  * The way out runs as timer left the interrupt flag (enabled after a
  * drawing tick); POPFW disables interrupts again, with the flags as they
  * came, right before the jump.  A tick that comes in before the stack is
- * the interrupted one again finds tick_busy set and is passed straight on;
- * one that comes in after it runs as any other, below the registers still
- * to be popped (tick_sp and tick_ss have been read by then). */
+ * the interrupted one again finds tick_busy taken and is passed straight
+ * on; one that comes in after it runs as any other, below the registers
+ * still to be popped (tick_sp and tick_ss have been read by then). */
         FUNC    entry_1c
         cli
         pushfw
-        cmpb    $0, %cs:tick_busy
-        jne     1f
-        movb    $1, %cs:tick_busy
+        incb    %cs:tick_busy
+        jnz     2f
         SAVE_ALL_REGS
         movw    %sp, %cs:tick_sp
         movw    %ss, %cs:tick_ss
-        IRQ_SWITCH_STACK_16
+        movw    %cs, %ax
+        movw    %ax, %ss
+        movw    $irq_stack_top, %sp
         movw    %ax, %ds
         movw    %ax, %es
-        IRQ_CLAIM_STACK %bx
         cld
         call    timer
-        popw    irq_stack_ptr
         lssw    tick_sp, %sp            /* and SS, from tick_ss */
-        movb    $0, tick_busy
         RESTORE_ALL_REGS
-1:      popfw                           /* flags as at entry, interrupts off */
+2:      decb    %cs:tick_busy
+        popfw                           /* flags as at entry, interrupts off */
         ljmpw   *%cs:oldtimer
         ENDFUNC entry_1c
 
@@ -728,7 +730,7 @@
         .balign 2
 tick_sp:        .word   0
 tick_ss:        .word   0
-tick_busy:      .byte   0
+tick_busy:      .byte   0xff          /* 0 while a tick runs */
 
 /* The frame and covered character that the glyph slot was last composed
  * from (read as one word), and the ticks left until it is composed again
