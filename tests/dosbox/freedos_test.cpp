@@ -427,6 +427,45 @@ TEST_F(FreeDos, EditorFrameSavedWithF2IsLoadedByVortel)
         EXPECT_EQ(p.glyph(0xFF)[r], uint8_t(frame[r] | p.glyph(' ')[r])) << "row " << r;
 }
 
+// At 28 and 50 lines, after a DIR that filled the screen: the editor blanks
+// the rows below its own 25 and, left with Esc, gives back the DOS screen it
+// found (kept in the VGA's text memory beside the visible page), moved up
+// only by the two lines the command and the next prompt take.
+TEST_F(FreeDos, EditorOnTwentyEightAndFiftyLinesGivesTheDosScreenBack)
+{
+    auto m = boot("only", kUpper, "VORTEL", true);
+    ASSERT_TRUE(booted_);
+    const auto same_row = [](const Screen& a, unsigned ra, const Screen& b, unsigned rb) {
+        for (unsigned c = 0; c < a.columns; c++)
+            if (a.ch(ra, c) != b.ch(rb, c) || a.attr(ra, c) != b.attr(rb, c))
+                return false;
+        return true;
+    };
+    for (unsigned lines : {28u, 50u}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines");
+        ASSERT_TRUE(m->run("MODE CON LINES=" + std::to_string(lines))) << m->screen().dump();
+        ASSERT_TRUE(m->run("DIR A:\\FREEDOS\\BIN")) << m->screen().dump();
+        const Screen before = m->settled();
+        ASSERT_EQ(before.rows, lines) << before.dump();
+        m->type("KESTLAN MY.CUR\n");
+        ASSERT_TRUE(m->wait_until([](const Screen& s) { return s.text(0).find("MY.CUR") != std::string::npos; },
+                                  "the editor"))
+            << m->screen().dump();
+        const Screen editing = m->settled();
+        for (unsigned r = 25; r < lines; r++)
+            EXPECT_EQ(editing.text(r), "") << "row " << r << "\n" << editing.dump();
+        m->key("esc");
+        ASSERT_TRUE(m->wait_for_prompt()) << m->screen().dump();
+        const Screen after = m->settled();
+        // Two rows scrolled away: the command's line end, and the blank
+        // line FreeCOM writes before the next prompt.
+        for (unsigned r = 0; r + 3 < lines; r++)
+            EXPECT_TRUE(same_row(after, r, before, r + 2))
+                << "row " << r << "\nbefore:\n" << before.dump() << "after:\n" << after.dump();
+        EXPECT_EQ(after.text(lines - 3), "C:\\>KESTLAN MY.CUR") << after.dump();
+    }
+}
+
 }  // namespace
 }  // namespace vk::freedos
 
