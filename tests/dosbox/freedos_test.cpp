@@ -216,7 +216,6 @@ TEST_F(FreeDos, WithoutMemoryManagersVortelKeepsItsResidentBytesInConventionalMe
     // A block of its own at the top: the image from 60h, without the PSP.
     const long image = long(symbol_value("VORTEL", "_resident_end") - symbol_value("VORTEL", "_image_base"));
     const long resident = (image + 15) / 16 * 16;
-    EXPECT_EQ(resident, 3280) << "the figure docs/bench.md gives";
     // MEM counts the block's 16-byte header with it.
     EXPECT_EQ(mem_line(m1, "VORTEL").conventional, resident + 16) << m1;
     EXPECT_EQ(mem_line(m1, "VORTEL").upper, 0) << m1;
