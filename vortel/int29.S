@@ -23,9 +23,9 @@
 
 /* entry_29: the vector's entry, the whole of int29: dos_flag raised; the
  * cell where the tick last drew the cursor tidied: before a carriage
- * return the covered character back if the cell counts as drawn (it then
- * no longer does), and whenever the foreground still shows the cursor
- * colour its own colour back; the previous handler called with the
+ * return the covered character back as restore_tracked gives it, and
+ * whenever the foreground still shows the cursor colour its own colour
+ * back; the previous handler called with the
  * caller's registers; dos_flag 0.  Switched off there is no cell to tidy
  * (switching off forgets the tracked position) and the call only goes on
  * to the previous handler; dos_flag means nothing then.
@@ -33,36 +33,29 @@
         FUNC    entry_29
         pushal
         pushw   %ds
-        movb    %al, %dl                /* DL = the character */
         RAISE_DOS_FLAG
         cmpb    $0, %cs:tracking        /* no position tracked: no cell */
         je      2f
-        pushw   $BDA_SEGMENT
+        cmpb    $0x0d, %al              /* before a carriage return */
+        jne     1f
+        callw   restore_tracked         /* our own character there back */
+1:      pushw   $BDA_SEGMENT
         popw    %ds
         CELL_OFFSET %cs:cursor_row, %cs:cursor_col, BDA_COLUMNS, %bx
         js      2f                      /* past B800:7FFF: not display memory */
         pushw   $TEXT_SEGMENT
         popw    %ds
-        cmpb    $0x0d, %dl
-        jne     1f                      /* only before a carriage return, */
-        cmpb    $0, %cs:drawn           /* and only our own: */
-        je      1f
-        movb    (%bx), %al              /* the covered character back */
-        cmpb    %cs:remap_char, %al
-        jne     1f
-        movb    %cs:character, %al
-        movb    %al, (%bx)
-        movb    $0, %cs:drawn
-1:      movb    %cs:attr, %ah
+        movb    %cs:attr, %ah
         testb   %ah, %ah
         jz      2f
+        /* The foreground is the cursor colour when XOR with it leaves the
+         * low nibble 0; XOR with the cell's own colour then puts that in
+         * (both are 1-15, so the background stays). */
         movb    1(%bx), %al
-        movb    %al, %cl
-        andb    $0x0f, %cl
-        cmpb    %ah, %cl
-        jne     2f
-        andb    $0xf0, %al
-        addb    %cs:old_attr, %al
+        xorb    %ah, %al
+        testb   $0x0f, %al
+        jnz     2f
+        xorb    %cs:old_attr, %al
         movb    %al, 1(%bx)
 2:      popw    %ds
         popal                           /* the caller's registers for the call, */
