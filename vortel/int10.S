@@ -15,10 +15,63 @@
         .section .resident.text,"ax",@progbits
         .code16
 
+/* int10_read_cell: AH=08h, the character and attribute at page BH's
+ * cursor, from the previous handler.  Where that is the cell the drawn
+ * cursor covers (page 0, the tracked position, our cursor character drawn
+ * there), AL is the covered character and AH the cell's attribute with its
+ * own foreground, as the cell reads without VORTEL.  Out: AX.  Every other
+ * register and the flags as they came. */
+        LOCAL_FUNC int10_read_cell
+        lcallw  *%cs:oldint10           /* the flags pushed at entry: its frame */
+        pushw   %ds
+        pushw   %dx
+        pushw   $BDA_SEGMENT
+        popw    %ds
+        movw    BDA_CUR_CURSOR_COL, %dx
+        pushw   %cs
+        popw    %ds
+        cmpb    remap_char, %al
+        jne     9f
+        testb   %bh, %bh
+        jnz     9f
+        cmpb    $0, drawn
+        je      9f
+        cmpw    cursor_pos, %dx
+        jne     9f
+        movb    character, %al
+        cmpb    $0, attr
+        je      9f
+        andb    $0xf0, %ah
+        orb     old_attr, %ah
+9:      popw    %dx
+        popw    %ds
+        iretw
+        ENDFUNC int10_read_cell
+
+/* int10_shape: AH=01h in a text mode, on the caller's stack as every
+ * path of the video hook: shape_request with CX as the caller passed it,
+ * then the BIOS asked for a hidden cursor, always; the registers back as
+ * they came.  Interrupts stay disabled up to the BIOS call, as the INT
+ * left them. */
+        LOCAL_FUNC int10_shape
+        pushw   %ds
+        pushaw
+        pushw   %cs
+        popw    %ds
+        call    shape_request
+        movw    $0x0100, %ax
+        movw    $0x2000, %cx
+        pushfw
+        lcallw  *oldint10
+        popaw
+        popw    %ds
+        iretw
+        ENDFUNC int10_shape
+
 /* entry_10: the vector's entry, which sorts the calls before any register
  * is touched.  Pass-through calls chain with everything as it came (the
  * flags pushed here are put back first).  Shape requests and reads go on
- * in the text modes only; AH=03h goes on in int10_read. */
+ * in the text modes only; AH=03h goes on into int10_read. */
         FUNC    entry_10
         cli
         pushfw
@@ -26,27 +79,25 @@
         jne     1f
         cmpb    $0x0e, %ah
         je      int10_write
-        cmpb    $0x01, %ah
-        je      2f
-        cmpb    $0x03, %ah
-        je      2f
-        cmpb    $0x09, %ah
-        je      int10_write_attr
+        cmpb    $0x08, %ah              /* each compare sorts three ways */
+        je      int10_read_cell
+        jb      4f
         cmpb    $0x0a, %ah
         je      int10_write
-        cmpb    $0x06, %ah
-        je      int10_scroll
-        cmpb    $0x07, %ah
-        je      int10_scroll
-        cmpb    $0x08, %ah
-        je      int10_read_cell
+        jb      int10_write_attr
         cmpb    $0x11, %ah              /* a font, a mode or a page: the glyph composed again */
         je      3f
+        jmp     1f
+4:      cmpb    $0x06, %ah
+        jae     int10_scroll
         cmpb    $0x05, %ah
         je      3f
-        testb   %ah, %ah
-        jnz     1f
-3:      MARK_GLYPH_STALE
+        cmpb    $0x03, %ah
+        je      2f
+        cmpb    $0x01, %ah
+        je      2f
+        ja      1f
+3:      MARK_GLYPH_STALE                /* AH=00h, 05h, 11h */
 1:      popfw
         ljmpw   *%cs:oldint10
 2:      pushw   %ds                     /* shape request or read: text modes only */
@@ -58,14 +109,29 @@
         popfw
         cmpb    $0x01, %ah
         je      int10_shape
-        jmp     int10_read
         ENDFUNC entry_10
+
+/* int10_read: AH=03h in a text mode, the BIOS's position with our shape.
+ * The previous handler gets the caller's registers (BH names the page);
+ * DX comes back as it gave it, CX as the shape last asked for, into the
+ * saved EDX and ECX (above ES, DS and PUSHAL's block). */
+        LOCAL_FUNC int10_read
+        SAVE_REGS
+        pushfw
+        lcallw  *%cs:oldint10
+        movw    %sp, %bp                /* BP comes back from the saved block */
+        movw    %dx, 4 + REGS_EDX(%bp)
+        movw    %cs:old_shape, %cx
+        movw    %cx, 4 + REGS_ECX(%bp)
+        RESTORE_REGS
+        iretw
+        ENDFUNC int10_read
 
 /* int10_write_attr: AH=09h, characters with an attribute the caller
  * gives: a cursor colour there is the program's own, which the tick then
  * leaves as it is (coloured forgotten).  Then as int10_write. */
         LOCAL_FUNC int10_write_attr
-        movw    $0xffff, %cs:coloured
+        orw     $-1, %cs:coloured       /* FFFFh */
         jmp     int10_write
         ENDFUNC int10_write_attr
 
@@ -98,73 +164,6 @@
         callw   forget_history
         jmp     1b
         ENDFUNC int10_write
-
-/* int10_read_cell: AH=08h, the character and attribute at page BH's
- * cursor, from the previous handler.  Where that is the cell the drawn
- * cursor covers (page 0, the tracked position, our cursor character drawn
- * there), AL is the covered character and AH the cell's attribute with its
- * own foreground, as the cell reads without VORTEL.  Out: AX.  Every other
- * register and the flags as they came. */
-        LOCAL_FUNC int10_read_cell
-        lcallw  *%cs:oldint10           /* the flags pushed at entry: its frame */
-        cmpb    %cs:remap_char, %al
-        jne     9f
-        testb   %bh, %bh
-        jnz     9f
-        cmpb    $0, %cs:drawn
-        je      9f
-        pushw   %ds
-        pushw   $BDA_SEGMENT
-        popw    %ds
-        pushw   %dx
-        movw    BDA_CUR_CURSOR_COL, %dx
-        cmpw    %cs:cursor_pos, %dx
-        popw    %dx
-        popw    %ds
-        jne     9f
-        movb    %cs:character, %al
-        cmpb    $0, %cs:attr
-        je      9f
-        andb    $0xf0, %ah
-        orb     %cs:old_attr, %ah
-9:      iretw
-        ENDFUNC int10_read_cell
-
-/* int10_read: AH=03h in a text mode, the BIOS's position with our shape.
- * The previous handler gets the caller's registers (BH names the page);
- * DX comes back as it gave it, CX as the shape last asked for, into the
- * saved EDX and ECX (above ES, DS and PUSHAL's block). */
-        LOCAL_FUNC int10_read
-        SAVE_REGS
-        pushfw
-        lcallw  *%cs:oldint10
-        movw    %sp, %bp                /* BP comes back from the saved block */
-        movw    %dx, 4 + REGS_EDX(%bp)
-        movw    %cs:old_shape, %cx
-        movw    %cx, 4 + REGS_ECX(%bp)
-        RESTORE_REGS
-        iretw
-        ENDFUNC int10_read
-
-/* int10_shape: AH=01h in a text mode, on the caller's stack as every
- * path of the video hook: shape_request with CX as the caller passed it,
- * then the BIOS asked for a hidden cursor, always; the registers back as
- * they came.  Interrupts stay disabled up to the BIOS call, as the INT
- * left them. */
-        LOCAL_FUNC int10_shape
-        pushw   %ds
-        pushaw
-        pushw   %cs
-        popw    %ds
-        call    shape_request
-        movw    $0x0100, %ax
-        movw    $0x2000, %cx
-        pushfw
-        lcallw  *oldint10
-        popaw
-        popw    %ds
-        iretw
-        ENDFUNC int10_shape
 
 /* restore_tracked: the tracked cell, while it counts as drawn, gets its
  * own character back if it holds the cursor character (restore_cell), and
