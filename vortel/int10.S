@@ -165,6 +165,48 @@
         jmp     1b
         ENDFUNC int10_write
 
+/* invert: `inverted` := AL, and every byte of both frame tables, all ten
+ * frames, between its normal and its inverted look (cursor2 follows
+ * cursor1).  In: DS ours.  Clobbers: BX and the flags. */
+        LOCAL_FUNC invert
+        movb    %al, inverted
+        movb    $GLYPH_STALE, composed_frame
+        movw    $FRAMES * (ROWS16 + ROWS8), %bx  /* from the end down */
+1:      notl    cursor1 - 4(%bx)
+        subw    $4, %bx
+        jnz     1b
+        retw
+        ENDFUNC invert
+
+/* shape_request: a shape request in a text mode, kept as the shape to
+ * report.  An off shape (OFF_SHAPE) holds the drawing back, raising
+ * dos_flag only as far as DOS_FLAG_MOST_OFF, so that no run of them can
+ * wrap it to 0 and switch the drawing back on (the headroom above is for
+ * the character writes that raise it for their own duration), and gives
+ * the tracked cell its own character back.  Any other shape switches the
+ * drawing on; with inversion allowed, a tall one (end line 7 or more below
+ * the start line) has the frames inverted, any other not.
+ *
+ * In: CX as passed (CH start line, CL end line), DS ours.  Clobbers: AX,
+ * BX, CX and the flags.  Goes on into invert when the look changes, and
+ * into restore_tracked for an off shape.  The tick calls it too
+ * (request_shape). */
+        FUNC    shape_request
+        movw    %cx, old_shape
+        OFF_SHAPE off=3f
+        movb    $0, dos_flag
+        cmpb    $0, invert_ok
+        je      9f
+        subb    %ch, %cl
+        cmpb    $7, %cl
+        setge   %al
+        cmpb    inverted, %al
+        jne     invert
+9:      retw
+3:      cmpb    $DOS_FLAG_MOST_OFF, dos_flag
+        adcb    $0, dos_flag            /* below it (CF): one more */
+        ENDFUNC shape_request
+
 /* restore_tracked: the tracked cell, while it counts as drawn, gets its
  * own character back if it holds the cursor character (restore_cell), and
  * then no longer counts as drawn.  For the video hook and the multiplex
@@ -188,47 +230,3 @@
         popw    %ax
 2:      retw
         ENDFUNC restore_tracked
-
-/* shape_request: a shape request in a text mode, kept as the shape to
- * report.  An off shape (OFF_SHAPE) holds the drawing back, raising
- * dos_flag only as far as DOS_FLAG_MOST_OFF, so that no run of them can
- * wrap it to 0 and switch the drawing back on (the headroom above is for
- * the character writes that raise it for their own duration), and gives
- * the tracked cell its own character back.  Any other shape switches the
- * drawing on; with inversion allowed, a tall one (end line 7 or more below
- * the start line) has the frames inverted, any other not.
- *
- * In: CX as passed (CH start line, CL end line), DS ours.  Clobbers: AX,
- * BX, CX and the flags.  Goes on into invert when the look changes.  The
- * tick calls it too (request_shape). */
-        FUNC    shape_request
-        movw    %cx, old_shape
-        OFF_SHAPE on=2f
-        cmpb    $DOS_FLAG_MOST_OFF, dos_flag
-        jae     1f
-        incb    dos_flag
-1:      jmp     restore_tracked
-9:      retw
-2:      movb    $0, dos_flag
-        cmpb    $0, invert_ok
-        je      9b
-        subb    %ch, %cl
-        cmpb    $7, %cl
-        setge   %al
-        cmpb    inverted, %al
-        je      9b
-        movb    %al, inverted
-        ENDFUNC shape_request
-
-/* invert: every byte of both frame tables, all ten frames, between its
- * normal and its inverted look (cursor2 follows cursor1).
- * In: DS ours.  Clobbers: BX, CX and the flags. */
-        LOCAL_FUNC invert
-        movb    $GLYPH_STALE, composed_frame
-        movw    $cursor1, %bx
-        movw    $FRAMES * (ROWS16 + ROWS8) / 4, %cx
-1:      notl    (%bx)
-        addw    $4, %bx
-        loop    1b
-        retw
-        ENDFUNC invert
