@@ -79,27 +79,25 @@
         jne     1f
         cmpb    $0x0e, %ah
         je      int10_write
-        cmpb    $0x08, %ah              /* each compare sorts three ways */
+        cmpb    $0x08, %ah              /* a compare sorts three ways */
         je      int10_read_cell
-        jb      4f
-        cmpb    $0x0a, %ah
-        je      int10_write
-        jb      int10_write_attr
-        cmpb    $0x11, %ah              /* a font, a mode or a page: the glyph composed again */
-        je      3f
-        jmp     1f
-4:      cmpb    $0x06, %ah
-        jae     int10_scroll
+        ja      5f
         cmpb    $0x05, %ah
         je      3f
-        cmpb    $0x03, %ah
-        je      2f
-        cmpb    $0x01, %ah
-        je      2f
-        ja      1f
-3:      MARK_GLYPH_STALE                /* AH=00h, 05h, 11h */
+        ja      int10_scroll            /* 06h, 07h */
+        testb   $0x01, %ah              /* 01h, 03h */
+        jnz     2f
+        testb   %ah, %ah                /* 02h, 04h pass */
+        jnz     1f
+3:      MARK_GLYPH_STALE                /* 00h, 05h, 11h: a mode, a page, a font */
 1:      popfw
         ljmpw   *%cs:oldint10
+5:      cmpb    $0x0a, %ah
+        je      int10_write
+        jb      int10_write_attr
+        cmpb    $0x11, %ah
+        je      3b
+        jmp     1b
 2:      pushw   %ds                     /* shape request or read: text modes only */
         pushw   $BDA_SEGMENT
         popw    %ds
