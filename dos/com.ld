@@ -7,11 +7,14 @@
  *
  * The resident part comes first so that a TSR can keep just [0, _resident_end)
  * and hand the rest back to DOS: the 3-byte jump to the start-up code, then
- * everything that its source places in ".resident*" sections (interrupt
- * entry stubs, handler bodies, their variables and the private interrupt
- * stack; dos/resident.h has the markers for C++).  Code and data used only
- * while the program runs in the foreground follow it.  .bss is not
- * in the file; the start-up code zeroes it.  The stack follows .bss:
+ * everything that its source places in ".resident*" sections: the private
+ * interrupt stack right above the jump, the variables that start at zero,
+ * then interrupt entry stubs, handler bodies and their other variables
+ * (dos/resident.h has the markers for C++).  The jump is dead once the
+ * program runs, so a program may count it, and the fill that aligns the
+ * stack above it, as its stack's lowest bytes.  Code and data used only
+ * while the program runs in the foreground follow.  .bss is not in the
+ * file; the start-up code zeroes it.  The stack follows .bss:
  * __stack_size bytes (2 KB unless a program links with another value) up to
  * __stack_top, and the start-up code asks DOS for just that much memory.
  */
@@ -26,13 +29,12 @@ SECTIONS
     .text : {
         KEEP(*(.entry))
         _resident_start = .;
+        *(.resident.stack)
+        *(.resident.bss .resident.bss.*)
+        _resident_code = .;
         *(.resident.text .resident.text.*)
         *(.resident.rodata .resident.rodata.*)
         *(.resident.data .resident.data.*)
-        . = ALIGN(2);
-        *(.resident.bss .resident.bss.*)
-        . = ALIGN(2);
-        *(.resident.stack)
         _resident_end = .;
         *(.text .text.*)
         *(.rodata .rodata.* .rodata1)

@@ -62,12 +62,14 @@ tracking:       .byte   0
  * call 32 and the BIOS timer handler's, or another driver's hardware
  * interrupt handler nested there before it switches stacks, 64: 120.  148
  * reserved, which also leaves 128 above the deepest use the test suite
- * reaches. */
+ * reaches: the 144 here and the 4 below them, the start-up jump and its
+ * fill, which the linker script places first and which nothing needs once
+ * the program runs. */
         .section .resident.stack,"aw",@progbits
         .balign 2
         .globl  irq_stack_base, irq_stack_top
 irq_stack_base:
-        .fill   148, 1, 0
+        .fill   144, 1, 0
 irq_stack_top:
 
 
