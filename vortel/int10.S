@@ -121,8 +121,7 @@
         movw    %dx, 4 + REGS_EDX(%bp)
         movw    %cs:old_shape, %cx
         movw    %cx, 4 + REGS_ECX(%bp)
-        RESTORE_REGS
-        iretw
+        jmp     .Lregs_back             /* int10_write's way out */
         ENDFUNC int10_read
 
 /* int10_write_attr: AH=09h, characters with an attribute the caller
@@ -155,8 +154,9 @@
         SAVE_REGS
         pushfw
         lcallw  *%cs:oldint10
-        RESTORE_REGS
         LOWER_DOS_FLAG
+.Lregs_back:
+        RESTORE_REGS
         iretw
 2:      callw   restore_tracked
         callw   forget_history
