@@ -8,11 +8,12 @@
  * The resident part comes first so that a TSR can keep just [0, _resident_end)
  * and hand the rest back to DOS: the 3-byte jump to the start-up code, then
  * everything that its source places in ".resident*" sections: the private
- * interrupt stack right above the jump, the variables that start at zero,
- * then interrupt entry stubs, handler bodies and their other variables
- * (dos/resident.h has the markers for C++).  The jump is dead once the
- * program runs, so a program may count it, and the fill that aligns the
- * stack above it, as its stack's lowest bytes.  Code and data used only
+ * interrupt stack right above the jump, the variables (word-aligned ones
+ * first, the code after them, so that no fill comes between), interrupt
+ * entry stubs, handler bodies and their constants (dos/resident.h has the
+ * markers for C++).  The jump is dead once the program runs, so a program
+ * may count it, and the fill that aligns the stack above it, as its
+ * stack's lowest bytes.  Code and data used only
  * while the program runs in the foreground follow.  .bss is not in the
  * file; the start-up code zeroes it.  The stack follows .bss:
  * __stack_size bytes (2 KB unless a program links with another value) up to
@@ -30,11 +31,11 @@ SECTIONS
         KEEP(*(.entry))
         _resident_start = .;
         *(.resident.stack)
+        *(.resident.data .resident.data.*)
         *(.resident.bss .resident.bss.*)
         _resident_code = .;
         *(.resident.text .resident.text.*)
         *(.resident.rodata .resident.rodata.*)
-        *(.resident.data .resident.data.*)
         _resident_end = .;
         *(.text .text.*)
         *(.rodata .rodata.* .rodata1)

@@ -228,7 +228,7 @@ std::vector<uint8_t> Pc::frame(int f, bool sixteen) const {
 }
 
 Bytes Pc::fixed_image() const {
-  Bytes b = m_->read(addr("_resident_code"), sym()["dos_self_seg"] - sym()["_resident_code"]);
+  Bytes b = m_->read(addr("_resident_code"), sym()["_resident_end"] - sym()["_resident_code"]);
   b.push_back(var8("remap_char"));
   for (const char* v : {"oldint10", "oldint16", "oldint29", "oldint2f", "oldtimer", "ourpsp"}) {
     Bytes x = m_->read(addr(v), std::string(v) == "ourpsp" ? 2 : 4);
