@@ -81,23 +81,22 @@
         je      int10_write
         cmpb    $0x08, %ah              /* a compare sorts three ways */
         je      int10_read_cell
-        ja      5f
-        cmpb    $0x05, %ah
-        je      3f
-        ja      int10_scroll            /* 06h, 07h */
-        testb   $0x01, %ah              /* 01h, 03h */
-        jnz     2f
-        testb   %ah, %ah                /* 02h, 04h pass */
-        jnz     1f
-3:      MARK_GLYPH_STALE                /* 00h, 05h, 11h: a mode, a page, a font */
-1:      popfw
-        ljmpw   *%cs:oldint10
-5:      cmpb    $0x0a, %ah
+        jb      4f
+        cmpb    $0x0a, %ah
         je      int10_write
         jb      int10_write_attr
         cmpb    $0x11, %ah
+        jne     1f
+3:      MARK_GLYPH_STALE                /* 00h, 05h, 11h: a mode, a page, a font */
+1:      popfw
+        ljmpw   *%cs:oldint10
+4:      cmpb    $0x05, %ah
         je      3b
-        jmp     1b
+        ja      int10_scroll            /* 06h, 07h */
+        testb   %ah, %ah
+        jz      3b
+        testb   $0x01, %ah              /* 02h, 04h pass; 01h, 03h go on */
+        jz      1b
 2:      pushw   %ds                     /* shape request or read: text modes only */
         pushw   $BDA_SEGMENT
         popw    %ds
@@ -217,7 +216,12 @@
         pushw   %fs
         pushw   $BDA_SEGMENT
         popw    %fs
-        CELL_OFFSET %cs:cursor_row, %cs:cursor_col, %fs:BDA_COLUMNS, %bx
+        movw    %cs:cursor_pos, %bx     /* CELL_OFFSET from the word */
+        movb    %bh, %al
+        mulb    %fs:BDA_COLUMNS
+        movb    $0, %bh
+        addw    %ax, %bx
+        addw    %bx, %bx
         pushw   $TEXT_SEGMENT
         popw    %fs
         call    restore_cell
