@@ -41,13 +41,16 @@ size:           .byte   BUILTIN_FRAME_COUNT
 /* Pairs that the tick sets with one store: the frame shown and the ticks
  * since it changed; whether the glyph was composed over and whether the
  * tracked cell holds our cursor character; that and whether a position is
- * tracked at all. */
-        .globl  cur_char_num, rate_ticks, composed, drawn, tracking
+ * tracked at all.  Then the two flags that stop the tick from drawing, so
+ * that the tick reads drawn to hw_given as one double word. */
+        .globl  cur_char_num, rate_ticks, composed, drawn, tracking, dos_flag, hw_given
 cur_char_num:   .byte   0
 rate_ticks:     .byte   0
 composed:       .byte   0               /* with drawn */
 drawn:          .byte   0               /* with tracking */
 tracking:       .byte   0
+dos_flag:       .byte   0
+hw_given:       .byte   0               /* other_page showed the hardware cursor */
 
 /* The private stack, the tick's alone: every other hook works on its
  * caller's stack, and a tick that comes in while one runs is chained on
@@ -120,11 +123,9 @@ ourpsp:         .skip   2
 last_keys:      .skip   2
 drawn_left:     .skip   2
 drawn_above:    .skip   4               /* the cell above the drawn one, and the one to its right */
-        .globl  own_glyph, dos_flag, inverted, unhooked, hw_given, old_mode, quiet_ticks
+        .globl  own_glyph, inverted, unhooked, old_mode, quiet_ticks
 own_glyph:      .skip   32
-dos_flag:       .skip   1
 inverted:       .skip   1
 unhooked:       .skip   1
-hw_given:       .skip   1               /* other_page showed the hardware cursor */
 old_mode:       .skip   1
 quiet_ticks:    .skip   1

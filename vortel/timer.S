@@ -46,7 +46,6 @@
         movw    $irq_stack_top, %sp
         movw    %ax, %ds
         movw    %ax, %es
-        cld
         call    timer
         lssw    tick_sp, %sp            /* and SS, from tick_ss */
         RESTORE_ALL_REGS
@@ -116,12 +115,40 @@
         movb    $0, dos_flag
 9:      retw
 
-2:      call    follow_cursor
+2:      cmpl    $0x0101, drawn          /* drawn 1, tracking 1, dos_flag 0, hw_given 0 */
+        jne     4f
+        movw    %gs:BDA_CUR_CURSOR_COL, %dx
+        cmpw    cursor_pos, %dx
+        jne     4f
+        movzbw  %gs:BDA_COLUMNS, %bp
+        addw    %bp, %bp
+        cmpw    tracked_row_bytes, %bp
+        jne     4f
+        movw    tracked_cell, %di
+        pushw   $TEXT_SEGMENT
+        popw    %fs
+        movb    remap_char, %al
+        cmpb    %al, %fs:(%di)
+        jne     4f
+        movw    %di, %si
+        subw    %bp, %si                /* the row above: none above row 0 */
+        js      5f
+        cmpb    %al, %fs:(%si)
+        je      4f
+5:      addw    %bp, %si
+        addw    %bp, %si                /* the row below, inside the window */
+        js      6f
+        cmpb    %al, %fs:(%si)
+        je      4f
+6:      sti                             /* the still cursor: nothing to tidy or draw */
+        jmp     next_frame              /* and compose_glyph */
+4:      call    follow_cursor
+        movw    %di, tracked_cell
+        movw    %bp, tracked_row_bytes
         cmpb    $0, dos_flag            /* only tracking while the screen is written */
         jne     9b                      /* or the cursor is off: the height is old_mode */
         call    draw_cursor
-        call    next_frame
-        call    compose_glyph
+        call    next_frame              /* and compose_glyph */
         ENDFUNC timer
 
 /* new_height: a new height (a font or mode change, and the first tick):
@@ -442,26 +469,23 @@
         testb   %al, %al
         jz      .Lframe_hold
         movw    %gs:BDA_KBD_TAIL, %dx
-        movb    quiet_ticks, %ah
         cmpw    %dx, last_keys
         je      1f
         movw    %dx, last_keys
-        movb    %al, %ah                /* a key: wait again from the start */
+        movb    %al, quiet_ticks        /* a key: wait again from the start */
         jmp     2f
-1:      testb   %ah, %ah
-        jz      2f
-        decb    %ah
-2:      movb    %ah, quiet_ticks
-        testb   %ah, %ah
+1:      cmpb    $0, quiet_ticks
+        je      .Lframe_hold
+        decb    quiet_ticks
         jz      .Lframe_hold
-        movw    $0, cur_char_num        /* and rate_ticks */
-        retw
+2:      movw    $0, cur_char_num        /* and rate_ticks */
+        jmp     compose_glyph
 .Lframe_hold:
         movb    rate_ticks, %al
         cmpb    frame_hold, %al
         jae     1f
         incb    rate_ticks
-        retw
+        jmp     compose_glyph
 1:      movb    $0, rate_ticks
 .Lframe_advance:
         movb    size, %al
@@ -474,8 +498,7 @@
         jbe     2f
         movb    $0, %ah
 2:      movb    %ah, cur_char_num
-        retw
-        ENDFUNC next_frame
+        ENDFUNC next_frame               /* into compose_glyph */
 
 /* compose_glyph: the cursor glyph.  Rows of the covered glyph above the
  * frame copied as they are, then the frame OR-ed over the covered glyph's
@@ -504,6 +527,7 @@
         jnz     9f
         movb    $RECOMPOSE_TICKS, recompose_in
 1:      movw    %ax, composed_key
+        cld
         call    open_font_plane
         movzbw  %gs:BDA_LINE_MODE, %cx
         movw    $cursor1, %bx
@@ -687,6 +711,7 @@
  * and own_glyph: BL = 0 copies out of the font, anything else back into
  * it.  In: DS ours, any GS.  Clobbers: AX, CX, DX, SI, DI and the flags. */
         LOCAL_FUNC copy_glyph
+        cld
         call    open_font_plane
         pushw   %ds
         pushw   %es
@@ -731,6 +756,15 @@
 tick_sp:        .word   0
 tick_ss:        .word   0
 tick_busy:      .byte   0xff          /* 0 while a tick runs */
+
+        .section .resident.bss,"aw",@nobits
+        .balign 2
+/* The tracked cell's offset and the bytes per row it was worked out with,
+ * as the last tick that followed the cursor left them. */
+tracked_cell:       .skip 2
+tracked_row_bytes:  .skip 2
+
+        .section .resident.data,"aw",@progbits
 
 /* The frame and covered character that the glyph slot was last composed
  * from (read as one word), and the ticks left until it is composed again
