@@ -9,8 +9,8 @@
  * above (sign set, see CELL_OFFSET), which keeps it inside the colour text
  * window B800:0000-7FFF.
  *
- * The routines below run with DS and ES at our segment and GS at the BIOS
- * data area unless they say otherwise.
+ * The routines below run with DS at our segment and GS at the BIOS data
+ * area unless they say otherwise; ES is theirs to load.
  */
 #include "vortel/resident.inc"
 #include "dos/irq.inc"
@@ -45,7 +45,6 @@
         movw    %ax, %ss
         movw    $irq_stack_top, %sp
         movw    %ax, %ds
-        movw    %ax, %es
         call    timer
         lssw    tick_sp, %sp            /* and SS, from tick_ss */
         RESTORE_ALL_REGS
@@ -74,7 +73,7 @@
  * the same way, without taking the glyph again: the slot holds our
  * composition, and own_glyph is still the font's.
  *
- * In: DS and ES ours, interrupts disabled.  Out: the interrupt flag
+ * In: DS ours, interrupts disabled.  Out: the interrupt flag
  * enabled after a drawing tick.  Clobbers: every general register, FS, GS
  * and the flags.  Ends in new_height, which follows it. */
         LOCAL_FUNC timer
@@ -97,36 +96,37 @@
         pushw   %cx
         pushw   %dx
         call    forget_drawn
-        popw    %dx
-        popw    %cx
         movb    $GLYPH_STALE, composed_frame
-        movw    %cx, %bp
-        movb    %dl, %bh
         movb    $0, %bl
         call    copy_glyph
-        movw    %bp, %cx
-        movb    %bh, %dl
+        popw    %dx
+        popw    %cx
         cli
         movw    $0, composed            /* and drawn: the width may have changed with the mode */
         cmpb    old_mode, %dl
         jne     new_height
-3:      movb    $0, hw_given
-        call    request_shape
-        movb    $0, dos_flag
+3:      call    request_shape
+        movw    $0, dos_flag            /* and hw_given */
 9:      retw
 
-2:      cmpl    $0x0101, drawn          /* drawn 1, tracking 1, dos_flag 0, hw_given 0 */
-        jne     4f
-        movw    %gs:BDA_CUR_CURSOR_COL, %dx
+/* Drawing: the still cursor, drawn last tick in the cell it is in (the
+ * cell offset and row width that note_drawn kept), with no cursor
+ * character directly above or below that a scroll may have carried there,
+ * needs neither follow_cursor nor draw_cursor, which would find nothing to
+ * do; only the frame and the glyph may change. */
+2:      movzbw  %gs:BDA_COLUMNS, %cx    /* CX = columns */
+        movw    %gs:BDA_CUR_CURSOR_COL, %dx  /* DL column, DH row */
+        movw    %cx, %bp
+        addw    %bp, %bp                /* BP = bytes per row */
+        pushw   $TEXT_SEGMENT
+        popw    %fs
         cmpw    cursor_pos, %dx
         jne     4f
-        movzbw  %gs:BDA_COLUMNS, %bp
-        addw    %bp, %bp
+        cmpl    $0x0101, drawn          /* drawn 1, tracking 1, dos_flag 0, hw_given 0 */
+        jne     4f
         cmpw    tracked_row_bytes, %bp
         jne     4f
         movw    tracked_cell, %di
-        pushw   $TEXT_SEGMENT
-        popw    %fs
         movb    remap_char, %al
         cmpb    %al, %fs:(%di)
         jne     4f
@@ -140,11 +140,9 @@
         js      6f
         cmpb    %al, %fs:(%si)
         je      4f
-6:      sti                             /* the still cursor: nothing to tidy or draw */
+6:      sti
         jmp     next_frame              /* and compose_glyph */
 4:      call    follow_cursor
-        movw    %di, tracked_cell
-        movw    %bp, tracked_row_bytes
         cmpb    $0, dos_flag            /* only tracking while the screen is written */
         jne     9b                      /* or the cursor is off: the height is old_mode */
         call    draw_cursor
@@ -218,11 +216,12 @@
         call    restore_tracked         /* drawn 0 when given back */
         cmpb    $0, drawn
         je      9f
-        movzbw  %gs:BDA_COLUMNS, %bp
+        movzbw  %gs:BDA_COLUMNS, %cx
+        movw    %cx, %bp
         addw    %bp, %bp
         pushw   $TEXT_SEGMENT
         popw    %fs
-        CELL_OFFSET cursor_row, cursor_col, %gs:BDA_COLUMNS, %di
+        call    tracked_offset
         jmp     lost_cursor
 9:      retw
         ENDFUNC forget_drawn
@@ -246,7 +245,8 @@
 9:      retw
         ENDFUNC other_page
 
-/* follow_cursor: the clean-up around the tracked position, and tracking.
+/* follow_cursor: the clean-up around the tracked position, and tracking,
+ * after timer has found that the still cursor needs more than a new frame.
  * Our cursor character carried directly above or below by a scroll gets
  * the covered character back (restore_if_carried: a real one there stays;
  * the tracked cell then no longer counts as drawn), one carried further is
@@ -254,19 +254,14 @@
  * tracked cell, if drawn, gets its own character back once the BIOS cursor
  * has left it.
  *
- * Out: DI = the cell to draw, BP = the bytes per row, FS = the text
- * screen.  Clobbers: EAX, BX, CX, DX, SI and the flags. */
+ * In: CX the columns, DX the BIOS cursor, BP the bytes per row, FS the
+ * text screen.  Out: DI = the cell to draw.  Clobbers: EAX, BX, SI and
+ * the flags. */
         LOCAL_FUNC follow_cursor
-        movzbw  %gs:BDA_COLUMNS, %cx    /* CX = columns */
-        movw    %gs:BDA_CUR_CURSOR_COL, %dx  /* DL column, DH row */
-        movw    %cx, %bp
-        addw    %bp, %bp
-        pushw   $TEXT_SEGMENT
-        popw    %fs
         cmpb    $0, tracking
         je      3f
-        CELL_OFFSET cursor_row, cursor_col, %cl, %bx
-        movw    %bx, %di
+        call    tracked_offset
+        movw    %di, %bx
         subw    %bp, %bx
         call    restore_if_carried      /* the row above */
         leaw    (%bp,%di), %bx
@@ -277,8 +272,8 @@
         je      9f
         movb    %fs:(%di), %al
         cmpb    remap_char, %al
-        je      9f
-        jmp     lost_cursor
+        jne     lost_cursor
+9:      retw
 2:      cmpb    $0, drawn
         je      3f
         movw    %di, %bx
@@ -287,9 +282,16 @@
         call    lost_cursor             /* rewritten since it was drawn */
 3:      movw    $0x0100, drawn          /* drawn 0, tracking 1 */
         movw    %dx, cursor_pos
-        CELL_OFFSET %dh, %dl, %cl, %di
-9:      retw
+        jmp     tracked_offset
         ENDFUNC follow_cursor
+
+/* tracked_offset: DI := the offset of the tracked cell (cursor_row,
+ * cursor_col) on a screen of CL columns, as CELL_OFFSET has it.
+ * Clobbers: AX and the flags. */
+        LOCAL_FUNC tracked_offset
+        CELL_OFFSET cursor_row, cursor_col, %cl, %di
+        retw
+        ENDFUNC tracked_offset
 
 /* lost_cursor: the tracked cell DI no longer holds the cursor character
  * drawn there.  It no longer counts as drawn; a program that rewrote it
@@ -382,6 +384,8 @@
  * EAX, BX, CX, SI and the flags. */
         LOCAL_FUNC note_drawn
         movb    $1, drawn
+        movw    %di, tracked_cell
+        movw    %bp, tracked_row_bytes
         movw    %di, %si
         subw    %bp, %si
         call    cell_dword
@@ -463,9 +467,9 @@
  *
  * Out: cur_char_num the frame to show.  Clobbers: AX, DX and the flags. */
         LOCAL_FUNC next_frame
-        cmpw    $0, idle_wait           /* and frame_hold */
-        je      .Lframe_advance
-        movb    idle_wait, %al
+        movw    idle_wait, %ax          /* AL idle_wait, AH frame_hold */
+        testw   %ax, %ax
+        jz      .Lframe_advance
         testb   %al, %al
         jz      .Lframe_hold
         movw    %gs:BDA_KBD_TAIL, %dx
@@ -473,31 +477,27 @@
         je      1f
         movw    %dx, last_keys
         movb    %al, quiet_ticks        /* a key: wait again from the start */
-        jmp     2f
+2:      movw    $0, cur_char_num        /* and rate_ticks */
+        jmp     compose_glyph
 1:      cmpb    $0, quiet_ticks
         je      .Lframe_hold
         decb    quiet_ticks
-        jz      .Lframe_hold
-2:      movw    $0, cur_char_num        /* and rate_ticks */
-        jmp     compose_glyph
+        jnz     2b
 .Lframe_hold:
-        movb    rate_ticks, %al
-        cmpb    frame_hold, %al
+        cmpb    %ah, rate_ticks
         jae     1f
         incb    rate_ticks
         jmp     compose_glyph
 1:      movb    $0, rate_ticks
 .Lframe_advance:
-        movb    size, %al
+        movb    cur_char_num, %al
+        incb    %al
+        cmpb    size, %al
+        ja      1f
         cmpb    $FRAMES - 1, %al
-        jbe     1f
-        movb    $FRAMES - 1, %al
-1:      movb    cur_char_num, %ah
-        incb    %ah
-        cmpb    %al, %ah
         jbe     2f
-        movb    $0, %ah
-2:      movb    %ah, cur_char_num
+1:      movb    $0, %al
+2:      movb    %al, cur_char_num
         ENDFUNC next_frame               /* into compose_glyph */
 
 /* compose_glyph: the cursor glyph.  Rows of the covered glyph above the
@@ -709,28 +709,28 @@
 
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
  * and own_glyph: BL = 0 copies out of the font, anything else back into
- * it.  In: DS ours, any GS.  Clobbers: AX, CX, DX, SI, DI and the flags. */
+ * it.  In: DS ours, any ES and GS.  Clobbers: AX, CX, DX, SI, DI and the
+ * flags. */
         LOCAL_FUNC copy_glyph
         cld
         call    open_font_plane
         pushw   %ds
         pushw   %es
-        movb    remap_char, %dh
-        movb    $0, %dl
-        shrw    $8 - GLYPH_SLOT_SHIFT, %dx  /* DX = remap_char x 32, the slot */
-        movw    $own_glyph, %si
+        movzbw  remap_char, %si
+        shlw    $GLYPH_SLOT_SHIFT, %si
+        movw    $own_glyph, %di
         pushw   %ds
-        popw    %es                     /* DS:SI and ES:DI ours */
-        movw    $FONT_SEGMENT, %cx
+        popw    %es                     /* ES:DI ours, */
+        pushw   $FONT_SEGMENT
+        popw    %ds                     /* DS:SI the slot: out of the font */
         testb   %bl, %bl
         jz      1f
-        movw    %cx, %es                /* into the font: ES:DI the slot */
-        movw    %dx, %di
-        jmp     2f
-1:      movw    %si, %di                /* out of it: DS:SI the slot */
-        movw    %dx, %si
-        movw    %cx, %ds
-2:      movw    $GLYPH_SLOT_BYTES / 4, %cx
+        xchgw   %si, %di                /* into it: the other way round */
+        pushw   %ds
+        pushw   %es
+        popw    %ds
+        popw    %es
+1:      movw    $GLYPH_SLOT_BYTES / 4, %cx
         rep movsl
         popw    %es
         popw    %ds
