@@ -201,7 +201,9 @@
         jg      1f
         call    shape_request
         movw    $0x2000, %cx
-1:      movw    $0x0100, %ax
+1:
+bios_shape:                             /* CX straight to the BIOS */
+        movw    $0x0100, %ax
         pushfw
         lcallw  *oldint10
         retw
@@ -239,9 +241,7 @@
         OFF_SHAPE off=9f                /* the program hides the cursor */
         call    restore_tracked
         movb    $1, hw_given
-        movb    $0x01, %ah
-        pushfw
-        lcallw  *oldint10
+        jmp     bios_shape
 9:      retw
         ENDFUNC other_page
 
@@ -298,14 +298,12 @@
  * keeping the attribute (a DOS shell echoing a key) leaves it with the
  * cursor colour, which goes (uncolour_cell); and the cursor character is
  * looked for where a scroll may have carried it (restore_carried).
- * In: DI, BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, SI
- * and the flags. */
+ * In: DI, BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, CH,
+ * SI and the flags. */
         LOCAL_FUNC lost_cursor
         movw    %di, %bx
         call    uncolour_cell
-        pushw   %cx
         call    restore_carried
-        popw    %cx
         movb    $0, drawn
         retw
         ENDFUNC lost_cursor
@@ -396,11 +394,12 @@
         call    find_history
         je      1f
         movzbw  history_next, %si       /* not there: the oldest entry */
+        leaw    HISTORY_ENTRY(%si), %bx
+        cmpw    $HISTORY_CELLS * HISTORY_ENTRY, %bx
+        jb      4f
+        xorw    %bx, %bx
+4:      movb    %bl, history_next
         addw    $history, %si
-        addb    $HISTORY_ENTRY, history_next
-        cmpb    $HISTORY_CELLS * HISTORY_ENTRY, history_next
-        jb      1f
-        movb    $0, history_next
 1:      movw    %di, (%si)
         movw    %ax, 4(%si)             /* the left neighbour */
         movw    character, %ax          /* and old_attr */
@@ -640,11 +639,11 @@
  * only on a tick that finds the tracked cell without the cursor character,
  * over the rows of the screen.
  *
- * In: BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, CL, SI
- * and the flags. */
+ * In: BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, CH, SI
+ * and the flags; CL stays, the columns where the caller has them. */
         LOCAL_FUNC restore_carried
-        movb    %gs:BDA_LAST_ROW, %cl   /* CL = rows on the screen */
-        incb    %cl
+        movb    %gs:BDA_LAST_ROW, %ch   /* CH = rows on the screen */
+        incb    %ch
         movzbw  cursor_col, %bx
         addw    %bx, %bx                /* BX = the column's cell in row 0 */
 1:      testw   %bx, %bx
@@ -652,7 +651,7 @@
         call    restore_if_carried
         je      3f                      /* found */
         addw    %bp, %bx
-        decb    %cl
+        decb    %ch
         jnz     1b
 3:      retw
         ENDFUNC restore_carried
@@ -742,7 +741,7 @@
  * multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI and the
  * flags. */
         FUNC    put_back_own_glyph
-        MARK_GLYPH_STALE
+        movb    $GLYPH_STALE, composed_frame
         cmpb    $0, composed
         je      1f
         movb    $0, composed
