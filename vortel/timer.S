@@ -166,9 +166,8 @@
         cmpb    old_mode, %bl
         je      9f
         movw    old_shape, %si          /* the last request, kept */
-        movb    dos_flag, %dl           /* DL = dos_flag held, DH = 1: keep it off */
-        movb    $0, %dh
-        testb   %dl, %dl
+        movzbw  dos_flag, %dx           /* DL = dos_flag held, DH = 1: keep it off */
+        testw   %dx, %dx
         jz      2f
         movw    %si, %cx
         OFF_SHAPE on=2f
@@ -212,18 +211,18 @@ bios_shape:                             /* CX straight to the BIOS */
 /* forget_drawn: before the tick forgets the drawn cell for a new font or
  * mode: our cursor character back out of the tracked cell, or out of the
  * cell a scroll right before carried it to (lost_cursor), which a font
- * load keeps on the screen.  In: DS ours, GS the BIOS data area.
- * Clobbers: EAX, BX, CX, SI, DI, BP, FS and the flags. */
+ * load keeps on the screen.  Still drawn after restore_tracked, the cell
+ * is the one note_drawn kept, in the row width it was drawn with.
+ * In: DS ours, GS the BIOS data area.  Clobbers: EAX, BX, CH, SI, DI, BP,
+ * FS and the flags. */
         LOCAL_FUNC forget_drawn
         call    restore_tracked         /* drawn 0 when given back */
         cmpb    $0, drawn
         je      9f
-        movzbw  %gs:BDA_COLUMNS, %cx
-        movw    %cx, %bp
-        addw    %bp, %bp
+        movw    tracked_cell, %di
+        movw    tracked_row_bytes, %bp
         pushw   $TEXT_SEGMENT
         popw    %fs
-        call    tracked_offset
         jmp     lost_cursor
 9:      retw
         ENDFUNC forget_drawn
@@ -282,14 +281,14 @@ bios_shape:                             /* CX straight to the BIOS */
         call    lost_cursor             /* rewritten since it was drawn */
 3:      movw    $0x0100, drawn          /* drawn 0, tracking 1 */
         movw    %dx, cursor_pos
-        jmp     tracked_offset
-        ENDFUNC follow_cursor
+        ENDFUNC follow_cursor           /* into tracked_offset */
 
 /* tracked_offset: DI := the offset of the tracked cell (cursor_row,
- * cursor_col) on a screen of CL columns, as CELL_OFFSET has it.
- * Clobbers: AX and the flags. */
-        LOCAL_FUNC tracked_offset
-        CELL_OFFSET cursor_row, cursor_col, %cl, %di
+ * cursor_col) on a screen of CL columns, as CELL_OFFSET has it: SF set
+ * on the way out for an offset of 8000h or above, outside the text
+ * window.  Any DS.  Clobbers: AX and the other flags. */
+        FUNC    tracked_offset
+        CELL_OFFSET %cs:cursor_row, %cs:cursor_col, %cl, %di
         retw
         ENDFUNC tracked_offset
 
