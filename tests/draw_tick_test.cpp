@@ -105,16 +105,20 @@ TEST(Tick, CursorMoveGivesTheOldCellBackAndDrawsTheNewInTheSameTick) {
 // cell above or below the tracked one: it gets the covered character and
 // colour back.  (A cursor on row 0 has no row above to recognise it by
 // after a scroll down.)  Above row 0 the offset wraps to B800:FF74h, past the
-// window: bait that a missing bound would take for a cursor character.
+// window: bait that a missing bound would take for a cursor character.  A
+// program's own FFh that the scroll brings into the tracked cell leaves that
+// cell looking as drawn as before: the carried one is still found.
 TEST(Tick, CursorCharactersCarriedAboveOrBelowAreCleanedUp) {
-  struct Case { const char* name; int row, by; };
+  struct Case { const char* name; int row, by; bool own_ff_follows = false; };
   for (const Case c : {Case{"middle, up", 5, -1}, Case{"middle, down", 5, 1}, Case{"top row, up: carried off the screen", 0, -1},
-                       Case{"bottom row, up", 24, -1}}) {
+                       Case{"bottom row, up", 24, -1}, Case{"middle, up, a program's FFh into the cell", 5, -1, true},
+                       Case{"middle, down, a program's FFh into the cell", 5, 1, true}}) {
     SCOPED_TRACE(c.name);
     Pc v(Watch::kDrawing);
     for (int r = 0; r < 25; r++)
       for (int col = 0; col < 20; col++) v.m().set_cell(r, col, uint8_t('a' + (r * 3 + col) % 26), 0x07);
     v.m().set_cell(c.row, 10, 'Q', 0x1A);
+    if (c.own_ff_follows) v.m().set_cell(c.row - c.by, 10, 0xFF, 0x07);
     v.install();
     v.set_var8("attr", 0x0C);
     v.draw_at(c.row, 10);
