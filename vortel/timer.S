@@ -97,12 +97,12 @@
         pushw   %dx
         call    forget_drawn
         movb    $GLYPH_STALE, composed_frame
-        movb    $0, %bl
+        xorw    %bx, %bx                /* out of the font; and 0 after it */
         call    copy_glyph
         popw    %dx
         popw    %cx
         cli
-        movw    $0, composed            /* and drawn: the width may have changed with the mode */
+        movw    %bx, composed           /* and drawn: the width may have changed with the mode */
         cmpb    old_mode, %dl
         jne     new_height
 3:      call    request_shape
@@ -450,9 +450,8 @@ bios_shape:                             /* CX straight to the BIOS */
         jne     2f
         cmpw    %ax, 4(%si)
         je      9f
-2:      addw    $HISTORY_ENTRY, %si
+2:      addw    $HISTORY_ENTRY, %si     /* never 0: ZF clear when none matched */
         loop    1b
-        testw   %si, %si                /* none: ZF clear */
 9:      retw
         ENDFUNC find_history
 
@@ -707,7 +706,7 @@ bios_shape:                             /* CX straight to the BIOS */
 
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
  * and own_glyph: BL = 0 copies out of the font, anything else back into
- * it.  In: DS ours, any ES and GS.  Clobbers: AX, CX, DX, SI, DI and the
+ * it; BX stays.  In: DS ours, any ES and GS.  Clobbers: AX, CX, DX, SI, DI and the
  * flags. */
         LOCAL_FUNC copy_glyph
         cld
