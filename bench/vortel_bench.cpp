@@ -242,7 +242,7 @@ void dosbox_rows() {
     row("DOSBox umb=false: memory taken from DOS, headers included, bytes", na);
     row("DOSBox umb=false: environment block given back", na);
     row("DOSBox umb=true: conventional memory taken, bytes", na, "0");
-    row("DOSBox umb=true: upper memory block bytes, MCB included", na, "<= 2900");
+    row("DOSBox umb=true: upper memory block bytes, MCB included", na, "<= 2736 (2480)");
     return;
   }
   using namespace vk::dosbox;
@@ -295,7 +295,7 @@ void dosbox_rows() {
     if (b.size() == 1 && b[0].segment >= 0xA000) upper = num((b[0].paragraphs + 1) * 16u);
   }
   row("DOSBox umb=true: conventional memory taken, bytes", conventional, "0");
-  row("DOSBox umb=true: upper memory block bytes, MCB included", upper, "<= 2900");
+  row("DOSBox umb=true: upper memory block bytes, MCB included", upper, "<= 2736 (2480)");
 }
 
 // The private stack's deepest use over whole runs: the lowest offset that
@@ -324,16 +324,22 @@ StackMark deepest_stack_use(const std::string& log, unsigned base, unsigned top)
 
 int main(int argc, char** argv) {
   bool with_dosbox = true;
-  std::string stack_log;
+  std::string stack_log, round_seconds, round_jobs;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     if (a == "--no-dosbox") with_dosbox = false;
     else if (a == "--stack-log" && i + 1 < argc) stack_log = argv[++i];
+    else if (a == "--round" && i + 2 < argc) {
+      round_seconds = argv[++i];
+      round_jobs = argv[++i];
+    }
   }
   std::printf("| %-64s | %12s | %-16s |\n", "figure", "value", "goal");
   std::printf("|%s|%s|%s|\n", std::string(66, '-').c_str(), std::string(14, '-').c_str(),
               std::string(18, '-').c_str());
 
+  if (!round_seconds.empty())
+    row("pcsim and host test round, seconds at -j" + round_jobs, round_seconds, "< 40 at -j4");
   row("VORTEL.COM size, bytes", num(file_size(vk::com_path("VORTEL"))));
   row("KESTLAN.COM size, bytes", num(file_size(vk::com_path("KESTLAN"))));
 
@@ -350,7 +356,7 @@ int main(int argc, char** argv) {
     InstalledHigh h;
     row("upper memory offered: conventional memory taken, bytes", num(h.conventional_bytes), "0");
     row("upper memory offered: upper block bytes, MCB included",
-        h.block ? num((h.paragraphs + 1u) * 16u) : "n/a", "<= 2900");
+        h.block ? num((h.paragraphs + 1u) * 16u) : "n/a", "<= 2736 (2480)");
   }
 
   row("memory a start asks for (image, .bss, 2 KB stack): VORTEL / KESTLAN",

@@ -18,7 +18,7 @@
 /* entry_10: the vector's entry, which sorts the calls before any register
  * is touched.  Pass-through calls chain with everything as it came (the
  * flags pushed here are put back first).  Shape requests and reads go on
- * in the text modes only; AH=03h continues into int10_read. */
+ * in the text modes only; AH=03h goes on in int10_read. */
         FUNC    entry_10
         cli
         pushfw
@@ -58,76 +58,8 @@
         popfw
         cmpb    $0x01, %ah
         je      int10_shape
+        jmp     int10_read
         ENDFUNC entry_10
-
-/* int10_read: AH=03h in a text mode, the BIOS's position with our shape.
- * The previous handler gets the caller's registers (BH names the page);
- * DX comes back as it gave it, CX as the shape last asked for, into the
- * saved EDX and ECX (above ES, DS and PUSHAL's block). */
-        LOCAL_FUNC int10_read
-        SAVE_REGS
-        pushfw
-        lcallw  *%cs:oldint10
-        movw    %sp, %bx
-        movw    %dx, %ss:4 + REGS_EDX(%bx)
-        movw    %cs:old_shape, %cx
-        movw    %cx, %ss:4 + REGS_ECX(%bx)
-        RESTORE_REGS
-        iretw
-        ENDFUNC int10_read
-
-/* int10_shape: AH=01h in a text mode, on the caller's stack as every
- * path of the video hook: shape_request with CX as the caller passed it,
- * then the BIOS asked for a hidden cursor, always; the registers back as
- * they came.  Interrupts stay disabled up to the BIOS call, as the INT
- * left them. */
-        LOCAL_FUNC int10_shape
-        pushw   %ds
-        pushaw
-        pushw   %cs
-        popw    %ds
-        call    shape_request
-        movw    $0x0100, %ax
-        movw    $0x2000, %cx
-        pushfw
-        lcallw  *oldint10
-        popaw
-        popw    %ds
-        iretw
-        ENDFUNC int10_shape
-
-/* int10_read_cell: AH=08h, the character and attribute at page BH's
- * cursor, from the previous handler.  Where that is the cell the drawn
- * cursor covers (page 0, the tracked position, our cursor character drawn
- * there), AL is the covered character and AH the cell's attribute with its
- * own foreground, as the cell reads without VORTEL.  Out: AX.  Every other
- * register and the flags as they came. */
-        LOCAL_FUNC int10_read_cell
-        popfw
-        pushfw
-        lcallw  *%cs:oldint10
-        cmpb    %cs:remap_char, %al
-        jne     9f
-        testb   %bh, %bh
-        jnz     9f
-        cmpb    $0, %cs:drawn
-        je      9f
-        pushw   %ds
-        pushw   $BDA_SEGMENT
-        popw    %ds
-        pushw   %dx
-        movw    BDA_CUR_CURSOR_COL, %dx
-        cmpw    %cs:cursor_pos, %dx
-        popw    %dx
-        popw    %ds
-        jne     9f
-        movb    %cs:character, %al
-        cmpb    $0, %cs:attr
-        je      9f
-        andb    $0xf0, %ah
-        orb     %cs:old_attr, %ah
-9:      iretw
-        ENDFUNC int10_read_cell
 
 /* int10_write_attr: AH=09h, characters with an attribute the caller
  * gives: a cursor colour there is the program's own, which the tick then
@@ -166,6 +98,73 @@
         callw   forget_history
         jmp     1b
         ENDFUNC int10_write
+
+/* int10_read_cell: AH=08h, the character and attribute at page BH's
+ * cursor, from the previous handler.  Where that is the cell the drawn
+ * cursor covers (page 0, the tracked position, our cursor character drawn
+ * there), AL is the covered character and AH the cell's attribute with its
+ * own foreground, as the cell reads without VORTEL.  Out: AX.  Every other
+ * register and the flags as they came. */
+        LOCAL_FUNC int10_read_cell
+        lcallw  *%cs:oldint10           /* the flags pushed at entry: its frame */
+        cmpb    %cs:remap_char, %al
+        jne     9f
+        testb   %bh, %bh
+        jnz     9f
+        cmpb    $0, %cs:drawn
+        je      9f
+        pushw   %ds
+        pushw   $BDA_SEGMENT
+        popw    %ds
+        pushw   %dx
+        movw    BDA_CUR_CURSOR_COL, %dx
+        cmpw    %cs:cursor_pos, %dx
+        popw    %dx
+        popw    %ds
+        jne     9f
+        movb    %cs:character, %al
+        cmpb    $0, %cs:attr
+        je      9f
+        andb    $0xf0, %ah
+        orb     %cs:old_attr, %ah
+9:      iretw
+        ENDFUNC int10_read_cell
+
+/* int10_read: AH=03h in a text mode, the BIOS's position with our shape.
+ * The previous handler gets the caller's registers (BH names the page);
+ * DX comes back as it gave it, CX as the shape last asked for, into the
+ * saved EDX and ECX (above ES, DS and PUSHAL's block). */
+        LOCAL_FUNC int10_read
+        SAVE_REGS
+        pushfw
+        lcallw  *%cs:oldint10
+        movw    %sp, %bp                /* BP comes back from the saved block */
+        movw    %dx, 4 + REGS_EDX(%bp)
+        movw    %cs:old_shape, %cx
+        movw    %cx, 4 + REGS_ECX(%bp)
+        RESTORE_REGS
+        iretw
+        ENDFUNC int10_read
+
+/* int10_shape: AH=01h in a text mode, on the caller's stack as every
+ * path of the video hook: shape_request with CX as the caller passed it,
+ * then the BIOS asked for a hidden cursor, always; the registers back as
+ * they came.  Interrupts stay disabled up to the BIOS call, as the INT
+ * left them. */
+        LOCAL_FUNC int10_shape
+        pushw   %ds
+        pushaw
+        pushw   %cs
+        popw    %ds
+        call    shape_request
+        movw    $0x0100, %ax
+        movw    $0x2000, %cx
+        pushfw
+        lcallw  *oldint10
+        popaw
+        popw    %ds
+        iretw
+        ENDFUNC int10_shape
 
 /* restore_tracked: the tracked cell, while it counts as drawn, gets its
  * own character back if it holds the cursor character (restore_cell), and
@@ -226,7 +225,7 @@
  * normal and its inverted look (cursor2 follows cursor1).
  * In: DS ours.  Clobbers: BX, CX and the flags. */
         LOCAL_FUNC invert
-        MARK_GLYPH_STALE
+        movb    $GLYPH_STALE, composed_frame
         movw    $cursor1, %bx
         movw    $FRAMES * (ROWS16 + ROWS8) / 4, %cx
 1:      notl    (%bx)

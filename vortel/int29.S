@@ -21,41 +21,28 @@
         ljmpw   *%cs:oldint16
         ENDFUNC entry_16
 
-/* entry_29: the vector's entry.  Switched off under a later hook there is
- * nothing of ours to tidy: the call is chained with the flags as at entry,
- * the caller's from its interrupt frame with IF and TF clear as the INT
- * left them. */
-        FUNC    entry_29
-        cmpb    $0, %cs:switched_off
-        je      int29
-        pushw   %bp
-        movw    %sp, %bp
-        pushw   6(%bp)
-        andw    $0xfcff, -2(%bp)
-        popfw
-        popw    %bp
-        ljmpw   *%cs:oldint29
-        ENDFUNC entry_29
-
-/* int29: dos_flag raised; the cell where the tick last drew the cursor
- * tidied: before a carriage return the covered character back if the
- * cell counts as drawn (it then no longer does), and whenever the
- * foreground still shows the cursor colour its own colour back; the
- * previous handler called with the caller's registers; dos_flag 0.
+/* entry_29: the vector's entry, the whole of int29: dos_flag raised; the
+ * cell where the tick last drew the cursor tidied: before a carriage
+ * return the covered character back if the cell counts as drawn (it then
+ * no longer does), and whenever the foreground still shows the cursor
+ * colour its own colour back; the previous handler called with the
+ * caller's registers; dos_flag 0.  Switched off there is no cell to tidy
+ * (switching off forgets the tracked position) and the call only goes on
+ * to the previous handler; dos_flag means nothing then.
  * In: AL the character.  Out: every register and flag as it came. */
-        LOCAL_FUNC int29
+        FUNC    entry_29
         pushal
         pushw   %ds
         movb    %al, %dl                /* DL = the character */
         RAISE_DOS_FLAG
-        cmpb    $0, %cs:tracking        /* no position tracked yet: no cell */
+        cmpb    $0, %cs:tracking        /* no position tracked: no cell */
         je      2f
-        movw    $BDA_SEGMENT, %bx
-        movw    %bx, %ds
+        pushw   $BDA_SEGMENT
+        popw    %ds
         CELL_OFFSET %cs:cursor_row, %cs:cursor_col, BDA_COLUMNS, %bx
         js      2f                      /* past B800:7FFF: not display memory */
-        movw    $TEXT_SEGMENT, %ax
-        movw    %ax, %ds
+        pushw   $TEXT_SEGMENT
+        popw    %ds
         cmpb    $0x0d, %dl
         jne     1f                      /* only before a carriage return, */
         cmpb    $0, %cs:drawn           /* and only our own: */
@@ -85,4 +72,4 @@
         popal
         movb    $0, %cs:dos_flag
         iretw
-        ENDFUNC int29
+        ENDFUNC entry_29

@@ -147,6 +147,7 @@
         call    restore_tracked
         call    put_back_own_glyph
         movb    $0, %al                 /* out */
+        movb    %al, tracking           /* no cell for the console hook to tidy */
         call    move_drawing_hooks
         call    show_hardware_cursor
         jmp     mux_return
