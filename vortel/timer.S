@@ -357,7 +357,7 @@ bios_shape:                             /* CX straight to the BIOS */
         je      note_drawn
         movb    $0, drawn               /* 3: a cursor character found in the cell */
         leaw    -2(%di), %si
-        call    cell_word
+        call    cell_dword
         call    find_history
         jne     9f                      /* not one of ours: left as it is */
         movw    2(%si), %ax
@@ -388,7 +388,7 @@ bios_shape:                             /* CX straight to the BIOS */
         call    cell_dword
         movl    %eax, drawn_above       /* and the cell to its right */
         leaw    -2(%di), %si
-        call    cell_word
+        call    cell_dword
         movw    %ax, drawn_left
         call    find_history
         je      1f
@@ -415,7 +415,7 @@ bios_shape:                             /* CX straight to the BIOS */
         jne     3f
         pushw   %si
         leaw    -2(%bx), %si
-        call    cell_word
+        call    cell_dword
         popw    %si
         cmpw    4(%si), %ax
         jne     3f
@@ -613,16 +613,10 @@ bios_shape:                             /* CX straight to the BIOS */
 1:      retw
         ENDFUNC uncolour_cell
 
-/* cell_word: AX := the word at FS:SI, 0 for a cell outside the window;
- * cell_dword: EAX := the two cells there.  Clobbers: the flags. */
-        LOCAL_FUNC cell_word
-        xorw    %ax, %ax
-        testw   %si, %si
-        js      1f
-        movw    %fs:(%si), %ax
-1:      retw
-        ENDFUNC cell_word
-
+/* cell_dword: EAX := the cell at FS:SI and the one to its right, 0 for a
+ * cell outside the window.  Callers that want one cell take AX: for a
+ * left neighbour (SI 7FFCh at most) both cells are in the window.
+ * Clobbers: the flags. */
         LOCAL_FUNC cell_dword
         xorl    %eax, %eax
         testw   %si, %si
@@ -679,9 +673,10 @@ bios_shape:                             /* CX straight to the BIOS */
         jne     1f
         call    beside_drawn
         jne     1f
-        cmpb    $0, drawn               /* none drawn: a program's own (ZF set) */
-        je      1f
-        movb    $0, drawn               /* the tracked cell holds something else now */
+        movb    $0, %ah                 /* the tracked cell holds something else now, */
+        xchgb   %ah, drawn
+        testb   %ah, %ah                /* unless none was drawn: a program's own (ZF set) */
+        jz      1f
         jmp     restore_cell
 1:      retw
         ENDFUNC restore_if_carried
@@ -694,7 +689,7 @@ bios_shape:                             /* CX straight to the BIOS */
  * and the flags. */
         LOCAL_FUNC beside_drawn
         leaw    -2(%bx), %si
-        call    cell_word
+        call    cell_dword
         cmpw    drawn_left, %ax
         jne     1f
         movw    %bx, %si
@@ -740,12 +735,11 @@ bios_shape:                             /* CX straight to the BIOS */
  * flags. */
         FUNC    put_back_own_glyph
         movb    $GLYPH_STALE, composed_frame
-        cmpb    $0, composed
-        je      1f
-        movb    $0, composed
-        movb    $1, %bl
-        jmp     copy_glyph
-1:      retw
+        xorw    %bx, %bx
+        xchgb   %bl, composed           /* BL 1: into the font */
+        testb   %bl, %bl
+        jnz     copy_glyph
+        retw
         ENDFUNC put_back_own_glyph
 
         .section .resident.data,"aw",@progbits
