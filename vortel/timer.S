@@ -350,25 +350,20 @@ bios_shape:                             /* CX straight to the BIOS */
         addb    %ah, %al
         movw    %di, coloured
 1:      movb    %al, %fs:1(%di)
-2:      movb    $2, drawn
-3:      sti
-        cmpb    $2, drawn
-        jb      9f                      /* nothing new */
-        je      note_drawn
-        movb    $0, drawn               /* 3: a cursor character found in the cell */
-        leaw    -2(%di), %si
-        call    cell_dword
-        call    find_history
-        jne     9f                      /* not one of ours: left as it is */
-        movw    2(%si), %ax
-        movw    %ax, character          /* and old_attr */
+2:      sti
         jmp     note_drawn
+3:      sti                             /* nothing new */
 9:      retw
 4:      cmpb    $0, drawn               /* the cursor character already there: */
         jne     3b                      /* drawn, the still cursor */
-        movb    $3, drawn
-        jmp     3b
-        ENDFUNC draw_cursor
+        sti                             /* not drawn by us: a screen put back? */
+        leaw    -2(%di), %si
+        call    cell_dword
+        call    find_history
+        jne     9b                      /* not one of ours: left as it is */
+        movw    2(%si), %ax
+        movw    %ax, character          /* and old_attr */
+        ENDFUNC draw_cursor             /* into note_drawn */
 
 /* note_drawn: the tail of draw_cursor for a cell just drawn or taken back
  * (DI): its neighbours to the left and above noted, the cell with what it
@@ -421,7 +416,7 @@ bios_shape:                             /* CX straight to the BIOS */
         jne     3f
         movw    2(%si), %ax
         call    put_cell
-        movw    $0xffff, (%si)          /* given back: forgotten */
+        orw     $-1, (%si)              /* given back: forgotten (FFFFh) */
 3:      addw    $HISTORY_ENTRY, %si
         loop    2b
         retw
@@ -433,7 +428,7 @@ bios_shape:                             /* CX straight to the BIOS */
         pushw   %si
         movw    $history + HISTORY_CELLS * HISTORY_ENTRY, %si
 1:      subw    $HISTORY_ENTRY, %si
-        movw    $0xffff, %cs:(%si)
+        orw     $-1, %cs:(%si)          /* FFFFh: empty */
         cmpw    $history, %si
         ja      1b
         popw    %si
