@@ -178,11 +178,11 @@
         call    request_shape
         sti
         movb    %gs:BDA_LINE_MODE, %bl
-        movb    $0, dos_flag
-        testb   %dh, %dh
+        negb    %dh                     /* FFh to keep it off, else 0 */
+        andb    %dh, %dl
+        movb    %dl, dos_flag
         jz      9f
         movw    %si, old_shape
-        movb    %dl, dos_flag
 9:      movb    %bl, old_mode
         retw
         ENDFUNC new_height
@@ -557,23 +557,60 @@ bios_shape:                             /* CX straight to the BIOS */
 9:      retw
         ENDFUNC compose_glyph
 
+/* restore_if_carried: the cell at FS:BX gets its own character and colour
+ * back if it holds the cursor character between the neighbours the tracked
+ * cell had when it was drawn: to its left, above and above to the right
+ * (a line that starts as another does, a prompt or a banner at the
+ * screen's left edge, differs there): our own cursor character, carried
+ * there by a scroll, which moves rows whole.  The cell to its right is no
+ * part of that: the cursor is often drawn in the middle of a line that is
+ * still being written, whose rest then lands to its right.  A cursor
+ * character that a program wrote itself (a hard space, FFh in code page
+ * 437) has other neighbours and stays, and so does one while no cursor
+ * counts as drawn (given back before a program wrote its own there, which
+ * a scroll then carried as it would ours).  Found, it means the tracked
+ * cell no longer holds the one drawn there: drawn is cleared.
+ *
+ * In: FS:BX the cell, BP the bytes per row.  Out: ZF set when the cell was
+ * given back, or when nothing is to be looked for (no cursor drawn).
+ * Clobbers: EAX, SI and the flags.  Goes on into restore_cell. */
+        LOCAL_FUNC restore_if_carried
+        testw   %bx, %bx
+        js      1f                      /* outside the window: ZF clear */
+        movb    %fs:(%bx), %al
+        cmpb    remap_char, %al
+        jne     1f
+        leaw    -2(%bx), %si
+        call    cell_dword
+        cmpw    drawn_left, %ax
+        jne     1f
+        movw    %bx, %si
+        subw    %bp, %si
+        call    cell_dword
+        cmpl    drawn_above, %eax
+        jne     1f
+        movb    $0, %ah                 /* the tracked cell holds something else now, */
+        xchgb   %ah, drawn
+        testb   %ah, %ah                /* unless none was drawn: a program's own (ZF set) */
+        jnz     restore_cell
+1:      retw
+        ENDFUNC restore_if_carried
+
 /* restore_cell: if the cell at FS:BX holds the cursor character, the
  * covered character goes back, and with a cursor colour set its own
  * foreground too (put_cell).  A cell outside the text window (BX 8000h
  * and above) is left alone.
  *
  * In: FS:BX the cell, any DS.  Out: ZF set when the cell was given back.
- * Clobbers: AX and the flags. */
+ * Clobbers: AX and the flags.  Goes on into put_cell. */
         FUNC    restore_cell
         testw   %bx, %bx
-        js      1f
+        js      9f                      /* (put_cell's return: ZF clear) */
         movb    %fs:(%bx), %al
         cmpb    %cs:remap_char, %al
-        jne     1f
+        jne     9f
         movw    %cs:character, %ax      /* and old_attr */
-        jmp     put_cell
-1:      retw
-        ENDFUNC restore_cell
+        ENDFUNC restore_cell            /* into put_cell */
 
 /* put_cell: AL into the cell at FS:BX, and with a cursor colour set the
  * foreground AH too.  In: FS:BX a cell in the window, any DS.  Out: ZF
@@ -587,7 +624,8 @@ bios_shape:                             /* CX straight to the BIOS */
         orb     %ah, %al
         movb    %al, %fs:1(%bx)
         cmpb    %al, %al
-1:      retw
+1:
+9:      retw
         ENDFUNC put_cell
 
 /* uncolour_cell: the cell at FS:BX, if it is the one the tick last gave
@@ -642,57 +680,6 @@ bios_shape:                             /* CX straight to the BIOS */
         jnz     1b
 3:      retw
         ENDFUNC restore_carried
-
-/* restore_if_carried: the cell at FS:BX gets its own character and colour
- * back if it holds the cursor character between the neighbours the tracked
- * cell had when it was drawn (beside_drawn: to its left, above and above
- * to the right): our own cursor character, carried there by a scroll,
- * which moves rows whole.  The cell
- * to its right is no part of that: the cursor is often drawn in the middle
- * of a line that is still being written, whose rest then lands to its
- * right.  A cursor character that a program wrote itself (a hard space,
- * FFh in code page 437) has other neighbours and stays, and so does one
- * while no cursor counts as drawn (given back before a program wrote its
- * own there, which a scroll then carried as it would ours).  Found, it
- * means the tracked cell no longer holds the one drawn there: drawn is
- * cleared.
- *
- * In: FS:BX the cell, BP the bytes per row.  Out: ZF set when the cell was
- * given back, or when nothing is to be looked for (no cursor drawn).
- * Clobbers: EAX, SI and the flags. */
-        LOCAL_FUNC restore_if_carried
-        testw   %bx, %bx
-        js      1f                      /* outside the window: ZF clear */
-        movb    %fs:(%bx), %al
-        cmpb    remap_char, %al
-        jne     1f
-        call    beside_drawn
-        jne     1f
-        movb    $0, %ah                 /* the tracked cell holds something else now, */
-        xchgb   %ah, drawn
-        testb   %ah, %ah                /* unless none was drawn: a program's own (ZF set) */
-        jz      1f
-        jmp     restore_cell
-1:      retw
-        ENDFUNC restore_if_carried
-
-/* beside_drawn: whether the cell at FS:BX has the neighbours that the
- * tracked cell had when the cursor was drawn there: to its left, above,
- * and above to the right (a line that starts as another does, a prompt or
- * a banner at the screen's left edge, differs there).
- * In: BP the bytes per row.  Out: ZF set when it has.  Clobbers: EAX, SI
- * and the flags. */
-        LOCAL_FUNC beside_drawn
-        leaw    -2(%bx), %si
-        call    cell_dword
-        cmpw    drawn_left, %ax
-        jne     1f
-        movw    %bx, %si
-        subw    %bp, %si
-        call    cell_dword
-        cmpl    drawn_above, %eax
-1:      retw
-        ENDFUNC beside_drawn
 
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
  * and own_glyph: BL = 0 copies out of the font, anything else back into
