@@ -357,8 +357,7 @@ bios_shape:                             /* CX straight to the BIOS */
 4:      cmpb    $0, drawn               /* the cursor character already there: */
         jne     3b                      /* drawn, the still cursor */
         sti                             /* not drawn by us: a screen put back? */
-        leaw    -2(%di), %si
-        call    cell_dword
+        call    cell_left_of_di
         call    find_history
         jne     9b                      /* not one of ours: left as it is */
         movw    2(%si), %ax
@@ -382,8 +381,7 @@ bios_shape:                             /* CX straight to the BIOS */
         subw    %bp, %si
         call    cell_dword
         movl    %eax, drawn_above       /* and the cell to its right */
-        leaw    -2(%di), %si
-        call    cell_dword
+        call    cell_left_of_di
         movw    %ax, drawn_left
         call    find_history
         je      1f
@@ -649,7 +647,12 @@ bios_shape:                             /* CX straight to the BIOS */
 /* cell_dword: EAX := the cell at FS:SI and the one to its right, 0 for a
  * cell outside the window.  Callers that want one cell take AX: for a
  * left neighbour (SI 7FFCh at most) both cells are in the window.
- * Clobbers: the flags. */
+ * cell_left_of_di: the same with SI := DI - 2, the left neighbour of the
+ * cell DI.  Clobbers: the flags. */
+        LOCAL_FUNC cell_left_of_di
+        leaw    -2(%di), %si
+        ENDFUNC cell_left_of_di         /* into cell_dword */
+
         LOCAL_FUNC cell_dword
         xorl    %eax, %eax
         testw   %si, %si
