@@ -86,8 +86,7 @@ invert_ok:      .byte   1               /* a tall shape may invert the frames */
  * offset (FFFFh: none yet, outside the text window) and before the cell to
  * its left, so that a cell that holds the cursor character again beside
  * the same neighbour (a screen a program saved and put back) gets its own
- * character back.  history_next: the entry to reuse next, as
- * a byte offset. */
+ * character back.  history_next: the entry to reuse next. */
         .globl  character, old_attr, history, history_next
         .balign 2
 character:      .byte   0               /* the character covered by the drawn cursor */
@@ -98,8 +97,7 @@ history:
         .byte   0, 0
         .word   0                       /* the cell to its left, as it was */
         .endr
-history_next:   .byte   0
-        .balign 2
+history_next:   .word   history
         .globl  coloured
 coloured:       .word   0xffff          /* the cell last given the cursor colour; FFFFh none */
 

@@ -39,12 +39,12 @@
         incb    %cs:tick_busy
         jnz     2f
         SAVE_ALL_REGS
-        movw    %sp, %cs:tick_sp
-        movw    %ss, %cs:tick_ss
         movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %sp, tick_sp
+        movw    %ss, tick_ss
         movw    %ax, %ss
         movw    $irq_stack_top, %sp
-        movw    %ax, %ds
         call    timer
         lssw    tick_sp, %sp            /* and SS, from tick_ss */
         RESTORE_ALL_REGS
@@ -52,6 +52,23 @@
         popfw                           /* flags as at entry, interrupts off */
         ljmpw   *%cs:oldtimer
         ENDFUNC entry_1c
+
+/* other_page: a page other than 0 is shown, where the cursor is not drawn
+ * (the tick follows page 0): the user gets the hardware cursor in the shape
+ * last asked for, unless that is an off shape, and page 0's tracked cell
+ * its own character back.  The BIOS is asked directly, past the video
+ * hook, which would hide it.  Once the hardware cursor shows, later ticks
+ * leave it.
+ * In: CX the BIOS's shape, DS ours.  Clobbers: AX, CX and the flags. */
+        LOCAL_FUNC other_page
+        BIOS_CURSOR shown=9f
+        movw    old_shape, %cx
+        OFF_SHAPE off=9f                /* the program hides the cursor */
+        call    restore_tracked
+        movb    $1, hw_given
+        jmp     bios_shape
+9:      retw
+        ENDFUNC other_page
 
 /* timer: one tick's work, in order: follow_cursor, draw_cursor,
  * next_frame, compose_glyph, new_height; other_page while a page other
@@ -64,7 +81,9 @@
  *
  * A new font or mode, or the hardware cursor shown (a mode set, a font
  * load even at the same height): the drawn cursor character is given back
- * first (forget_drawn), then the slot holds the character's own glyph
+ * first, out of the tracked cell or out of the cell a scroll right before
+ * carried it to (lost_cursor), which a font load keeps on the screen, in
+ * the row width it was drawn with; then the slot holds the character's own glyph
  * again, taken with interrupts enabled, as the composition runs, so that
  * this rare path does not hold them off longer than a drawing tick.  With
  * the height unchanged the hardware cursor is hidden again by asking for
@@ -95,8 +114,15 @@
 1:      sti                             /* a new font or mode, or the hardware cursor shown */
         pushw   %cx
         pushw   %dx
-        call    forget_drawn
-        movb    $GLYPH_STALE, composed_frame
+        call    restore_tracked         /* drawn 0 when given back */
+        cmpb    $0, drawn
+        je      7f
+        movw    tracked_cell, %di       /* still drawn: the cell note_drawn kept */
+        movw    tracked_row_bytes, %bp
+        pushw   $TEXT_SEGMENT
+        popw    %fs
+        call    lost_cursor             /* carried away by a scroll right before */
+7:      movb    $GLYPH_STALE, composed_frame
         xorw    %bx, %bx                /* out of the font; and 0 after it */
         call    copy_glyph
         popw    %dx
@@ -207,42 +233,6 @@ bios_shape:                             /* CX straight to the BIOS */
         lcallw  *oldint10
         retw
         ENDFUNC request_shape
-
-/* forget_drawn: before the tick forgets the drawn cell for a new font or
- * mode: our cursor character back out of the tracked cell, or out of the
- * cell a scroll right before carried it to (lost_cursor), which a font
- * load keeps on the screen.  Still drawn after restore_tracked, the cell
- * is the one note_drawn kept, in the row width it was drawn with.
- * In: DS ours, GS the BIOS data area.  Clobbers: EAX, BX, CH, SI, DI, BP,
- * FS and the flags. */
-        LOCAL_FUNC forget_drawn
-        call    restore_tracked         /* drawn 0 when given back */
-        cmpb    $0, drawn
-        je      9f
-        movw    tracked_cell, %di
-        movw    tracked_row_bytes, %bp
-        pushw   $TEXT_SEGMENT
-        popw    %fs
-        jmp     lost_cursor
-9:      retw
-        ENDFUNC forget_drawn
-
-/* other_page: a page other than 0 is shown, where the cursor is not drawn
- * (the tick follows page 0): the user gets the hardware cursor in the shape
- * last asked for, unless that is an off shape, and page 0's tracked cell
- * its own character back.  The BIOS is asked directly, past the video
- * hook, which would hide it.  Once the hardware cursor shows, later ticks
- * leave it.
- * In: CX the BIOS's shape, DS ours.  Clobbers: AX, CX and the flags. */
-        LOCAL_FUNC other_page
-        BIOS_CURSOR shown=9f
-        movw    old_shape, %cx
-        OFF_SHAPE off=9f                /* the program hides the cursor */
-        call    restore_tracked
-        movb    $1, hw_given
-        jmp     bios_shape
-9:      retw
-        ENDFUNC other_page
 
 /* follow_cursor: the clean-up around the tracked position, and tracking,
  * after timer has found that the still cursor needs more than a new frame.
@@ -385,13 +375,12 @@ bios_shape:                             /* CX straight to the BIOS */
         movw    %ax, drawn_left
         call    find_history
         je      1f
-        movzbw  history_next, %si       /* not there: the oldest entry */
+        movw    history_next, %si       /* not there: the oldest entry */
         leaw    HISTORY_ENTRY(%si), %bx
-        cmpw    $HISTORY_CELLS * HISTORY_ENTRY, %bx
+        cmpw    $history + HISTORY_CELLS * HISTORY_ENTRY, %bx
         jb      4f
-        xorw    %bx, %bx
-4:      movb    %bl, history_next
-        addw    $history, %si
+        movw    $history, %bx
+4:      movw    %bx, history_next
 1:      movw    %di, (%si)
         movw    %ax, 4(%si)             /* the left neighbour */
         movw    character, %ax          /* and old_attr */
