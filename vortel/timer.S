@@ -319,27 +319,26 @@ bios_shape:                             /* CX straight to the BIOS */
         LOCAL_FUNC draw_cursor
         testw   %di, %di
         js      3f                      /* outside the window */
-        movb    %fs:(%di), %al
-        movb    remap_char, %ah
-        cmpb    %ah, %al
+        movw    %fs:(%di), %ax          /* AL the character, AH its colours */
+        cmpb    remap_char, %al
         je      4f
         movb    %al, character
-        movb    %ah, %fs:(%di)
-        movb    %fs:1(%di), %al
-        movb    %al, %ah
-        andb    $0x0f, %ah
-        movb    %ah, old_attr
-        movb    attr, %ah
-        testb   %ah, %ah
+        movb    remap_char, %al
+        movb    %al, %fs:(%di)
+        movb    %ah, %al
+        andb    $0x0f, %al
+        movb    %al, old_attr
+        movb    attr, %bl
+        testb   %bl, %bl
         jz      2f
-        movb    %al, %bl
-        sarb    $4, %bl
-        cmpb    %ah, %bl
+        movb    %ah, %bh
+        sarb    $4, %bh
+        cmpb    %bl, %bh
         je      1f
-        andb    $0xf0, %al
-        addb    %ah, %al
+        andb    $0xf0, %ah
+        addb    %bl, %ah
         movw    %di, coloured
-1:      movb    %al, %fs:1(%di)
+1:      movb    %ah, %fs:1(%di)
 2:      sti
         jmp     note_drawn
 3:      sti                             /* nothing new */
