@@ -285,14 +285,24 @@ bios_shape:                             /* CX straight to the BIOS */
 /* lost_cursor: the tracked cell DI no longer holds the cursor character
  * drawn there.  It no longer counts as drawn; a program that rewrote it
  * keeping the attribute (a DOS shell echoing a key) leaves it with the
- * cursor colour, which goes (uncolour_cell); and the cursor character is
- * looked for where a scroll may have carried it (restore_carried).
+ * cursor colour, which goes if it is the cell the tick last coloured and
+ * its foreground still shows the cursor colour, whatever character was
+ * written there since; and the cursor character is looked for where a
+ * scroll may have carried it (restore_carried).
  * In: DI, BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, CH,
  * SI and the flags. */
         LOCAL_FUNC lost_cursor
-        movw    %di, %bx
-        call    uncolour_cell
-        call    restore_carried
+        cmpw    coloured, %di
+        jne     1f
+        movb    %fs:1(%di), %al
+        movb    %al, %ah
+        andb    $0x0f, %ah
+        cmpb    attr, %ah
+        jne     1f
+        andb    $0xf0, %al
+        orb     old_attr, %al
+        movb    %al, %fs:1(%di)
+1:      call    restore_carried
         movb    $0, drawn
         retw
         ENDFUNC lost_cursor
@@ -613,24 +623,6 @@ bios_shape:                             /* CX straight to the BIOS */
 1:
 9:      retw
         ENDFUNC put_cell
-
-/* uncolour_cell: the cell at FS:BX, if it is the one the tick last gave
- * the cursor colour and its foreground still shows it, gets its own
- * foreground back, whatever character was written there since.  Clobbers:
- * AX and the flags. */
-        LOCAL_FUNC uncolour_cell
-        cmpw    coloured, %bx
-        jne     1f
-        movb    %fs:1(%bx), %al
-        movb    %al, %ah
-        andb    $0x0f, %ah
-        cmpb    attr, %ah
-        jne     1f
-        andb    $0xf0, %al
-        orb     old_attr, %al
-        movb    %al, %fs:1(%bx)
-1:      retw
-        ENDFUNC uncolour_cell
 
 /* cell_dword: EAX := the cell at FS:SI and the one to its right, 0 for a
  * cell outside the window.  Callers that want one cell take AX: for a
