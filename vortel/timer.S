@@ -288,9 +288,11 @@ bios_shape:                             /* CX straight to the BIOS */
  * cursor colour, which goes if it is the cell the tick last coloured and
  * its foreground still shows the cursor colour, whatever character was
  * written there since; and the cursor character is looked for where a
- * scroll may have carried it (restore_carried).
+ * scroll may have carried it: one that a scroll of two rows or more
+ * carried away, through the BIOS or around it (a DOS shell writing the
+ * screen itself), in its column, over the rows of the screen.
  * In: DI, BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, CH,
- * SI and the flags. */
+ * SI and the flags; CL stays, the columns where the caller has them. */
         LOCAL_FUNC lost_cursor
         cmpw    coloured, %di
         jne     1f
@@ -302,8 +304,18 @@ bios_shape:                             /* CX straight to the BIOS */
         andb    $0xf0, %al
         orb     old_attr, %al
         movb    %al, %fs:1(%di)
-1:      call    restore_carried
-        movb    $0, drawn
+1:      movb    %gs:BDA_LAST_ROW, %ch   /* CH = rows on the screen */
+        incb    %ch
+        movzbw  cursor_col, %bx
+        addw    %bx, %bx                /* BX = the column's cell in row 0 */
+2:      testw   %bx, %bx
+        js      3f                      /* past the window */
+        call    restore_if_carried
+        je      3f                      /* found */
+        addw    %bp, %bx
+        decb    %ch
+        jnz     2b
+3:      movb    $0, drawn
         retw
         ENDFUNC lost_cursor
 
@@ -536,8 +548,7 @@ bios_shape:                             /* CX straight to the BIOS */
         movb    $1, composed
         movzbw  character, %si
         shlw    $GLYPH_SLOT_SHIFT, %si
-        movzbw  remap_char, %di
-        shlw    $GLYPH_SLOT_SHIFT, %di
+        call    remap_slot
         movw    $FONT_SEGMENT, %ax
         movw    %ax, %fs
         movw    %ax, %es
@@ -641,29 +652,6 @@ bios_shape:                             /* CX straight to the BIOS */
 1:      retw
         ENDFUNC cell_dword
 
-/* restore_carried: a cursor character that a scroll of two rows or more
- * carried away from the tracked cell, through the BIOS or around it (a DOS
- * shell writing the screen itself), is looked for in its column.  Runs
- * only on a tick that finds the tracked cell without the cursor character,
- * over the rows of the screen.
- *
- * In: BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, CH, SI
- * and the flags; CL stays, the columns where the caller has them. */
-        LOCAL_FUNC restore_carried
-        movb    %gs:BDA_LAST_ROW, %ch   /* CH = rows on the screen */
-        incb    %ch
-        movzbw  cursor_col, %bx
-        addw    %bx, %bx                /* BX = the column's cell in row 0 */
-1:      testw   %bx, %bx
-        js      3f                      /* past the window */
-        call    restore_if_carried
-        je      3f                      /* found */
-        addw    %bp, %bx
-        decb    %ch
-        jnz     1b
-3:      retw
-        ENDFUNC restore_carried
-
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
  * and own_glyph: BL = 0 copies out of the font, anything else back into
  * it; BX stays.  In: DS ours, any ES and GS.  Clobbers: AX, CX, DX, SI, DI and the
@@ -673,16 +661,13 @@ bios_shape:                             /* CX straight to the BIOS */
         call    open_font_plane
         pushw   %ds
         pushw   %es
-        movzbw  remap_char, %si
-        shlw    $GLYPH_SLOT_SHIFT, %si
-        movw    $own_glyph, %di
-        pushw   %ds
-        popw    %es                     /* ES:DI ours, */
+        call    remap_slot
+        movw    $own_glyph, %si
         pushw   $FONT_SEGMENT
-        popw    %ds                     /* DS:SI the slot: out of the font */
+        popw    %es                     /* ES:DI the slot, DS:SI ours: into the font */
         testb   %bl, %bl
-        jz      1f
-        xchgw   %si, %di                /* into it: the other way round */
+        jnz     1f
+        xchgw   %si, %di                /* out of it: the other way round */
         pushw   %ds
         pushw   %es
         popw    %ds
@@ -693,6 +678,14 @@ bios_shape:                             /* CX straight to the BIOS */
         popw    %ds
         jmp     close_font_plane
         ENDFUNC copy_glyph
+
+/* remap_slot: DI := the offset of the cursor character's glyph slot in
+ * plane 2.  In: DS ours.  Clobbers: the flags. */
+        LOCAL_FUNC remap_slot
+        movzbw  remap_char, %di
+        shlw    $GLYPH_SLOT_SHIFT, %di
+        retw
+        ENDFUNC remap_slot
 
 /* put_back_own_glyph: the cursor character's own glyph back into the
  * font, if the tick has composed over it since it was taken.  For the
