@@ -70,6 +70,27 @@
 9:      retw
         ENDFUNC other_page
 
+/* request_shape: the shape CX asked for as a program's INT 10h AH=01h
+ * reaches the video hook (shape_request, then the BIOS asked for a hidden
+ * cursor; in a mode above 3 the BIOS gets CX as it stands), called here
+ * directly rather than through the vector, so that the video hook's frame
+ * does not pile up on the private stack above the tick's.
+ *
+ * In: CX the shape, DS ours, GS the BIOS data area.  Clobbers: AX, BX, CX
+ * and the flags. */
+        LOCAL_FUNC request_shape
+        cmpb    $3, %gs:BDA_VIDEO_MODE
+        jg      1f
+        call    shape_request
+        movw    $0x2000, %cx
+1:
+bios_shape:                             /* CX straight to the BIOS */
+        movw    $0x0100, %ax
+        pushfw
+        lcallw  *oldint10
+        retw
+        ENDFUNC request_shape
+
 /* timer: one tick's work, in order: follow_cursor, draw_cursor,
  * next_frame, compose_glyph, new_height; other_page while a page other
  * than 0 is shown.  Nothing while Windows runs or
@@ -213,26 +234,111 @@
         retw
         ENDFUNC new_height
 
-/* request_shape: the shape CX asked for as a program's INT 10h AH=01h
- * reaches the video hook (shape_request, then the BIOS asked for a hidden
- * cursor; in a mode above 3 the BIOS gets CX as it stands), called here
- * directly rather than through the vector, so that the video hook's frame
- * does not pile up on the private stack above the tick's.
+/* next_frame: whether this tick moves the animation on.  With an idle
+ * wait, keys being typed (the keyboard buffer's tail moved since the last
+ * tick) hold the animation at frame 0, and it resumes `idle_wait` ticks
+ * after the last key.  With a frame hold, each frame stays for
+ * `frame_hold` ticks more.  Then frames 0 to `size`, never past the tables
+ * whatever `size` holds.
  *
- * In: CX the shape, DS ours, GS the BIOS data area.  Clobbers: AX, BX, CX
+ * Out: cur_char_num the frame to show.  Clobbers: AX, DX and the flags. */
+        LOCAL_FUNC next_frame
+        movw    idle_wait, %ax          /* AL idle_wait, AH frame_hold */
+        testw   %ax, %ax
+        jz      .Lframe_advance
+        testb   %al, %al
+        jz      .Lframe_hold
+        movw    %gs:BDA_KBD_TAIL, %dx
+        cmpw    %dx, last_keys
+        je      1f
+        movw    %dx, last_keys
+        movb    %al, quiet_ticks        /* a key: wait again from the start */
+2:      movw    $0, cur_char_num        /* and rate_ticks */
+        jmp     compose_glyph
+1:      cmpb    $0, quiet_ticks
+        je      .Lframe_hold
+        decb    quiet_ticks
+        jnz     2b
+.Lframe_hold:
+        cmpb    %ah, rate_ticks
+        jae     1f
+        incb    rate_ticks
+        jmp     compose_glyph
+1:      movb    $0, rate_ticks
+.Lframe_advance:
+        movb    cur_char_num, %al
+        incb    %al
+        cmpb    size, %al
+        ja      1f
+        cmpb    $FRAMES - 1, %al
+        jbe     2f
+1:      movb    $0, %al
+2:      movb    %al, cur_char_num
+        ENDFUNC next_frame               /* into compose_glyph */
+
+/* compose_glyph: the cursor glyph.  Rows of the covered glyph above the
+ * frame copied as they are, then the frame OR-ed over the covered glyph's
+ * bottom rows.  A 16-line cell takes a 16-row frame, every other height an
+ * 8-row one.  Heights above 32 are taken as 32, the most a glyph slot
+ * holds.  Both slots are in plane 2 at A000h, read through FS and written
+ * through ES; the frame is in our own segment.  The row counts are
+ * multiples of 4, so the overlay goes four rows at a time.
+ *
+ * Skipped, with no port touched, while the frame and the covered character
+ * are the ones composed last (composed_key) and nothing has marked the
+ * glyph stale since (GLYPH_STALE in composed_frame: a frame row stored,
+ * the frames inverted, the own glyph put back, a font, mode or page set
+ * through INT 10h, a new height); but not for more than RECOMPOSE_TICKS
+ * ticks in a row, so that a font written behind our back gets the cursor
+ * glyph back.
+ *
+ * Out: ES and FS the font when composed.  Clobbers: AX, BX, CX, DX, SI, DI
  * and the flags. */
-        LOCAL_FUNC request_shape
-        cmpb    $3, %gs:BDA_VIDEO_MODE
-        jg      1f
-        call    shape_request
-        movw    $0x2000, %cx
-1:
-bios_shape:                             /* CX straight to the BIOS */
-        movw    $0x0100, %ax
-        pushfw
-        lcallw  *oldint10
-        retw
-        ENDFUNC request_shape
+        LOCAL_FUNC compose_glyph
+        movb    cur_char_num, %al
+        movb    character, %ah
+        cmpw    composed_key, %ax
+        jne     1f
+        decb    recompose_in
+        jnz     9f
+        movb    $RECOMPOSE_TICKS, recompose_in
+1:      movw    %ax, composed_key
+        cld
+        call    open_font_plane
+        movzbw  %gs:BDA_LINE_MODE, %cx
+        movw    $cursor1, %bx
+        movb    $ROWS16, %dl
+        cmpb    %dl, %cl
+        je      1f
+        movw    $cursor2, %bx
+        movb    $ROWS8, %dl
+1:      cmpb    $GLYPH_SLOT_BYTES, %cl
+        jbe     2f
+        movb    $GLYPH_SLOT_BYTES, %cl
+2:      subb    %dl, %cl                /* rows above the frame; CH stays 0 */
+        jae     3f
+        movb    $0, %cl
+3:      movb    cur_char_num, %al
+        mulb    %dl
+        addw    %ax, %bx                /* the frame */
+        movb    $1, composed
+        movzbw  character, %si
+        shlw    $GLYPH_SLOT_SHIFT, %si
+        call    remap_slot
+        movw    $FONT_SEGMENT, %ax
+        movw    %ax, %fs
+        movw    %ax, %es
+        rep movsb %fs:(%si), %es:(%di)
+        subw    %si, %bx                /* BX + SI: the frame's row at the next SI */
+        movb    %dl, %cl
+        shrb    $2, %cl
+4:      lodsl   %fs:(%si), %eax
+        orl     -4(%bx,%si), %eax
+        stosl
+        loop    4b
+        jmp     close_font_plane
+9:      retw
+        ENDFUNC compose_glyph
 
 /* follow_cursor: the clean-up around the tracked position, and tracking,
  * after timer has found that the still cursor needs more than a new frame.
@@ -276,9 +382,9 @@ bios_shape:                             /* CX straight to the BIOS */
 /* tracked_offset: DI := the offset of the tracked cell (cursor_row,
  * cursor_col) on a screen of CL columns, as CELL_OFFSET has it: SF set
  * on the way out for an offset of 8000h or above, outside the text
- * window.  Any DS.  Clobbers: AX and the other flags. */
-        FUNC    tracked_offset
-        CELL_OFFSET %cs:cursor_row, %cs:cursor_col, %cl, %di
+ * window.  In: DS ours.  Clobbers: AX and the other flags. */
+        LOCAL_FUNC tracked_offset
+        CELL_OFFSET cursor_row, cursor_col, %cl, %di
         retw
         ENDFUNC tracked_offset
 
@@ -458,112 +564,6 @@ bios_shape:                             /* CX straight to the BIOS */
 9:      retw
         ENDFUNC find_history
 
-/* next_frame: whether this tick moves the animation on.  With an idle
- * wait, keys being typed (the keyboard buffer's tail moved since the last
- * tick) hold the animation at frame 0, and it resumes `idle_wait` ticks
- * after the last key.  With a frame hold, each frame stays for
- * `frame_hold` ticks more.  Then frames 0 to `size`, never past the tables
- * whatever `size` holds.
- *
- * Out: cur_char_num the frame to show.  Clobbers: AX, DX and the flags. */
-        LOCAL_FUNC next_frame
-        movw    idle_wait, %ax          /* AL idle_wait, AH frame_hold */
-        testw   %ax, %ax
-        jz      .Lframe_advance
-        testb   %al, %al
-        jz      .Lframe_hold
-        movw    %gs:BDA_KBD_TAIL, %dx
-        cmpw    %dx, last_keys
-        je      1f
-        movw    %dx, last_keys
-        movb    %al, quiet_ticks        /* a key: wait again from the start */
-2:      movw    $0, cur_char_num        /* and rate_ticks */
-        jmp     compose_glyph
-1:      cmpb    $0, quiet_ticks
-        je      .Lframe_hold
-        decb    quiet_ticks
-        jnz     2b
-.Lframe_hold:
-        cmpb    %ah, rate_ticks
-        jae     1f
-        incb    rate_ticks
-        jmp     compose_glyph
-1:      movb    $0, rate_ticks
-.Lframe_advance:
-        movb    cur_char_num, %al
-        incb    %al
-        cmpb    size, %al
-        ja      1f
-        cmpb    $FRAMES - 1, %al
-        jbe     2f
-1:      movb    $0, %al
-2:      movb    %al, cur_char_num
-        ENDFUNC next_frame               /* into compose_glyph */
-
-/* compose_glyph: the cursor glyph.  Rows of the covered glyph above the
- * frame copied as they are, then the frame OR-ed over the covered glyph's
- * bottom rows.  A 16-line cell takes a 16-row frame, every other height an
- * 8-row one.  Heights above 32 are taken as 32, the most a glyph slot
- * holds.  Both slots are in plane 2 at A000h, read through FS and written
- * through ES; the frame is in our own segment.  The row counts are
- * multiples of 4, so the overlay goes four rows at a time.
- *
- * Skipped, with no port touched, while the frame and the covered character
- * are the ones composed last (composed_key) and nothing has marked the
- * glyph stale since (GLYPH_STALE in composed_frame: a frame row stored,
- * the frames inverted, the own glyph put back, a font, mode or page set
- * through INT 10h, a new height); but not for more than RECOMPOSE_TICKS
- * ticks in a row, so that a font written behind our back gets the cursor
- * glyph back.
- *
- * Out: ES and FS the font when composed.  Clobbers: AX, BX, CX, DX, SI, DI
- * and the flags. */
-        LOCAL_FUNC compose_glyph
-        movb    cur_char_num, %al
-        movb    character, %ah
-        cmpw    composed_key, %ax
-        jne     1f
-        decb    recompose_in
-        jnz     9f
-        movb    $RECOMPOSE_TICKS, recompose_in
-1:      movw    %ax, composed_key
-        cld
-        call    open_font_plane
-        movzbw  %gs:BDA_LINE_MODE, %cx
-        movw    $cursor1, %bx
-        movb    $ROWS16, %dl
-        cmpb    %dl, %cl
-        je      1f
-        movw    $cursor2, %bx
-        movb    $ROWS8, %dl
-1:      cmpb    $GLYPH_SLOT_BYTES, %cl
-        jbe     2f
-        movb    $GLYPH_SLOT_BYTES, %cl
-2:      subb    %dl, %cl                /* rows above the frame; CH stays 0 */
-        jae     3f
-        movb    $0, %cl
-3:      movb    cur_char_num, %al
-        mulb    %dl
-        addw    %ax, %bx                /* the frame */
-        movb    $1, composed
-        movzbw  character, %si
-        shlw    $GLYPH_SLOT_SHIFT, %si
-        call    remap_slot
-        movw    $FONT_SEGMENT, %ax
-        movw    %ax, %fs
-        movw    %ax, %es
-        rep movsb %fs:(%si), %es:(%di)
-        subw    %si, %bx                /* BX + SI: the frame's row at the next SI */
-        movb    %dl, %cl
-        shrb    $2, %cl
-4:      lodsl   %fs:(%si), %eax
-        orl     -4(%bx,%si), %eax
-        stosl
-        loop    4b
-        jmp     close_font_plane
-9:      retw
-        ENDFUNC compose_glyph
-
 /* restore_if_carried: the cell at FS:BX gets its own character and colour
  * back if it holds the cursor character between the neighbours the tracked
  * cell had when it was drawn: to its left, above and above to the right
@@ -652,6 +652,26 @@ bios_shape:                             /* CX straight to the BIOS */
 1:      retw
         ENDFUNC cell_dword
 
+/* remap_slot: DI := the offset of the cursor character's glyph slot in
+ * plane 2.  In: DS ours.  Clobbers: the flags. */
+        LOCAL_FUNC remap_slot
+        movzbw  remap_char, %di
+        shlw    $GLYPH_SLOT_SHIFT, %di
+9:      retw
+        ENDFUNC remap_slot
+
+/* put_back_own_glyph: the cursor character's own glyph back into the
+ * font, if the tick has composed over it since it was taken.  For the
+ * multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI and the
+ * flags. */
+        FUNC    put_back_own_glyph
+        movb    $GLYPH_STALE, composed_frame
+        xorw    %bx, %bx
+        xchgb   %bl, composed           /* BL 1: into the font */
+        testb   %bl, %bl
+        jz      9b                      /* (remap_slot's return) */
+        ENDFUNC put_back_own_glyph      /* into copy_glyph */
+
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
  * and own_glyph: BL = 0 copies out of the font, anything else back into
  * it; BX stays.  In: DS ours, any ES and GS.  Clobbers: AX, CX, DX, SI, DI and the
@@ -678,27 +698,6 @@ bios_shape:                             /* CX straight to the BIOS */
         popw    %ds
         jmp     close_font_plane
         ENDFUNC copy_glyph
-
-/* remap_slot: DI := the offset of the cursor character's glyph slot in
- * plane 2.  In: DS ours.  Clobbers: the flags. */
-        LOCAL_FUNC remap_slot
-        movzbw  remap_char, %di
-        shlw    $GLYPH_SLOT_SHIFT, %di
-        retw
-        ENDFUNC remap_slot
-
-/* put_back_own_glyph: the cursor character's own glyph back into the
- * font, if the tick has composed over it since it was taken.  For the
- * multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI and the
- * flags. */
-        FUNC    put_back_own_glyph
-        movb    $GLYPH_STALE, composed_frame
-        xorw    %bx, %bx
-        xchgb   %bl, composed           /* BL 1: into the font */
-        testb   %bl, %bl
-        jnz     copy_glyph
-        retw
-        ENDFUNC put_back_own_glyph
 
         .section .resident.data,"aw",@progbits
         .balign 2
