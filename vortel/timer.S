@@ -92,7 +92,8 @@ bios_shape:                             /* CX straight to the BIOS */
         ENDFUNC request_shape
 
 /* timer: one tick's work, in order: follow_cursor, draw_cursor,
- * next_frame, compose_glyph, new_height; other_page while a page other
+ * next_frame, compose_glyph, new_height, where a still cursor that needs
+ * nothing tidied skips the first two; other_page while a page other
  * than 0 is shown.  Nothing while Windows runs or
  * switched off, which the driver also is until installation has hooked
  * every vector: it hooks INT 1Ch before INT 10h, and a tick in between
@@ -104,18 +105,19 @@ bios_shape:                             /* CX straight to the BIOS */
  * load even at the same height): the drawn cursor character is given back
  * first, out of the tracked cell or out of the cell a scroll right before
  * carried it to (lost_cursor), which a font load keeps on the screen, in
- * the row width it was drawn with; then the slot holds the character's own glyph
- * again, taken with interrupts enabled, as the composition runs, so that
- * this rare path does not hold them off longer than a drawing tick.  With
+ * the row width it was drawn with; then the slot holds the character's
+ * own glyph again, taken with interrupts enabled, as the composition
+ * runs, so that this rare path does not hold them off longer than a
+ * drawing tick.  With
  * the height unchanged the hardware cursor is hidden again by asking for
  * the shape the BIOS set, which the video hook keeps as the one to report.
  * Back on page 0 after other_page showed it, the hardware cursor is hidden
  * the same way, without taking the glyph again: the slot holds our
  * composition, and own_glyph is still the font's.
  *
- * In: DS ours, interrupts disabled.  Out: the interrupt flag
- * enabled after a drawing tick.  Clobbers: every general register, FS, GS
- * and the flags.  Ends in new_height, which follows it. */
+ * In: DS ours, interrupts disabled.  Out: the interrupt flag enabled
+ * after a drawing tick.  Clobbers: every general register, ES, FS, GS and
+ * the flags.  Ends in new_height, which follows it. */
         LOCAL_FUNC timer
         cmpw    $0, chain_only
         jne     9f
