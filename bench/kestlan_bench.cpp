@@ -63,14 +63,17 @@ uint64_t counted_run(const std::string& dir, const Keys& keys, int idle_ticks) {
   return m.counted();
 }
 
-// The block the editor asks DOS for (INT 21h AH=48h) for its copy of the
-// screen, in bytes: on a screen of 25 rows or, with the 8-line font, 50.
-unsigned screen_copy_bytes(const std::string& dir, int font_height) {
+// The blocks the editor asks DOS for (INT 21h AH=48h) besides its start
+// block, in bytes, on a screen of `rows` rows with the font of that height
+// (43 rows: the 8-line font on a 350-line screen, its row count set in the
+// BIOS data area).
+unsigned blocks_asked_bytes(const std::string& dir, int font_height, int rows) {
   pcsim::Config cfg;
   cfg.dir = dir;
   cfg.write_watch = false;
   pcsim::Machine m(cfg);
   if (font_height != 16) m.load_font(font_height);
+  m.wr8(0x484, uint8_t(rows - 1));
   m.clear_trace();
   m.run(kestlan, "B.CUR");
   unsigned bytes = 0;
@@ -118,10 +121,10 @@ int main(int argc, char** argv) {
   row("memory asked for at start (image, .bss, 2 KB stack), bytes", num(sym["__stack_top"]),
       "< 32768");
   const unsigned start_bytes = sym["__stack_top"];
-  row("memory the editor holds (start block + screen copy), 25 rows",
-      num(start_bytes + screen_copy_bytes(dir, 16)), "< 32768");
-  row("memory the editor holds (start block + screen copy), 50 rows",
-      num(start_bytes + screen_copy_bytes(dir, 8)), "< 32768");
+  const struct { int font_height, rows; } heights[] = {{16, 25}, {14, 28}, {8, 43}, {8, 50}};
+  for (const auto& h : heights)
+    row("memory the editor holds (start + blocks asked for), " + std::to_string(h.rows) + " rows",
+        num(start_bytes + blocks_asked_bytes(dir, h.font_height, h.rows)), "< 32768");
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }

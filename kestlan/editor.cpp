@@ -35,8 +35,8 @@ extern "C" void *memcpy(void *dst, const void *src, size_t n);
 
 namespace {
 
-// 1-3 are the dialogue's; 4, not enough memory, also the start-up's.
-enum { EXIT_LEFT = 0, EXIT_NO_MEMORY = 4, EXIT_NO_TEXT_MODE = 5, EXIT_BAD_NAME = 6 };
+// 1-3 are the dialogue's, 4 the start-up's.
+enum { EXIT_LEFT = 0, EXIT_NO_TEXT_MODE = 5, EXIT_BAD_NAME = 6 };
 
 // Where things are on the screen.
 enum {
@@ -989,10 +989,7 @@ int run_editor(const char *name)
     load();
     keys_open();
     vortel = vortel_query();
-    if (!screen_open(&scr)) {
-        printf("Not enough memory for the editor's copy of the screen.\n");
-        return EXIT_NO_MEMORY;
-    }
+    screen_open(&scr);
     have_mouse = mouse_open();
     choose_slots();
     choose_covered_glyph(covered);

@@ -1,5 +1,13 @@
 // Cells go straight into the visible page at B800h (BDA 40:4E gives its
 // start); the BIOS is used only for the cursor, which the editor hides.
+//
+// The cells as they were wait in the text window itself, in a part of it
+// that no page on the screen shows: the colour window holds 32 KB, the
+// screen at most 8,000 bytes (50 rows), so the copy costs no memory from
+// DOS at any height.  It ends where the window ends, far from page 1, where
+// some resident programs draw, unless it would meet the visible page or the
+// row below it (where a resident VORTEL may put back a cell); then it starts
+// at the window's start.
 #include "kestlan/screen.h"
 #include "kestlan/mouse.h"
 #include "common/fontplane.h"
@@ -11,13 +19,13 @@ namespace {
 
 enum : uint16_t {
     TEXT_SEGMENT = 0xb800,
+    TEXT_WINDOW_BYTES = 0x8000,
+    ROW_BYTES = SCREEN_COLS * 2,
     HIDDEN_CURSOR = 0x2000,
 };
 
-// The cells as they were, in a block of their own from DOS, just the size
-// of the screen: 4,000 bytes at 25 rows, 8,000 at 50, none for the dialogue.
-uint16_t saved_segment;
 uint16_t page_start;
+uint16_t saved_start;             // the copy's offset in the text window
 uint8_t screen_rows;
 cursor_info saved_cursor;
 
@@ -26,13 +34,12 @@ uint16_t cell_offset(int row, int col)
     return uint16_t(page_start + (row * SCREEN_COLS + col) * 2);
 }
 
-// DOS's AH=48h: a block of `paragraphs`, or 0 when there is none.
-uint16_t allocate(uint16_t paragraphs)
+// Copies `bytes` (even) inside the text window.
+void copy_cells(uint16_t to, uint16_t from, uint16_t bytes)
 {
-    uint16_t ax = 0x4800;
-    bool failed;
-    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(paragraphs) : "memory");
-    return failed ? 0 : ax;
+    set_fs(TEXT_SEGMENT);
+    for (; bytes; bytes -= 2, to += 2, from += 2)
+        wrfs16(to, rdfs16(from));
 }
 
 void set_cursor_position(uint8_t page, uint16_t pos)
@@ -48,16 +55,12 @@ bool screen_usable(void)
     return (mode == 2 || mode == 3) && peek8(BDA_SEGMENT, BDA_COLUMNS) == SCREEN_COLS;
 }
 
-bool screen_open(text_screen *s)
+void screen_open(text_screen *s)
 {
     uint8_t last = peek8(BDA_SEGMENT, BDA_LAST_ROW);
     screen_rows = last >= 24 ? uint8_t(last + 1) : 25;
     if (screen_rows > SCREEN_MAX_ROWS)
         screen_rows = SCREEN_MAX_ROWS;
-    const uint16_t cells = uint16_t(screen_rows * SCREEN_COLS);
-    saved_segment = allocate(uint16_t(cells * 2 / 16));
-    if (!saved_segment)
-        return false;
     uint8_t page = peek8(BDA_SEGMENT, BDA_ACTIVE_PAGE);
     // Read before hiding: a resident VORTEL answers with the shape last asked for.
     saved_cursor = bios_get_cursor(page);
@@ -65,11 +68,13 @@ bool screen_open(text_screen *s)
     // screen before the cells are saved.
     bios_set_cursor_shape(HIDDEN_CURSOR);
     page_start = peek16(BDA_SEGMENT, BDA_PAGE_START);
-    for (uint16_t i = 0; i < cells; i++)
-        poke16(saved_segment, uint16_t(i * 2), peek16(TEXT_SEGMENT, uint16_t(page_start + i * 2)));
+    const uint16_t bytes = uint16_t(screen_rows * ROW_BYTES);
+    saved_start = uint16_t(TEXT_WINDOW_BYTES - bytes);
+    if (uint32_t(page_start) + bytes + ROW_BYTES > saved_start)
+        saved_start = 0;
+    copy_cells(saved_start, page_start, bytes);
     s->rows = screen_rows;
     s->char_height = peek8(BDA_SEGMENT, BDA_LINE_MODE);
-    return true;
 }
 
 void screen_hide_cursor_again(void)
@@ -79,9 +84,7 @@ void screen_hide_cursor_again(void)
 
 void screen_close(void)
 {
-    for (uint16_t i = 0; i < screen_rows * SCREEN_COLS; i++)
-        poke16(TEXT_SEGMENT, uint16_t(page_start + i * 2), peek16(saved_segment, uint16_t(i * 2)));
-    dos_free(saved_segment);
+    copy_cells(page_start, saved_start, uint16_t(screen_rows * ROW_BYTES));
     uint8_t page = peek8(BDA_SEGMENT, BDA_ACTIVE_PAGE);
     set_cursor_position(page, saved_cursor.pos);
     bios_set_cursor_shape(saved_cursor.shape);

@@ -14,10 +14,9 @@ struct text_screen {
 
 // True in an 80-column colour text mode, the only place the editor draws.
 bool screen_usable(void);
-// Saves the cells, the cursor shape and position and hides the hardware
-// cursor; fills `s`.  False, with nothing changed, when DOS has no memory
-// for the saved cells.
-bool screen_open(text_screen *s);
+// Saves the cells (in the text window, beside the visible page), the cursor
+// shape and position and hides the hardware cursor; fills `s`.
+void screen_open(text_screen *s);
 // Everything screen_open saved, back as it was.
 void screen_close(void);
 // Asks again for the hidden cursor.  A resident VORTEL reads the request as

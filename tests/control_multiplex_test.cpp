@@ -52,12 +52,19 @@ TEST_F(Multiplex, InstallCheckAnswersAndEverythingElseComesBackAsPassed) {
   }
   EXPECT_TRUE(s.m().trace().empty()) << "an FDh request was passed on";
 
-  // Others go on to the previous handler with the caller's registers.
-  in = with_all(0x1234);
-  s.m().interrupt(0x2f, in);
-  ASSERT_EQ(s.m().trace().size(), 1u);
-  EXPECT_EQ(s.m().trace()[0].vec, 0x2f);
-  EXPECT_TRUE(same_regs(s.m().trace()[0].in, in));
+  // Others go on to the previous handler with the caller's registers, and
+  // so do Windows' broadcasts, also the ones that set the keyboard rate on
+  // the way (INT 16h AX=0305h, with its own BX) before the pass-on.
+  for (uint16_t ax : {0x1234, 0x1605, 0x1609, 0x1606}) {
+    SCOPED_TRACE(ax);
+    s.m().clear_trace();
+    in = with_all(ax);
+    s.m().interrupt(0x2f, in);
+    ASSERT_FALSE(s.m().trace().empty());
+    EXPECT_EQ(s.m().trace().back().vec, 0x2f);
+    EXPECT_TRUE(same_regs(s.m().trace().back().in, in));
+    EXPECT_EQ(calls_at_rom(s.m(), 0x16, 0x0305), ax == 0x1609 || ax == 0x1606 ? 1 : 0);
+  }
 }
 
 // FD07h answers in registers only: the segment of the handlers, colour,

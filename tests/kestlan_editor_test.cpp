@@ -94,12 +94,12 @@ Design distinct(int n) {
 }
 
 // A fresh machine with C:\ in a temporary folder; the editor may write the
-// text page and its glyph slots, nothing else.
+// text page, its copy of the page and its glyph slots, nothing else.
 class Editor : public vk::Pc {
  public:
   explicit Editor(int font_height = 16, int reserved_slot = -1) {
     if (font_height != 16) m().load_font(font_height);
-    allow_text_rows(m().rows());
+    allow_editor_screen();
     for (int i = 0, code = kFirstSlot; i < kSlots; i++, code++) {
       if (code == reserved_slot) code++;
       allow_glyph(uint8_t(code));
@@ -560,24 +560,58 @@ TEST(KestlanEditor, RefusesAScreenThatIsNotEightyColumnText) {
   EXPECT_EQ(r.console, "KESTLAN edits in an 80-column colour text mode only.\r\n");
 }
 
-// The copy of the screen lives in a block of its own, asked of DOS when the
-// editor starts (the dialogue does without it): with no memory left for it
-// the editor says so, ends with status 4 and leaves the screen alone.
-TEST(KestlanEditor, SaysSoWhenDosHasNoMemoryForItsCopyOfTheScreen) {
-  Editor e;
-  Machine& m = e.m();
-  const std::string path = "C:\\KESTLAN.COM";
-  const uint16_t env = uint16_t((22 + 1 + 8 + 1 + 1 + 2 + path.size() + 1 + 15) / 16);  // as pcsim builds it
-  const uint16_t needs = vk::Symbols("KESTLAN")["__stack_paragraphs"];
-  pcsim::Regs in;
-  in.ax = 0x4800;
-  in.bx = uint16_t(m.largest_free() - (needs + env + 1) - 1);
-  ASSERT_FALSE(m.interrupt(0x21, in).cf());
-  RunResult r = e.run("NEW.CUR", {kEsc});
-  EXPECT_EQ(r.exit_code, 4);
-  EXPECT_EQ(r.console, "Not enough memory for the editor's copy of the screen.\r\n");
-  EXPECT_EQ(m.screen_text(), "Not enough memory for the editor's copy of the screen.") << "nothing drawn";
-  EXPECT_EQ(m.shape_requests(), 0) << "the hardware cursor left alone";
+// The editor keeps the screen as it was in the text window, in a part no
+// page on the screen shows (the window's end, or its start when the visible
+// page or the row below it reach into the end), and asks DOS for no
+// memory beyond its start: with just that much free it edits at every
+// height and on a high page, writes only the page and the copy, and gives
+// back the page as it was; the window's other cells stay as they were.
+TEST(KestlanEditor, KeepsTheScreenInTheTextWindowAtEveryHeightAndPage) {
+  struct Case {
+    int font_height, rows, page;
+    uint16_t copy_at;  // where the copy must go
+  };
+  constexpr uint32_t kWindow = 0xB8000, kWindowBytes = 0x8000;
+  const Case cases[] = {
+      {16, 25, 0, kWindowBytes - 25 * 160}, {14, 28, 0, kWindowBytes - 28 * 160}, {8, 43, 0, kWindowBytes - 43 * 160},
+      {8, 50, 0, kWindowBytes - 50 * 160},  {16, 25, 1, kWindowBytes - 25 * 160},
+      {16, 25, 6, kWindowBytes - 25 * 160},  // the row below page 6 ends 32 bytes before the copy
+      {16, 25, 7, 0},
+      {8, 50, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows, page " + std::to_string(c.page));
+    vk::Pc pc;
+    Machine& m = pc.m();
+    if (c.font_height != 16) m.load_font(c.font_height);
+    m.wr8(0x484, uint8_t(c.rows - 1));  // 43 rows: the 8-line font on a 350-line screen
+    pcsim::Regs page;
+    page.ax = uint16_t(0x0500 | c.page);
+    m.interrupt(0x10, page);
+    const uint16_t page_start = m.rd16(0x44E);
+    const uint32_t page_bytes = uint32_t(c.rows) * 160;
+    for (uint32_t a = 0; a < kWindowBytes; a += 2)
+      m.wr16(kWindow + a, uint16_t((1 + a / 2 % 15) << 8 | (33 + a / 2 % 90)));
+    const std::vector<uint8_t> window = m.read(kWindow, kWindowBytes);
+    m.allow_writes(kWindow + page_start, page_bytes, "the visible page");
+    m.allow_writes(kWindow + c.copy_at, page_bytes, "the editor's copy of it");
+    for (int i = 0; i < kSlots; i++) pc.allow_glyph(uint8_t(kFirstSlot + i));
+    const std::string path = "C:\\KESTLAN.COM";
+    const uint16_t env = uint16_t((22 + 1 + 8 + 1 + 1 + 2 + path.size() + 1 + 15) / 16);  // as pcsim builds it
+    const uint16_t needs = vk::Symbols("KESTLAN")["__stack_paragraphs"];
+    pcsim::Regs in;
+    in.ax = 0x4800;
+    in.bx = uint16_t(m.largest_free() - (needs + env + 1) - 1);
+    ASSERT_FALSE(m.interrupt(0x21, in).cf());
+
+    for (uint16_t k : {kSpace, kF3, ch('Q'), kEsc, ch('n')}) m.push_key(k);
+    RunResult r = m.run(vk::com_path("KESTLAN"), "NEW.CUR");
+    pc.expect_no_stray_writes("KESTLAN NEW.CUR");
+    EXPECT_EQ(r.exit_code, 0);
+    const std::vector<uint8_t> after = m.read(kWindow, kWindowBytes);
+    for (uint32_t a = 0; a < kWindowBytes; a++)
+      if (a < c.copy_at || a >= c.copy_at + page_bytes) ASSERT_EQ(after[a], window[a]) << "offset " << a;
+  }
 }
 
 // The editor hides the hardware cursor first thing; the dialogue and the

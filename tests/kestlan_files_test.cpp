@@ -107,7 +107,7 @@ Outcome run_kestlan(const std::string& dir, int64_t disk_free, const Start& run,
   cfg.stdin_is_file = true;
   vk::Pc pc(vk::Watch::kKestlan, cfg);
   Machine& m = pc.m();
-  pc.allow_text_rows(m.rows());
+  pc.allow_editor_screen();
   for (int i = 0; i < kSlots; i++) pc.allow_glyph(uint8_t(kFirstSlot + i));
   if (setup) setup(m);
   for (uint16_t k : run.keys) m.push_key(k);

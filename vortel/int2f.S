@@ -11,16 +11,75 @@
 /* The requests that only store or read a setting are answered here, in
  * place, with interrupts disabled as the INT left them and no stack but the
  * caller's IRET frame and the flags kept below it for the pass-on (FD02h
- * borrows four bytes more, FD07h two).  The ones that call out or walk the
- * vectors (FD01h, FD03h, FD04h, FD08h, and Windows' end broadcasts, which
- * set the keyboard rate again) go through mux_generic, on the caller's
- * stack too.  Every other register and the flags come back as passed.
+ * borrows four bytes more, FD07h and FD0Ah two; Windows' end broadcasts,
+ * which set the keyboard rate again, twelve with the BIOS call's frame).
+ * The ones that call out or walk the vectors (FD01h, FD03h, FD04h, FD08h)
+ * go through mux_generic, on the caller's stack too.  Every other register
+ * and the flags come back as passed.
  */
         .section .resident.text,"ax",@progbits
         .code16
 
+/* mux_status, FD07h: the answer in registers (vortel/multiplex.h).  The
+ * four flags are 0 or 1 each; one multiplication of each pair that lies
+ * side by side (`win` with `switched_off`, `invert_ok` with `inverted`)
+ * gives two of them their bits in the high byte of the product, and the
+ * bit for switched on is that of `switched_off` turned over.  SI is built
+ * in AX before AX gets its answer.  The caller's DS is kept on its stack
+ * below the flags meanwhile. */
+        LOCAL_FUNC mux_status
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movw    idle_wait, %ax          /* and frame_hold */
+        incb    %ah
+        movw    %ax, %si
+        imulw   $(MUX_STATUS_WINDOWS << 8) + MUX_STATUS_ON, chain_only, %ax
+        imulw   $(MUX_STATUS_INVERT_OK << 8) + MUX_STATUS_INVERTED, invert_ok, %dx
+        addb    %ah, %dh
+        xorb    $MUX_STATUS_ON, %dh     /* switched_off's bit, MUX_STATUS_ON, turned over */
+        movw    $MUX_INSTALLED, %ax
+        movw    %ds, %bx
+        movw    attr, %cx               /* and size */
+        movb    remap_char, %dl
+        movw    $MUX_STATUS_LAYOUT, %di
+        popw    %ds
+        popfw
+        iretw
+        ENDFUNC mux_status
+
+/* mux_foreign: another program's request.  Windows' broadcasts are
+ * followed: each sets `win` (1 at the start, 0 at either end), and at its
+ * end our keyboard rate is set again, straight from the previous INT 16h
+ * handler, with AX and BX kept on the caller's stack.  Everything goes on
+ * to the previous handler (mux_pass_on, which follows). */
+        LOCAL_FUNC mux_foreign
+        cmpw    $WIN_ENHANCED_START, %ax
+        je      3f
+        cmpw    $WIN_ENHANCED_END, %ax
+        je      2f
+        cmpw    $WIN_END, %ax
+        jne     mux_pass_on
+2:      pushw   %ax
+        pushw   %bx
+        call    set_typematic
+        popw    %bx
+        popw    %ax
+3:      cmpb    $MUX_FN(WIN_ENHANCED_START), %al
+        sete    %cs:win                 /* Windows runs from its start to its end */
+        ENDFUNC mux_foreign
+
+/* mux_pass_on: the previous handler, with the caller's registers and the
+ * flags as at entry. */
+        LOCAL_FUNC mux_pass_on
+        popfw
+        ljmpw   *%cs:oldint2f
+        ENDFUNC mux_pass_on
+
 /* entry_2f: the vector's entry, which sorts the requests.  FD0Ah, the
- * last, continues into mux_set_rate. */
+ * last, continues into mux_set_rate.  The routines it goes to lie around
+ * it, mux_status and mux_foreign before, so that each jump is a short
+ * one. */
         FUNC    entry_2f
         pushfw                          /* the flags as they came, for the pass-on */
         cmpb    $MUX_ID, %ah
@@ -46,9 +105,10 @@
 /* The requests answered in place: CL is the setting (FD0Ah, FD09h,
  * FD05h), the flags word kept at entry is dropped, nothing else changes. */
         LOCAL_FUNC mux_set_rate
-        decb    %cl                     /* ticks per frame - 1; 0 counts as 1 */
+        pushw   %cx
+        decw    %cx                     /* ticks per frame - 1; 0 counts as 1 */
         movb    %cl, %cs:frame_hold
-        incb    %cl
+        popw    %cx
         popfw
         iretw
         ENDFUNC mux_set_rate
@@ -71,9 +131,10 @@
         iretw
         ENDFUNC mux_no_invert
 
-/* mux_install_check: AX = MUX_INSTALLED, then as mux_drop. */
+/* mux_install_check: AX = MUX_INSTALLED (FD00h turned round), then as
+ * mux_drop. */
         LOCAL_FUNC mux_install_check
-        movw    $MUX_INSTALLED, %ax
+        xchgb   %al, %ah
         ENDFUNC mux_install_check
 
 /* mux_drop: back to the caller, the flags word kept at entry dropped. */
@@ -82,54 +143,64 @@
         iretw
         ENDFUNC mux_drop
 
-/* mux_foreign: another program's request.  Windows' broadcasts are
- * followed (its end through mux_generic), and everything goes on to the
- * previous handler (mux_pass_on, which follows). */
-        LOCAL_FUNC mux_foreign
-        cmpw    $WIN_ENHANCED_START, %ax
+/* mux_set_frame, FD02h: a frame row or the last frame index.
+ * Out-of-range frame or row numbers are dropped rather than stored
+ * somewhere else in (or past) the tables, and a last-frame index above the
+ * tables is cut to their last frame.  While a tall shape has the tables
+ * inverted, a row is stored inverted too, so that the frames sent look as
+ * they would had they been there from the start. */
+        LOCAL_FUNC mux_set_frame
+        pushw   %ax
+        pushw   %bx
+        cmpw    $MUX_LAST_FRAME, %bx
         jne     1f
-        movb    $1, %cs:win
-1:      cmpw    $WIN_ENHANCED_END, %ax
-        je      mux_generic
-        cmpw    $WIN_END, %ax
-        je      mux_generic
-        ENDFUNC mux_foreign
-
-/* mux_pass_on: the previous handler, with the caller's registers and the
- * flags as at entry. */
-        LOCAL_FUNC mux_pass_on
+        movb    %cl, %al
+        cmpb    $FRAMES - 1, %al
+        jbe     2f
+        movb    $FRAMES - 1, %al
+2:      movb    %al, %cs:size
+        jmp     3f
+1:      cmpw    $MUX_FRAME_ROW8, %bx
+        ja      3f                      /* ZF set: MUX_FRAME_ROW8 */
+        movb    $ROWS8, %al
+        movw    $cursor2, %bx
+        je      2f                      /* MUX_FRAME_ROW8: a short frame's row */
+        movb    $ROWS16, %al
+        movw    $cursor1, %bx
+2:      cmpb    %al, %cl
+        jae     3f
+        cmpb    $FRAMES, %ch
+        jae     3f
+        mulb    %ch                     /* at most 144: AH is 0 */
+        addb    %cl, %al
+        addw    %ax, %bx
+        movb    %cs:inverted, %al       /* 0 or 1 */
+        negb    %al                     /* 00h or FFh, to turn the row over with */
+        xorb    %dl, %al
+        movb    %al, %cs:(%bx)
+        MARK_GLYPH_STALE
+3:      popw    %bx
+        popw    %ax
         popfw
-        ljmpw   *%cs:oldint2f
-        ENDFUNC mux_pass_on
+        iretw
+        ENDFUNC mux_set_frame
 
 /* mux_generic: the requests that call out, which run on the caller's
  * stack, as the in-place ones do: PUSHAL's block, DS and ES go below the flags word pushed at
  * entry, with BP at them (SS-relative: the caller's stack).  They leave
  * back to the caller with the registers as left there (its IRET frame is
- * not touched: no request changes the flags), or on to the previous
- * handler with the caller's registers and the flags as at entry.
- * Interrupts stay disabled, as the INT left them, except inside the DOS
+ * not touched: no request changes the flags).  Interrupts stay disabled, as the INT left them, except inside the DOS
  * and BIOS services called; a tick in one of those switches to the private
  * stack as from any foreign stack.  mux_off, mux_on and mux_remove work
- * with DS and ES ours and BP at that frame. */
-        .set    .Lmux_es, 0             /* the frame: ES, DS, PUSHAL's block, the flags word */
-        .set    .Lmux_ax, 4 + REGS_EAX
-        .set    .Lmux_flags, 4 + REGS_PUSHAL_SIZE
+ * with DS ours, the direction flag clear and BP at that frame. */
+        .set    .Lmux_ax, 4 + REGS_EAX  /* the frame: ES, DS, PUSHAL's block, the flags word */
         LOCAL_FUNC mux_generic
         SAVE_REGS
         movw    %sp, %bp
         pushw   %cs
         popw    %ds
-        pushw   %cs
-        popw    %es
         cld
-        cmpb    $MUX_ID, %ah
-        je      1f
-        movb    $0, win                 /* Windows' end: our keyboard rate again */
-        call    set_typematic
-        RESTORE_REGS
-        jmp     mux_pass_on
-1:      cmpb    $MUX_FN(MUX_REMOVE), %al
+        cmpb    $MUX_FN(MUX_REMOVE), %al
         je      mux_remove
         cmpb    $MUX_FN(MUX_OFF), %al
         jne     mux_on
@@ -141,15 +212,10 @@
  * still on top; the hardware cursor is shown through INT 10h as it now
  * stands.  16h and 2Fh stay so that FD04h/FD01h still work. */
         LOCAL_FUNC mux_off
-        movb    $1, %al
-        movb    %al, dos_flag
-        movb    %al, switched_off
-        call    restore_tracked
-        call    put_back_own_glyph
-        movb    $0, %al                 /* out */
-        movb    %al, tracking           /* no cell for the console hook to tidy */
-        call    move_drawing_hooks
-        call    show_hardware_cursor
+        movb    $1, dos_flag
+        movb    $0, tracking            /* no cell for the console hook to tidy */
+        movw    $hook_out, %di
+        call    stop_drawing
         jmp     mux_return
         ENDFUNC mux_off
 
@@ -160,17 +226,17 @@
  * drawing, 1 the hardware cursor.  The tick finds the hardware cursor
  * shown and hides it again. */
         LOCAL_FUNC mux_on
-        movb    $0xff, %al              /* in */
-        call    move_drawing_hooks
+        movw    $hook_in, %di
+        call    for_each_hook
         call    set_typematic
-        cmpb    $0, unhooked
-        je      1f
-        call    show_hardware_cursor
-        movw    $MUX_ON_HARDWARE_CURSOR, %ax
-        jmp     2f
-1:      xorw    %ax, %ax                /* MUX_ON_DRAWING */
+        xorw    %ax, %ax                /* MUX_ON_DRAWING */
+        cmpb    %al, unhooked
+        jne     1f
         movb    %al, dos_flag
         movb    %al, switched_off
+        jmp     2f
+1:      call    show_hardware_cursor
+        movw    $MUX_ON_HARDWARE_CURSOR, %ax
 2:      cmpb    $MUX_FN(MUX_ON_REPORTED), .Lmux_ax(%bp)
         jne     mux_return
         movw    %ax, .Lmux_ax(%bp)
@@ -183,6 +249,20 @@
         popfw
         iretw
         ENDFUNC mux_return
+
+/* stop_drawing: drawing stops for good (switched_off) and the cursor
+ * cell and glyph are given back; then the routine at DI runs for every
+ * hook (for_each_hook), and the hardware cursor is shown through INT 10h
+ * as it then stands (show_hardware_cursor, which follows).  For FD03h and
+ * FD01h.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, ES and the flags. */
+        LOCAL_FUNC stop_drawing
+        movb    $1, switched_off        /* a tick from here on must not draw again */
+        call    restore_tracked
+        pushw   %di
+        call    put_back_own_glyph
+        popw    %di
+        call    for_each_hook
+        ENDFUNC stop_drawing
 
 /* show_hardware_cursor: a visible hardware cursor for the current
  * character height, the last two scan lines of the cell, through INT 10h
@@ -199,146 +279,46 @@
         ENDFUNC show_hardware_cursor
 
 /* mux_remove, FD01h, refused unless every vector still holds our entry.
- * Granted: DOS's INT 21h handler is chained to with the caller's DOS's INT 21h handler is chained to with the caller's
- * registers but for the release of our block (AX = 4900h, ES = ourpsp),
- * so that no code of ours runs in memory that DOS has taken back.  DOS
- * returns to 12 bytes of code left on the caller's stack below the frame,
- * which drop themselves, the frame and the flags word (nothing can be
- * pushed over them while interrupts are off), give the caller its AX and
- * ES back and return to it with its own flags: the caller sees every
- * register as it passed them.  From low to high on the caller's stack:
- * DOS's IRET frame (to the stub, interrupts disabled), the stub
- *      83 C4 32        add sp, 50
- *      B8 es           mov ax, caller's ES
- *      8E C0           mov es, ax
- *      B8 ax           mov ax, caller's AX
+ * Granted: the request ends in DOS's INT 21h handler, chained to as it now
+ * stands with AX = 4900h and ES = ourpsp to release our block (the other
+ * registers as the removal leaves them), so that no code of ours runs in
+ * memory that DOS has taken back.  DOS returns to 10
+ * bytes of code pushed on the caller's stack right below the frame, which
+ * drop themselves, give the caller every register back from the frame, drop
+ * the flags word and return to the caller with its own flags: the caller
+ * sees every register as it passed them.  From low to high on the caller's
+ * stack: DOS's IRET frame (to the stub, interrupts disabled), the stub
+ *      83 C4 0A        add sp, 10
+ *      07              pop es
+ *      1F              pop ds
+ *      66 61           popal
+ *      44 44           inc sp, inc sp
  *      CF              iret
- * then the frame, the flags word and the caller's own IRET frame. */
+ * then the frame, the flags word and the caller's own IRET frame.  Nothing
+ * can be pushed over the stub while interrupts are off. */
         LOCAL_FUNC mux_remove
         call    all_hooks_own
         jne     mux_return              /* refused: everything back as passed */
-        movb    $1, switched_off        /* a tick from here on must not draw again */
-        call    restore_tracked
-        call    put_back_own_glyph
-        call    put_back_all_hooks
-        call    show_hardware_cursor    /* INT 10h is the previous handler again */
+        movw    $hook_to_old, %di       /* every vector back as before us, */
+        call    stop_drawing            /* INT 10h too when the hardware cursor is shown */
         movw    $0x3521, %ax
-        int     $0x21
-        movw    %bx, mux_chain
-        movw    %es, mux_chain+2
+        int     $0x21                   /* ES:BX: DOS's handler, where the request goes */
         cli
+        pushw   $0xcf44                 /* the stub, last word first */
+        pushw   $0x4461
+        pushw   $0x661f
+        pushw   $0x070a
+        pushw   $0xc483
+        movw    %sp, %ax
+        pushfw                          /* DOS's IRET frame: FLAGS (interrupts off), CS, IP */
         pushw   %ss
-        popw    %es
-        leaw    -18(%bp), %di
-        leaw    6(%di), %ax             /* DOS's IRET frame: IP, CS, FLAGS */
-        stosw
-        movw    %ss, %ax
-        stosw
-        movw    .Lmux_flags(%bp), %ax
-        stosw
-        movw    $0xc483, %ax            /* the stub */
-        stosw
-        movw    $0xb832, %ax
-        stosw
-        movw    .Lmux_es(%bp), %ax
-        stosw
-        movw    $0xc08e, %ax
-        stosw
-        movb    $0xb8, %al
-        stosb
-        movw    .Lmux_ax(%bp), %ax
-        stosw
-        movb    $0xcf, %al
-        stosb
-        popw    %es
-        popw    %ds
-        popal
-        popfw                           /* the flags as at entry, interrupts off */
-        leaw    -56(%esp), %sp          /* down to DOS's IRET frame, flags untouched */
-        movw    $0x4900, %ax
-        movw    %cs:ourpsp, %es
-        ljmpw   *%cs:mux_chain
-        ENDFUNC mux_remove
-
-        .pushsection .resident.data,"aw",@progbits
-        .balign 2
-mux_chain:      .long   0
-        .popsection
-
-/* mux_status, FD07h: the answer in registers (vortel/multiplex.h).  The
- * four flags are 0 or 1 each and are shifted into DH one after another; SI
- * is built in AX before AX gets its answer.  The caller's DS is kept on
- * its stack below the flags meanwhile. */
-        LOCAL_FUNC mux_status
-        pushw   %ds
-        pushw   %cs
-        popw    %ds
-        movw    idle_wait, %ax          /* and frame_hold */
-        incb    %ah
-        movw    %ax, %si
-        movw    $MUX_INSTALLED, %ax
-        movw    %ds, %bx
-        movw    attr, %cx               /* and size */
-        movb    inverted, %dh
-        shlb    %dh
-        orb     win, %dh
-        shlb    %dh
-        orb     invert_ok, %dh
-        shlb    %dh
-        orb     $1, %dh                 /* on: not switched off */
-        xorb    switched_off, %dh
-        movb    remap_char, %dl
-        movw    $MUX_STATUS_LAYOUT, %di
-        popw    %ds
-        popfw
-        iretw
-        ENDFUNC mux_status
-
-/* mux_set_frame, FD02h: a frame row or the last frame index.
- * Out-of-range frame or row numbers are dropped rather than stored
- * somewhere else in (or past) the tables, and a last-frame index above the
- * tables is cut to their last frame.  While a tall shape has the tables
- * inverted, a row is stored inverted too, so that the frames sent look as
- * they would had they been there from the start. */
-        LOCAL_FUNC mux_set_frame
-        cmpw    $MUX_LAST_FRAME, %bx
-        jne     1f
-        movb    %cl, %cs:size
-        cmpb    $FRAMES, %cl
-        jb      .Lmux_frame_done
-        movb    $FRAMES - 1, %cs:size
-.Lmux_frame_done:
-        popfw
-        iretw
-1:      cmpw    $MUX_FRAME_ROW8, %bx
-        ja      .Lmux_frame_done
-        cmpb    $FRAMES, %ch
-        jae     .Lmux_frame_done
         pushw   %ax
+        pushw   %es                     /* the far return below it goes to DOS */
         pushw   %bx
-        testw   %bx, %bx                /* not MUX_FRAME_ROW16 (0): a short frame's row */
-        movb    $ROWS8, %al
-        movw    $cursor2, %bx
-        jnz     2f
-        movb    $ROWS16, %al
-        movw    $cursor1, %bx
-2:      cmpb    %al, %cl
-        jae     3f
-        mulb    %ch
-        addb    %cl, %al
-        movb    $0, %ah
-        addw    %ax, %bx
-        movb    %dl, %al
-        cmpb    $0, %cs:inverted
-        je      4f
-        notb    %al
-4:      movb    %al, %cs:(%bx)
-        MARK_GLYPH_STALE
-3:      popw    %bx
-        popw    %ax
-        popfw
-        iretw
-        ENDFUNC mux_set_frame
+        movw    $0x4900, %ax
+        movw    ourpsp, %es
+        lretw
+        ENDFUNC mux_remove
 
 /* set_typematic: the keyboard repeat rate that start-up sets, 250 ms
  * delay and rate code 6, straight from the previous INT 16h handler,
@@ -380,65 +360,65 @@ hooks_end:
 /* The walks over the table, for the multiplex hook's requests: SI walks
  * the table.  Vectors are read and set through INT 21h AH=35h/25h; DS is
  * our segment, so DS:DX is already right for our own entries.  Each
- * clobbers AX, BX, CX, DX, SI, ES and the flags.
+ * clobbers AX, BX, CX, DX, SI, ES and the flags; all_hooks_own DI too.
  */
         .section .resident.text,"ax",@progbits
         .code16
 
-/* all_hooks_own: ZF set when every vector holds our entry (the loop ran to
- * the end). */
+/* all_hooks_own: ZF set when every vector holds our entry (the walk ran to
+ * the end).  It continues into for_each_hook. */
         LOCAL_FUNC all_hooks_own
+        movw    $hook_is_own, %di
+        ENDFUNC all_hooks_own
+
+/* for_each_hook: the routine at DI for the hook at SI, each in the table's
+ * order, while it comes back with ZF set; ZF set when the walk ran to the
+ * end.  The routine keeps DI. */
+        LOCAL_FUNC for_each_hook
         movw    $hooks, %si
-1:      call    hook_is_own
+1:      call    *%di
         jne     2f
         addw    $HOOK_SIZE, %si
         cmpw    $hooks_end, %si
         jne     1b
 2:      retw
-        ENDFUNC all_hooks_own
+        ENDFUNC for_each_hook
 
-/* put_back_all_hooks: every vector gets the handler saved for it. */
-        LOCAL_FUNC put_back_all_hooks
-        movw    $hooks, %si
-1:      call    hook_to_old
-        addw    $HOOK_SIZE, %si
-        cmpw    $hooks_end, %si
-        jne     1b
-        retw
-        ENDFUNC put_back_all_hooks
-
-/* move_drawing_hooks: switching off (AL = 00h), our drawing hooks come
- * out wherever they are still on top, and their bits go into `unhooked`;
- * switching on (AL = FFh), they go back only where the vector still holds
- * exactly the handler we had saved (anything hooked on top since is left
- * alone), and their bits come out. */
-        LOCAL_FUNC move_drawing_hooks
-        movw    $hooks, %si
-        movb    %al, %cl                /* INT 21h AH=25h/35h keep CX */
-1:      movb    HOOK_BIT(%si), %ch      /* the hook's bit in `unhooked` */
+/* hook_in and hook_out: the drawing hook at SI (one with a bit in
+ * `unhooked`; the others are left alone) back into its vector or out of
+ * it, for switching on and off: out only where the vector still holds our
+ * entry, and its bit goes into `unhooked`; back only where the vector
+ * still holds exactly the handler we had saved (anything hooked on top
+ * since is left alone), and its bit comes out.  ZF set at the end, for
+ * for_each_hook. */
+        LOCAL_FUNC hook_in
+        movb    HOOK_BIT(%si), %ch      /* the hook's bit in `unhooked` */
         testb   %ch, %ch
-        jz      3f
-        testb   %cl, %cl
-        jnz     2f
-        call    hook_is_own
-        jne     3f
-        call    hook_to_old
-        orb     %ch, unhooked
-        jmp     3f
-2:      call    hook_vector
+        jz      .Lhook_next
+        call    hook_vector
         cmpw    HOOK_SAVED(%si), %bx
-        jne     3f
+        jne     .Lhook_next
         cmpw    HOOK_SAVED+2(%si), %ax
-        jne     3f
+        jne     .Lhook_next
         movw    HOOK_ENTRY(%si), %dx    /* DS:DX = our entry */
         call    set_hook_vector
         notb    %ch
         andb    %ch, unhooked
-3:      addw    $HOOK_SIZE, %si
-        cmpw    $hooks_end, %si
-        jne     1b
+.Lhook_next:
+        cmpb    %al, %al
         retw
-        ENDFUNC move_drawing_hooks
+        ENDFUNC hook_in
+
+        LOCAL_FUNC hook_out
+        movb    HOOK_BIT(%si), %ch
+        testb   %ch, %ch
+        jz      .Lhook_next
+        call    hook_is_own
+        jne     .Lhook_next
+        call    hook_to_old
+        orb     %ch, unhooked
+        jmp     .Lhook_next
+        ENDFUNC hook_out
 
 /* hook_vector: AX:BX := the vector of the hook at SI. */
         LOCAL_FUNC hook_vector
@@ -459,13 +439,13 @@ hooks_end:
         ENDFUNC hook_is_own
 
 /* hook_to_old: the vector of the hook at SI gets the handler saved for
- * it. */
+ * it; ZF set. */
         LOCAL_FUNC hook_to_old
-        movw    HOOK_SAVED(%si), %dx
         pushw   %ds
-        movw    HOOK_SAVED+2(%si), %ds
+        ldsw    HOOK_SAVED(%si), %dx
         call    set_hook_vector
         popw    %ds
+        cmpb    %al, %al                /* ZF set, for for_each_hook */
         retw
         ENDFUNC hook_to_old
 

@@ -74,11 +74,13 @@ irq_stack_base:
 irq_stack_top:
 
 
-/* The settings with a default other than zero. */
+/* The settings with a default other than zero; and `inverted` after
+ * `invert_ok`, as the status request reads the two as one word. */
         .section .resident.data,"aw",@progbits
-        .globl  remap_char, invert_ok
+        .globl  remap_char, invert_ok, inverted
 remap_char:     .byte   0xff            /* the character put on screen as the cursor */
 invert_ok:      .byte   1               /* a tall shape may invert the frames */
+inverted:       .byte   0
 
 /* What the drawn cursor covers, the character and its foreground before
  * colouring, read and written as one word; and the same word for each of
@@ -121,9 +123,8 @@ ourpsp:         .skip   2
 last_keys:      .skip   2
 drawn_left:     .skip   2
 drawn_above:    .skip   4               /* the cell above the drawn one, and the one to its right */
-        .globl  own_glyph, inverted, unhooked, old_mode, quiet_ticks
+        .globl  own_glyph, unhooked, old_mode, quiet_ticks
 own_glyph:      .skip   32
-inverted:       .skip   1
 unhooked:       .skip   1
 old_mode:       .skip   1
 quiet_ticks:    .skip   1

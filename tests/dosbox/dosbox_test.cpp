@@ -649,6 +649,31 @@ TEST_F(DosboxTest, FiftyLinesRightAfterDirLeaveNoCursorBehind)
     EXPECT_EQ(cursor_cells(s), cursor);
 }
 
+// KESTLAN's editor typed at the prompt on 50 lines, after a TYPE that
+// filled them, and left at once with Esc: it gives back the DOS screen it
+// kept in the text memory beside the visible page.  The two snapshots,
+// before the command and after it, differ by the two rows that the
+// command's line end and the next prompt scroll away.
+TEST_F(DosboxTest, EditorOnFiftyLinesGivesTheDosScreenBack)
+{
+    std::string lines;
+    for (int i = 1; i <= 60; i++)
+        lines += "line " + std::to_string(i) + " " + std::string(size_t(i % 40), char('a' + i % 26)) + "\r\n";
+    session_->add_file("L.TXT", lines);
+    run({"KEYS 255 BESIDE_TALL^M_~~~~TYPE_L.TXT^M_~~~~#KESTLAN_MY.CUR^M^[_~~~~#_PROBE_S.TXT^M" + typed_exit(),
+         "VORTEL", "CLS"},
+        true);
+    const ProbeDump d = probe("S.TXT");
+    ASSERT_EQ(d.typed_count(), 2u);
+    const Snapshot &before = d.typed(1), &after = d.typed(2);
+    EXPECT_EQ(before.char_height, 8u);
+    for (unsigned row = 0; row + 2 < 25; row++) {
+        EXPECT_EQ(after.text(row), before.text(row + 2)) << "row " << row;
+        for (unsigned col = 0; col < 80; col++)
+            EXPECT_EQ(after.attr(row, col), before.attr(row + 2, col)) << "row " << row << " col " << col;
+    }
+}
+
 // VORTEL /S typed at the prompt on the bottom row of a full screen: its
 // lines scroll the screen while the resident copy is asked for its state.
 // Afterwards only the cursor's cell holds FFh besides the banner's two

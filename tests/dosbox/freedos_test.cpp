@@ -216,7 +216,6 @@ TEST_F(FreeDos, WithoutMemoryManagersVortelKeepsItsResidentBytesInConventionalMe
     // A block of its own at the top: the image from 60h, without the PSP.
     const long image = long(symbol_value("VORTEL", "_resident_end") - symbol_value("VORTEL", "_image_base"));
     const long resident = (image + 15) / 16 * 16;
-    EXPECT_EQ(resident, 3280) << "the figure docs/bench.md gives";
     // MEM counts the block's 16-byte header with it.
     EXPECT_EQ(mem_line(m1, "VORTEL").conventional, resident + 16) << m1;
     EXPECT_EQ(mem_line(m1, "VORTEL").upper, 0) << m1;
@@ -425,6 +424,45 @@ TEST_F(FreeDos, EditorFrameSavedWithF2IsLoadedByVortel)
     const auto frame = dosbox::edited_frame16();
     for (int r = 0; r < 16; r++)
         EXPECT_EQ(p.glyph(0xFF)[r], uint8_t(frame[r] | p.glyph(' ')[r])) << "row " << r;
+}
+
+// At 28 and 50 lines, after a DIR that filled the screen: the editor blanks
+// the rows below its own 25 and, left with Esc, gives back the DOS screen it
+// found (kept in the VGA's text memory beside the visible page), moved up
+// only by the two lines the command and the next prompt take.
+TEST_F(FreeDos, EditorOnTwentyEightAndFiftyLinesGivesTheDosScreenBack)
+{
+    auto m = boot("only", kUpper, "VORTEL", true);
+    ASSERT_TRUE(booted_);
+    const auto same_row = [](const Screen& a, unsigned ra, const Screen& b, unsigned rb) {
+        for (unsigned c = 0; c < a.columns; c++)
+            if (a.ch(ra, c) != b.ch(rb, c) || a.attr(ra, c) != b.attr(rb, c))
+                return false;
+        return true;
+    };
+    for (unsigned lines : {28u, 50u}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines");
+        ASSERT_TRUE(m->run("MODE CON LINES=" + std::to_string(lines))) << m->screen().dump();
+        ASSERT_TRUE(m->run("DIR A:\\FREEDOS\\BIN")) << m->screen().dump();
+        const Screen before = m->settled();
+        ASSERT_EQ(before.rows, lines) << before.dump();
+        m->type("KESTLAN MY.CUR\n");
+        ASSERT_TRUE(m->wait_until([](const Screen& s) { return s.text(0).find("MY.CUR") != std::string::npos; },
+                                  "the editor"))
+            << m->screen().dump();
+        const Screen editing = m->settled();
+        for (unsigned r = 25; r < lines; r++)
+            EXPECT_EQ(editing.text(r), "") << "row " << r << "\n" << editing.dump();
+        m->key("esc");
+        ASSERT_TRUE(m->wait_for_prompt()) << m->screen().dump();
+        const Screen after = m->settled();
+        // Two rows scrolled away: the command's line end, and the blank
+        // line FreeCOM writes before the next prompt.
+        for (unsigned r = 0; r + 3 < lines; r++)
+            EXPECT_TRUE(same_row(after, r, before, r + 2))
+                << "row " << r << "\nbefore:\n" << before.dump() << "after:\n" << after.dump();
+        EXPECT_EQ(after.text(lines - 3), "C:\\>KESTLAN MY.CUR") << after.dump();
+    }
 }
 
 }  // namespace

@@ -260,6 +260,12 @@ void Pc::allow_text_rows(int rows) {
   m_->allow_writes(kText, uint32_t(rows) * uint32_t(m_->columns()) * 2, "page-0 text cells");
 }
 
+void Pc::allow_editor_screen() {
+  const uint32_t page = uint32_t(m_->rows()) * uint32_t(m_->columns()) * 2;
+  allow_text_rows(m_->rows());
+  m_->allow_writes(kText + kTextWindow - page, page, "KESTLAN's copy of the page");
+}
+
 void Pc::expect_no_stray_writes(const std::string& context) {
   sort_writes(0);
   for (const auto& v : stray_)

@@ -188,6 +188,9 @@ class Pc {
   void allow_glyph(uint8_t code);            // one glyph slot of plane 2
   void allow_text_window();                  // all of B800:0000-7FFF
   void allow_text_rows(int rows);            // page 0's first rows of the current width
+  // KESTLAN's editor on page 0: the page, and the copy of it that the
+  // editor keeps at the end of the text window.
+  void allow_editor_screen();
   void allow_drawing(uint8_t code = 0xFF) {  // what a drawing VORTEL writes besides its block
     allow_text_window();
     allow_glyph(code);
