@@ -108,9 +108,9 @@ bios_shape:                             /* CX straight to the BIOS */
  * the row width it was drawn with; then the slot holds the character's
  * own glyph again, taken with interrupts enabled, as the composition
  * runs, so that this rare path does not hold them off longer than a
- * drawing tick.  With
- * the height unchanged the hardware cursor is hidden again by asking for
- * the shape the BIOS set, which the video hook keeps as the one to report.
+ * drawing tick.  With the height unchanged the hardware cursor is hidden
+ * again by asking for the shape the BIOS set, which the video hook keeps
+ * as the one to report.
  * Back on page 0 after other_page showed it, the hardware cursor is hidden
  * the same way, without taking the glyph again: the slot holds our
  * composition, and own_glyph is still the font's.
@@ -676,8 +676,8 @@ bios_shape:                             /* CX straight to the BIOS */
 
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
  * and own_glyph: BL = 0 copies out of the font, anything else back into
- * it; BX stays.  In: DS ours, any ES and GS.  Clobbers: AX, CX, DX, SI, DI and the
- * flags. */
+ * it; BX stays.  In: DS ours, any ES and GS.  Clobbers: AX, CX, DX, SI,
+ * DI and the flags. */
         LOCAL_FUNC copy_glyph
         cld
         call    open_font_plane
@@ -709,8 +709,9 @@ tick_busy:      .byte   0xff          /* 0 while a tick runs */
 
         .section .resident.bss,"aw",@nobits
         .balign 2
-/* The tracked cell's offset and the bytes per row it was worked out with,
- * as the last tick that followed the cursor left them. */
+/* The offset of the cell the cursor was last drawn in and the bytes per
+ * row it was worked out with, as note_drawn kept them: valid while drawn
+ * is 1, as the cursor's moves clear it. */
 tracked_cell:       .skip 2
 tracked_row_bytes:  .skip 2
 
