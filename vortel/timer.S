@@ -438,10 +438,11 @@ bios_shape:                             /* CX straight to the BIOS */
  * there.
  *
  * Just drawn or taken back: the cells to its left, above and above to the
- * right are noted, as restore_if_carried looks for them, the cell goes into the history, and
- * the other cells of the history get their characters back where they
- * hold the cursor character again (note_drawn).  That runs with
- * interrupts enabled, as does the history's look-up.
+ * right are noted, as restore_if_carried looks for them, the cell goes
+ * into the history, and the other cells of the history get their
+ * characters back where they hold the cursor character again
+ * (note_drawn).  That runs with interrupts enabled, as does the history's
+ * look-up.
  *
  * In: DI the cell, BP the bytes per row, FS the text screen, interrupts
  * disabled.  Out: interrupts enabled.  Clobbers: EAX, BX, CX, SI and the
@@ -469,8 +470,7 @@ bios_shape:                             /* CX straight to the BIOS */
         addb    %bl, %ah
         movw    %di, coloured
 1:      movb    %ah, %fs:1(%di)
-2:      sti
-        jmp     note_drawn
+2:      jmp     note_drawn              /* counted as drawn before interrupts come */
 3:      sti                             /* nothing new */
 9:      retw
 4:      cmpb    $0, drawn               /* the cursor character already there: */
@@ -489,11 +489,12 @@ bios_shape:                             /* CX straight to the BIOS */
  * there, or the oldest), and every other cell of the history that holds
  * the cursor character again beside the same left neighbour (a screen put
  * back; a scroll moves other characters beside it) given back what it
- * held.  The cursor now counts as drawn.
- * In: DI the cell, BP the bytes per row, FS the text screen.  Clobbers:
- * EAX, BX, CX, SI and the flags. */
+ * held.  The cursor counts as drawn before interrupts are enabled.
+ * In: DI the cell, BP the bytes per row, FS the text screen.  Out:
+ * interrupts enabled.  Clobbers: EAX, BX, CX, SI and the flags. */
         LOCAL_FUNC note_drawn
         movb    $1, drawn
+        sti
         movw    %di, tracked_cell
         movw    %bp, tracked_row_bytes
         movw    %di, %si
