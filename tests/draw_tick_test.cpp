@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "support/pc.h"
+#include "support/vortel_texts.h"
 
 namespace vk {
 namespace {
@@ -224,6 +225,58 @@ TEST(Tick, HeldFrameTouchesNoPort) {
     EXPECT_GE(held, 4);
     v.expect_no_stray_writes();
   }
+}
+
+// A cursor file whose frames show the pictures `pictures` names, in order
+// (frames with the same letter look alike).
+Bytes file_of_pictures(const std::string& pictures) {
+  Bytes b{uint8_t(pictures.size())};
+  for (char p : pictures)
+    for (int r = 0; r < 16; r++) b.push_back(row16(p - 'A', r));
+  for (char p : pictures)
+    for (int r = 0; r < 8; r++) b.push_back(row8(p - 'A', r));
+  return b;
+}
+
+std::vector<int> aliases(Pc& v) {
+  std::vector<int> a;
+  for (int f = 0; f < 10; f++) a.push_back(v.m().rd8(v.addr("frame_alias") + f));
+  return a;
+}
+
+// Frames that look alike under other numbers (a blinking cursor repeats its
+// frames): each start works out which frame each one repeats, the first
+// start in its own tables, a second start through FD02h; the tick that
+// moves between two such frames leaves the VGA alone, as a held frame does,
+// one that moves to another picture composes, and the slot always holds the
+// frame shown.  A row stored forgets the aliases.
+TEST(Tick, FramesThatLookAlikeTouchNoPort) {
+  Pc v(Watch::kDrawing);
+  v.m().set_cell(4, 4, 'q', 0x07);
+  v.write_file("BLINK.CUR", file_of_pictures("AABAB"));
+  v.install("BLINK.CUR");
+  EXPECT_EQ(aliases(v), (std::vector<int>{0, 0, 2, 0, 2, 5, 6, 6, 6, 6})) << "5 built in, 6-9 blank";
+  v.draw_at(4, 4);
+  v.m().tick(3);
+  const Glyph covered = v.m().glyph('q');
+  for (int i = 0; i < 12; i++) {
+    const int from = v.var8("cur_char_num");
+    v.m().clear_port_writes();
+    v.m().tick();
+    const int to = v.var8("cur_char_num");
+    bool vga = false;
+    for (const auto& w : v.m().port_writes()) vga |= w.port >= 0x3C0 && w.port <= 0x3DF;
+    const char* look = "AABAB";
+    EXPECT_EQ(vga, look[from] != look[to]) << "tick " << i << ": frame " << from << " -> " << to;
+    EXPECT_EQ(v.m().glyph(0xFF), composed(covered, covered, v.frame(to, true), 16)) << "tick " << i;
+  }
+
+  v.write_file("TWO.CUR", file_of_pictures("ACCA"));
+  v.start("TWO.CUR");
+  EXPECT_EQ(aliases(v), (std::vector<int>{0, 1, 1, 0, 4, 5, 6, 6, 6, 6}));
+  v.mux(0xFD02, 1, 0x0203, 0x5A);  // a row of frame 2: it may no longer look like frame 1
+  EXPECT_EQ(aliases(v), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  v.expect_no_stray_writes();
 }
 
 // Every path that changes what the slot should hold, or may have written

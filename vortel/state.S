@@ -115,6 +115,15 @@ cursor2:
         BUILTIN_FRAMES(FRAME_ROWS8)
         .fill   (FRAMES - BUILTIN_FRAME_COUNT) * ROWS8, 1, 0
 
+/* Each frame's alias (vortel/state.h): itself until one is set. */
+        .globl  frame_alias
+frame_alias:
+        .set    .Lframe, 0
+        .rept   FRAMES
+        .byte   .Lframe
+        .set    .Lframe, .Lframe + 1
+        .endr
+
 /* The variables that start at zero (vortel/state.h says what each holds). */
         .section .resident.bss,"aw",@nobits
         .balign 2

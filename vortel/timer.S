@@ -292,12 +292,15 @@ bios_shape:                             /* CX straight to the BIOS */
  * the frames inverted, the own glyph put back, a font, mode or page set
  * through INT 10h, a new height); but not for more than RECOMPOSE_TICKS
  * ticks in a row, so that a font written behind our back gets the cursor
- * glyph back.
+ * glyph back.  The key holds the frame's alias (frame_alias), so a move to
+ * a frame with the same rows as the one composed (a preset that shows one
+ * picture for several frames) is no change either.
  *
  * Out: ES and FS the font when composed.  Clobbers: AX, BX, CX, DX, SI, DI
  * and the flags. */
         LOCAL_FUNC compose_glyph
-        movb    cur_char_num, %al
+        movzbw  cur_char_num, %bx
+        movb    frame_alias(%bx), %al   /* the rows it shows */
         movb    character, %ah
         cmpw    composed_key, %ax
         jne     1f
@@ -718,8 +721,8 @@ tracked_row_bytes:  .skip 2
 
         .section .resident.data,"aw",@progbits
 
-/* The frame and covered character that the glyph slot was last composed
- * from (read as one word), and the ticks left until it is composed again
+/* The frame (its alias) and covered character that the glyph slot was last
+ * composed from (read as one word), and the ticks left until it is composed again
  * anyway. */
         .globl  composed_key, composed_frame
 composed_key:
