@@ -164,10 +164,8 @@
         jmp     3f
 1:      cmpw    $MUX_FRAME_ALIAS, %bx
         jne     1f
-        cmpb    $FRAMES, %ch
+        cmpb    $FRAMES, %ch            /* (CL is only ever compared) */
         jae     3f
-        cmpb    %ch, %cl                /* an earlier frame, or itself */
-        ja      3f
         movzbw  %ch, %bx
         movb    %cl, %cs:frame_alias(%bx)
         jmp     3f
