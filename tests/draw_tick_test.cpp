@@ -279,6 +279,33 @@ TEST(Tick, FramesThatLookAlikeTouchNoPort) {
   v.expect_no_stray_writes();
 }
 
+// Every shape request VORTEL makes of the BIOS passes AL = the video mode,
+// as some 386 BIOSes lock up on AH=01h with any other AL: the start's own,
+// the tick's for a new height, for a mode set and for page 1, a program's
+// request passed on hidden, and switching off, on and removal.
+TEST(Tick, ShapeRequestsToTheBiosCarryTheVideoMode) {
+  Pc v(Watch::kDrawing);
+  v.install();
+  v.m().tick(3);
+  v.m().load_font(8);
+  v.m().tick(2);
+  v.m().load_font(16);
+  v.m().tick(2);
+  v.m().interrupt(0x10, video(0x0003));  // mode set: the hardware cursor shows, the tick hides it
+  v.m().tick(2);
+  v.m().interrupt(0x10, video(0x0501));  // page 1: the tick shows the hardware cursor there
+  v.m().tick(2);
+  v.m().interrupt(0x10, video(0x0500));
+  v.m().tick(2);
+  v.m().interrupt(0x10, video(0x0103, 0x0607));
+  v.start("/OFF");
+  v.start("/ON");
+  v.m().tick(2);
+  v.start("/U");
+  EXPECT_GE(v.m().shape_requests(), 8);
+  EXPECT_EQ(v.m().shape_requests_with_wrong_al(), 0);
+}
+
 // Every path that changes what the slot should hold, or may have written
 // the font, has the next drawing tick compose it again: the slot spoilt
 // beforehand shows whether it did.  A font written behind our back with

@@ -286,7 +286,8 @@
         movb    %es:BDA_LINE_MODE, %cl  /* the character height */
         movb    %cl, %ch
         decb    %ch
-        movw    $0x0100, %ax
+        movb    %es:BDA_VIDEO_MODE, %al /* some BIOSes lock up on any other AL */
+        movb    $0x01, %ah
         int     $0x10
         retw
         ENDFUNC show_hardware_cursor

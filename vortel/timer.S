@@ -84,8 +84,9 @@
         call    shape_request
         movw    $0x2000, %cx
 1:
-bios_shape:                             /* CX straight to the BIOS */
-        movw    $0x0100, %ax
+bios_shape:                             /* CX straight to the BIOS, */
+        movb    %gs:BDA_VIDEO_MODE, %al /* AL the mode: some BIOSes lock up on any other */
+        movb    $0x01, %ah
         pushfw
         lcallw  *oldint10
         retw
