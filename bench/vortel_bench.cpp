@@ -414,6 +414,23 @@ int main(int argc, char** argv) {
   unsigned vga_writes = 0;
   for (const auto& w : paced.m.port_writes()) vga_writes += w.port >= 0x3C0 && w.port <= 0x3DF;
 
+  // Frames that look alike: frame 1 given frame 0's rows and made its
+  // alias, the tick that moves from frame 0 to frame 1.
+  Installed twin;
+  twin.m.set_cursor(5, 10);
+  for (int r = 0; r < 16; r++)
+    twin.m.interrupt(0x2f, make(0xFD02, 0, uint16_t(0x0100 | r), twin.m.rd8(twin.lin("cursor1") + r)));
+  for (int r = 0; r < 8; r++)
+    twin.m.interrupt(0x2f, make(0xFD02, 1, uint16_t(0x0100 | r), twin.m.rd8(twin.lin("cursor2") + r)));
+  twin.m.interrupt(0x2f, make(0xFD02, 3, 0x0100));
+  twin.m.wr8(twin.lin("size"), 1);
+  twin.m.tick(3);
+  while (twin.m.rd8(twin.lin("cur_char_num")) != 0) twin.m.tick(1);
+  twin.m.clear_port_writes();
+  auto twin_tick = twin.tick();
+  unsigned twin_vga = 0;
+  for (const auto& w : twin.m.port_writes()) twin_vga += w.port >= 0x3C0 && w.port <= 0x3DF;
+
   row("instructions, drawing tick, cursor still, height 16", num(still16.all), "<= 400 (250)");
   row("instructions, drawing tick, cursor still, height 8", num(still8.all), "<= 400 (250)");
   row("instructions, drawing tick, cursor moved", num(moved.all), "<= 400 (250)");
@@ -429,6 +446,8 @@ int main(int argc, char** argv) {
   row("instructions, drawing tick, /I:2 /R:2, changing the frame", num(paced_moving.all));
   row("instructions, drawing tick, nothing changed (held frame)", num(unchanged.all), "<= 90");
   row("VGA port writes, drawing tick, nothing changed", num(vga_writes), "0");
+  row("instructions, drawing tick, to a frame that looks alike", num(twin_tick.all), "<= 90");
+  row("VGA port writes, drawing tick, to a frame that looks alike", num(twin_vga), "0");
   row("instructions, idle tick (dos_flag raised), cursor still", num(idle.all));
   row("instructions, idle tick (dos_flag raised), cursor moved", num(idle_moved.all));
   row("instructions, height-change tick (incl. its shape request)", num(height.all));

@@ -4,13 +4,18 @@
 // through the current vector, as any program's call would).
 #pragma once
 #include "dos/types.h"
+#include "dos/bda.h"
+#include "dos/farmem.h"
 
 // ---- video BIOS, INT 10h ----------------------------------------------
 // (AX is loaded in the template: a 16-bit load, half the bytes of the
 // compiler's 32-bit one.)
+// AL is the current video mode: some 386 BIOSes lock up on AH=01h with any
+// other AL.
 static inline void bios_set_cursor_shape(uint16_t cx)
 {
-    asm volatile("movw $0x0100, %%ax\n\tint $0x10" : : "c"(cx) : "ax", "memory", "cc");
+    uint16_t ax = (uint16_t)(0x0100 | peek8(BDA_SEGMENT, BDA_VIDEO_MODE));
+    asm volatile("int $0x10" : "+a"(ax) : "c"(cx) : "memory", "cc");
 }
 
 struct cursor_info { uint16_t shape, pos; };

@@ -133,6 +133,7 @@ using ServiceCall = Machine::Impl::ServiceCall;
 
 void video_set_shape(Impl& m, ServiceCall& c) {  // AH=01h
   m.bios.last_shape = c.r.cx; ++m.bios.n_shape;
+  if (c.r.al() != m.mem8(BDA(video_mode))) ++m.bios.n_shape_wrong_al;
   m.set_mem8(BDA(cursor_end_line), c.r.cl()); m.set_mem8(BDA(cursor_start_line), c.r.ch());
   m.vga.set_cursor_lines(c.r.ch(), c.r.cl());
 }
@@ -306,6 +307,7 @@ void Machine::clear_port_writes() { p_->port_log.clear(); }
 
 uint16_t Machine::last_shape_request() const { return p_->bios.last_shape; }
 int Machine::shape_requests() const { return p_->bios.n_shape; }
+int Machine::shape_requests_with_wrong_al() const { return p_->bios.n_shape_wrong_al; }
 bool Machine::hw_cursor_visible() const {
   uint8_t start = p_->mem8(BDA(cursor_start_line)), end = p_->mem8(BDA(cursor_end_line));
   return !(start & 0x20) && (start & 0x1F) <= (end & 0x1F);

@@ -60,6 +60,7 @@ struct BiosState {
   bool real_font = false;
   uint16_t last_shape = 0xFFFF;
   int n_shape = 0;
+  int n_shape_wrong_al = 0;  // AH=01h with AL other than the video mode (some 386 BIOSes lock up)
   Machine::Typematic typematic;
   std::vector<uint16_t> keys;
   bool key_wait_traced = false;     // the waiting INT 16h read is in the trace once, not at every retry

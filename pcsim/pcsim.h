@@ -163,6 +163,9 @@ class Machine {
   // BIOS video and keyboard state
   uint16_t last_shape_request() const;    // CX of the last INT 10h AH=01h that reached the ROM BIOS (0xFFFF: none yet)
   int shape_requests() const;             // how many INT 10h AH=01h reached the ROM BIOS
+  // AH=01h requests that reached the ROM BIOS with AL other than the current
+  // video mode: some 386 BIOSes lock up on those.
+  int shape_requests_with_wrong_al() const;
   bool hw_cursor_visible() const;         // shape in BDA 40:60/61: CH bit 5 clear and start line <= end line
   struct Typematic { bool set = false; uint8_t delay = 0, rate = 0; };
   Typematic typematic() const;

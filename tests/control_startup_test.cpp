@@ -127,17 +127,19 @@ TEST(SecondStart, HandsItsFramesToTheResidentCopyAndKeepsItsSettings) {
   s.expect_no_stray_writes();
 }
 
-// The upload is one request a byte: 160 + 80 rows and the last-frame index.
-TEST(SecondStart, UploadsIn241Requests) {
+// The upload is one request a byte, 160 + 80 rows, then the aliases of the
+// frames that look like an earlier one (the built-in tables' blank frames 7-9
+// look like frame 6) and the last-frame index.
+TEST(SecondStart, UploadsARequestAByteTheAliasesAndTheLastFrame) {
   Pc s;
   s.install();
   s.run_foreign("2f");
   s.start();
-  EXPECT_EQ(s.foreign_counter("fd02_requests"), 241);
+  EXPECT_EQ(s.foreign_counter("fd02_requests"), 241 + 3);
   // and two install checks: one before the start hides the hardware cursor
   // (not when a copy is resident), one after the options; then the status
   // request and the switch-on that lets the copy draw again
-  EXPECT_EQ(s.foreign_counter("fd_requests"), 245);
+  EXPECT_EQ(s.foreign_counter("fd_requests"), 245 + 3);
   s.expect_no_stray_writes();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "support/pc.h"
+#include "support/vortel_texts.h"
 
 namespace vk {
 namespace {
@@ -105,16 +106,20 @@ TEST(Tick, CursorMoveGivesTheOldCellBackAndDrawsTheNewInTheSameTick) {
 // cell above or below the tracked one: it gets the covered character and
 // colour back.  (A cursor on row 0 has no row above to recognise it by
 // after a scroll down.)  Above row 0 the offset wraps to B800:FF74h, past the
-// window: bait that a missing bound would take for a cursor character.
+// window: bait that a missing bound would take for a cursor character.  A
+// program's own FFh that the scroll brings into the tracked cell leaves that
+// cell looking as drawn as before: the carried one is still found.
 TEST(Tick, CursorCharactersCarriedAboveOrBelowAreCleanedUp) {
-  struct Case { const char* name; int row, by; };
+  struct Case { const char* name; int row, by; bool own_ff_follows = false; };
   for (const Case c : {Case{"middle, up", 5, -1}, Case{"middle, down", 5, 1}, Case{"top row, up: carried off the screen", 0, -1},
-                       Case{"bottom row, up", 24, -1}}) {
+                       Case{"bottom row, up", 24, -1}, Case{"middle, up, a program's FFh into the cell", 5, -1, true},
+                       Case{"middle, down, a program's FFh into the cell", 5, 1, true}}) {
     SCOPED_TRACE(c.name);
     Pc v(Watch::kDrawing);
     for (int r = 0; r < 25; r++)
       for (int col = 0; col < 20; col++) v.m().set_cell(r, col, uint8_t('a' + (r * 3 + col) % 26), 0x07);
     v.m().set_cell(c.row, 10, 'Q', 0x1A);
+    if (c.own_ff_follows) v.m().set_cell(c.row - c.by, 10, 0xFF, 0x07);
     v.install();
     v.set_var8("attr", 0x0C);
     v.draw_at(c.row, 10);
@@ -220,6 +225,85 @@ TEST(Tick, HeldFrameTouchesNoPort) {
     EXPECT_GE(held, 4);
     v.expect_no_stray_writes();
   }
+}
+
+// A cursor file whose frames show the pictures `pictures` names, in order
+// (frames with the same letter look alike).
+Bytes file_of_pictures(const std::string& pictures) {
+  Bytes b{uint8_t(pictures.size())};
+  for (char p : pictures)
+    for (int r = 0; r < 16; r++) b.push_back(row16(p - 'A', r));
+  for (char p : pictures)
+    for (int r = 0; r < 8; r++) b.push_back(row8(p - 'A', r));
+  return b;
+}
+
+std::vector<int> aliases(Pc& v) {
+  std::vector<int> a;
+  for (int f = 0; f < 10; f++) a.push_back(v.m().rd8(v.addr("frame_alias") + f));
+  return a;
+}
+
+// Frames that look alike under other numbers (a blinking cursor repeats its
+// frames): each start works out which frame each one repeats, the first
+// start in its own tables, a second start through FD02h; the tick that
+// moves between two such frames leaves the VGA alone, as a held frame does,
+// one that moves to another picture composes, and the slot always holds the
+// frame shown.  A row stored forgets the aliases.
+TEST(Tick, FramesThatLookAlikeTouchNoPort) {
+  Pc v(Watch::kDrawing);
+  v.m().set_cell(4, 4, 'q', 0x07);
+  v.write_file("BLINK.CUR", file_of_pictures("AABAB"));
+  v.install("BLINK.CUR");
+  EXPECT_EQ(aliases(v), (std::vector<int>{0, 0, 2, 0, 2, 5, 6, 6, 6, 6})) << "5 built in, 6-9 blank";
+  v.draw_at(4, 4);
+  v.m().tick(3);
+  const Glyph covered = v.m().glyph('q');
+  for (int i = 0; i < 12; i++) {
+    const int from = v.var8("cur_char_num");
+    v.m().clear_port_writes();
+    v.m().tick();
+    const int to = v.var8("cur_char_num");
+    bool vga = false;
+    for (const auto& w : v.m().port_writes()) vga |= w.port >= 0x3C0 && w.port <= 0x3DF;
+    const char* look = "AABAB";
+    EXPECT_EQ(vga, look[from] != look[to]) << "tick " << i << ": frame " << from << " -> " << to;
+    EXPECT_EQ(v.m().glyph(0xFF), composed(covered, covered, v.frame(to, true), 16)) << "tick " << i;
+  }
+
+  v.write_file("TWO.CUR", file_of_pictures("ACCA"));
+  v.start("TWO.CUR");
+  EXPECT_EQ(aliases(v), (std::vector<int>{0, 1, 1, 0, 4, 5, 6, 6, 6, 6}));
+  v.mux(0xFD02, 1, 0x0203, 0x5A);  // a row of frame 2: it may no longer look like frame 1
+  EXPECT_EQ(aliases(v), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  v.expect_no_stray_writes();
+}
+
+// Every shape request VORTEL makes of the BIOS passes AL = the video mode,
+// as some 386 BIOSes lock up on AH=01h with any other AL: the start's own,
+// the tick's for a new height, for a mode set and for page 1, a program's
+// request passed on hidden, and switching off, on and removal.
+TEST(Tick, ShapeRequestsToTheBiosCarryTheVideoMode) {
+  Pc v(Watch::kDrawing);
+  v.install();
+  v.m().tick(3);
+  v.m().load_font(8);
+  v.m().tick(2);
+  v.m().load_font(16);
+  v.m().tick(2);
+  v.m().interrupt(0x10, video(0x0003));  // mode set: the hardware cursor shows, the tick hides it
+  v.m().tick(2);
+  v.m().interrupt(0x10, video(0x0501));  // page 1: the tick shows the hardware cursor there
+  v.m().tick(2);
+  v.m().interrupt(0x10, video(0x0500));
+  v.m().tick(2);
+  v.m().interrupt(0x10, video(0x0103, 0x0607));
+  v.start("/OFF");
+  v.start("/ON");
+  v.m().tick(2);
+  v.start("/U");
+  EXPECT_GE(v.m().shape_requests(), 8);
+  EXPECT_EQ(v.m().shape_requests_with_wrong_al(), 0);
 }
 
 // Every path that changes what the slot should hold, or may have written

@@ -59,7 +59,9 @@
         pushw   %cs
         popw    %ds
         call    shape_request
-        movw    $0x0100, %ax
+        popaw                           /* AL as the caller had it: some BIOSes */
+        pushaw                          /* lock up unless it is the video mode */
+        movb    $0x01, %ah
         movw    $0x2000, %cx
         pushfw
         lcallw  *oldint10

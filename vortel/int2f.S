@@ -143,7 +143,9 @@
         iretw
         ENDFUNC mux_drop
 
-/* mux_set_frame, FD02h: a frame row or the last frame index.
+/* mux_set_frame, FD02h: a frame row, the last frame index, or a frame's
+ * alias (an earlier frame with the same rows; a row stored forgets them
+ * all, as the rows may no longer be the same).
  * Out-of-range frame or row numbers are dropped rather than stored
  * somewhere else in (or past) the tables, and a last-frame index above the
  * tables is cut to their last frame.  While a tall shape has the tables
@@ -159,6 +161,13 @@
         jbe     2f
         movb    $FRAMES - 1, %al
 2:      movb    %al, %cs:size
+        jmp     3f
+1:      cmpw    $MUX_FRAME_ALIAS, %bx
+        jne     1f
+        cmpb    $FRAMES, %ch            /* (CL is only ever compared) */
+        jae     3f
+        movzbw  %ch, %bx
+        movb    %cl, %cs:frame_alias(%bx)
         jmp     3f
 1:      cmpw    $MUX_FRAME_ROW8, %bx
         ja      3f                      /* ZF set: MUX_FRAME_ROW8 */
@@ -179,6 +188,10 @@
         xorb    %dl, %al
         movb    %al, %cs:(%bx)
         MARK_GLYPH_STALE
+        movw    $FRAMES, %bx            /* every frame its own alias again */
+4:      decw    %bx
+        movb    %bl, %cs:frame_alias(%bx)
+        jnz     4b
 3:      popw    %bx
         popw    %ax
         popfw
@@ -273,7 +286,8 @@
         movb    %es:BDA_LINE_MODE, %cl  /* the character height */
         movb    %cl, %ch
         decb    %ch
-        movw    $0x0100, %ax
+        movb    %es:BDA_VIDEO_MODE, %al /* some BIOSes lock up on any other AL */
+        movb    $0x01, %ah
         int     $0x10
         retw
         ENDFUNC show_hardware_cursor

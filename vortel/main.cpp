@@ -38,8 +38,35 @@ static bool windows_running(void)
     return al != 0x00 && al != 0x80;
 }
 
+// True when frames a and b have the same rows in both tables.
+static bool same_frames(uint8_t a, uint8_t b)
+{
+    for (uint8_t row = 0; row < ROWS16; row++)
+        if (cursor1[a * ROWS16 + row] != cursor1[b * ROWS16 + row])
+            return false;
+    for (uint8_t row = 0; row < ROWS8; row++)
+        if (cursor2[a * ROWS8 + row] != cursor2[b * ROWS8 + row])
+            return false;
+    return true;
+}
+
+// Each frame's alias: the first frame that shows the same picture, so that
+// the resident tick leaves the glyph alone when the animation moves between
+// frames that look alike (a blinking cursor repeats its frames).
+static void find_frame_aliases(void)
+{
+    for (uint8_t frame = 0; frame < FRAMES; frame++) {
+        uint8_t alias = 0;
+        while (alias < frame && !same_frames(alias, frame))
+            alias++;
+        frame_alias[frame] = alias;
+    }
+}
+
 // One byte per request, all ten frames of both tables whatever `size` says,
-// then the last-frame index: 241 requests.
+// then each frame's alias that is not the frame itself (storing the rows
+// forgot the resident copy's), then the last-frame index: 241 requests
+// and the aliases.
 static void upload_frames(void)
 {
     for (uint8_t frame = 0; frame < FRAMES; frame++)
@@ -50,6 +77,9 @@ static void upload_frames(void)
         for (uint8_t row = 0; row < ROWS8; row++)
             mux_request(MUX_SET_FRAME, MUX_FRAME_ROW8, (uint16_t)((frame << 8) | row),
                         cursor2[frame * ROWS8 + row]);
+    for (uint8_t frame = 0; frame < FRAMES; frame++)
+        if (frame_alias[frame] != frame)
+            mux_request(MUX_SET_FRAME, MUX_FRAME_ALIAS, (uint16_t)((frame << 8) | frame_alias[frame]));
     mux_request(MUX_SET_FRAME, MUX_LAST_FRAME, size);
 }
 
@@ -93,6 +123,7 @@ int main(int argc, char **argv)
     }
 
     size--;                             // frame count -> index of the last frame
+    find_frame_aliases();
 
     if (mux_request(MUX_INSTALL_CHECK) != MUX_INSTALLED)
         install(cursor_file_missing ? STATUS_NO_CURSOR_FILE : STATUS_DONE);

@@ -35,6 +35,10 @@ enum {
     MUX_FRAME_ROW16 = 0,          // CH frame, CL row 0-15, DL byte -> cursor1
     MUX_FRAME_ROW8  = 1,          // CH frame, CL row 0-7,  DL byte -> cursor2
     MUX_LAST_FRAME  = 2,          // CL index of the last frame -> size
+    // CH frame, CL an earlier frame with the same rows in both tables, so
+    // that the tick moving from one to the other leaves the glyph as it is;
+    // -> frame_alias.  Every row stored forgets every alias again.
+    MUX_FRAME_ALIAS = 3,
 
     // Windows' broadcasts, followed and passed on: 1605h at the start of
     // standard and enhanced mode, 1609h when enhanced mode begins to end,

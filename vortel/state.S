@@ -41,13 +41,16 @@ size:           .byte   BUILTIN_FRAME_COUNT
 /* Pairs that the tick sets with one store: the frame shown and the ticks
  * since it changed; whether the glyph was composed over and whether the
  * tracked cell holds our cursor character; that and whether a position is
- * tracked at all. */
-        .globl  cur_char_num, rate_ticks, composed, drawn, tracking
+ * tracked at all.  Then the two flags that stop the tick from drawing, so
+ * that the tick reads drawn to hw_given as one double word. */
+        .globl  cur_char_num, rate_ticks, composed, drawn, tracking, dos_flag, hw_given
 cur_char_num:   .byte   0
 rate_ticks:     .byte   0
 composed:       .byte   0               /* with drawn */
 drawn:          .byte   0               /* with tracking */
 tracking:       .byte   0
+dos_flag:       .byte   0
+hw_given:       .byte   0               /* other_page showed the hardware cursor */
 
 /* The private stack, the tick's alone: every other hook works on its
  * caller's stack, and a tick that comes in while one runs is chained on
@@ -87,8 +90,7 @@ inverted:       .byte   0
  * offset (FFFFh: none yet, outside the text window) and before the cell to
  * its left, so that a cell that holds the cursor character again beside
  * the same neighbour (a screen a program saved and put back) gets its own
- * character back.  history_next: the entry to reuse next, as
- * a byte offset. */
+ * character back.  history_next: the entry to reuse next. */
         .globl  character, old_attr, history, history_next
         .balign 2
 character:      .byte   0               /* the character covered by the drawn cursor */
@@ -99,8 +101,7 @@ history:
         .byte   0, 0
         .word   0                       /* the cell to its left, as it was */
         .endr
-history_next:   .byte   0
-        .balign 2
+history_next:   .word   history
         .globl  coloured
 coloured:       .word   0xffff          /* the cell last given the cursor colour; FFFFh none */
 
@@ -116,6 +117,15 @@ cursor2:
         BUILTIN_FRAMES(FRAME_ROWS8)
         .fill   (FRAMES - BUILTIN_FRAME_COUNT) * ROWS8, 1, 0
 
+/* Each frame's alias (vortel/state.h): itself until one is set. */
+        .globl  frame_alias
+frame_alias:
+        .set    .Lframe, 0
+        .rept   FRAMES
+        .byte   .Lframe
+        .set    .Lframe, .Lframe + 1
+        .endr
+
 /* The variables that start at zero (vortel/state.h says what each holds). */
         .section .resident.bss,"aw",@nobits
         .balign 2
@@ -124,10 +134,8 @@ ourpsp:         .skip   2
 last_keys:      .skip   2
 drawn_left:     .skip   2
 drawn_above:    .skip   4               /* the cell above the drawn one, and the one to its right */
-        .globl  own_glyph, dos_flag, unhooked, hw_given, old_mode, quiet_ticks
+        .globl  own_glyph, unhooked, old_mode, quiet_ticks
 own_glyph:      .skip   32
-dos_flag:       .skip   1
 unhooked:       .skip   1
-hw_given:       .skip   1               /* other_page showed the hardware cursor */
 old_mode:       .skip   1
 quiet_ticks:    .skip   1

@@ -24,6 +24,10 @@ enum {
 // Frame tables.
 extern uint8_t cursor1[FRAMES * ROWS16];  // frames for a character height of 16
 extern uint8_t cursor2[FRAMES * ROWS8];   // frames for every other height
+// Frame f shows the rows of frame frame_alias[f] (f itself, or an earlier
+// frame equal to it in both tables): the tick composes a frame's glyph only
+// when the alias changes.
+extern uint8_t frame_alias[FRAMES];
 
 // Settings.
 extern uint8_t remap_char;    // the character put on screen as the cursor

@@ -9,8 +9,8 @@
  * above (sign set, see CELL_OFFSET), which keeps it inside the colour text
  * window B800:0000-7FFF.
  *
- * The routines below run with DS and ES at our segment and GS at the BIOS
- * data area unless they say otherwise.
+ * The routines below run with DS at our segment and GS at the BIOS data
+ * area unless they say otherwise; ES is theirs to load.
  */
 #include "vortel/resident.inc"
 #include "dos/irq.inc"
@@ -39,14 +39,12 @@
         incb    %cs:tick_busy
         jnz     2f
         SAVE_ALL_REGS
-        movw    %sp, %cs:tick_sp
-        movw    %ss, %cs:tick_ss
         movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %sp, tick_sp
+        movw    %ss, tick_ss
         movw    %ax, %ss
         movw    $irq_stack_top, %sp
-        movw    %ax, %ds
-        movw    %ax, %es
-        cld
         call    timer
         lssw    tick_sp, %sp            /* and SS, from tick_ss */
         RESTORE_ALL_REGS
@@ -55,8 +53,48 @@
         ljmpw   *%cs:oldtimer
         ENDFUNC entry_1c
 
+/* other_page: a page other than 0 is shown, where the cursor is not drawn
+ * (the tick follows page 0): the user gets the hardware cursor in the shape
+ * last asked for, unless that is an off shape, and page 0's tracked cell
+ * its own character back.  The BIOS is asked directly, past the video
+ * hook, which would hide it.  Once the hardware cursor shows, later ticks
+ * leave it.
+ * In: CX the BIOS's shape, DS ours.  Clobbers: AX, CX and the flags. */
+        LOCAL_FUNC other_page
+        BIOS_CURSOR shown=9f
+        movw    old_shape, %cx
+        OFF_SHAPE off=9f                /* the program hides the cursor */
+        call    restore_tracked
+        movb    $1, hw_given
+        jmp     bios_shape
+9:      retw
+        ENDFUNC other_page
+
+/* request_shape: the shape CX asked for as a program's INT 10h AH=01h
+ * reaches the video hook (shape_request, then the BIOS asked for a hidden
+ * cursor; in a mode above 3 the BIOS gets CX as it stands), called here
+ * directly rather than through the vector, so that the video hook's frame
+ * does not pile up on the private stack above the tick's.
+ *
+ * In: CX the shape, DS ours, GS the BIOS data area.  Clobbers: AX, BX, CX
+ * and the flags. */
+        LOCAL_FUNC request_shape
+        cmpb    $3, %gs:BDA_VIDEO_MODE
+        jg      1f
+        call    shape_request
+        movw    $0x2000, %cx
+1:
+bios_shape:                             /* CX straight to the BIOS, */
+        movb    %gs:BDA_VIDEO_MODE, %al /* AL the mode: some BIOSes lock up on any other */
+        movb    $0x01, %ah
+        pushfw
+        lcallw  *oldint10
+        retw
+        ENDFUNC request_shape
+
 /* timer: one tick's work, in order: follow_cursor, draw_cursor,
- * next_frame, compose_glyph, new_height; other_page while a page other
+ * next_frame, compose_glyph, new_height, where a still cursor that needs
+ * nothing tidied skips the first two; other_page while a page other
  * than 0 is shown.  Nothing while Windows runs or
  * switched off, which the driver also is until installation has hooked
  * every vector: it hooks INT 1Ch before INT 10h, and a tick in between
@@ -66,18 +104,21 @@
  *
  * A new font or mode, or the hardware cursor shown (a mode set, a font
  * load even at the same height): the drawn cursor character is given back
- * first (forget_drawn), then the slot holds the character's own glyph
- * again, taken with interrupts enabled, as the composition runs, so that
- * this rare path does not hold them off longer than a drawing tick.  With
- * the height unchanged the hardware cursor is hidden again by asking for
- * the shape the BIOS set, which the video hook keeps as the one to report.
+ * first, out of the tracked cell or out of the cell a scroll right before
+ * carried it to (lost_cursor), which a font load keeps on the screen, in
+ * the row width it was drawn with; then the slot holds the character's
+ * own glyph again, taken with interrupts enabled, as the composition
+ * runs, so that this rare path does not hold them off longer than a
+ * drawing tick.  With the height unchanged the hardware cursor is hidden
+ * again by asking for the shape the BIOS set, which the video hook keeps
+ * as the one to report.
  * Back on page 0 after other_page showed it, the hardware cursor is hidden
  * the same way, without taking the glyph again: the slot holds our
  * composition, and own_glyph is still the font's.
  *
- * In: DS and ES ours, interrupts disabled.  Out: the interrupt flag
- * enabled after a drawing tick.  Clobbers: every general register, FS, GS
- * and the flags.  Ends in new_height, which follows it. */
+ * In: DS ours, interrupts disabled.  Out: the interrupt flag enabled
+ * after a drawing tick.  Clobbers: every general register, ES, FS, GS and
+ * the flags.  Ends in new_height, which follows it. */
         LOCAL_FUNC timer
         cmpw    $0, chain_only
         jne     9f
@@ -97,31 +138,65 @@
 1:      sti                             /* a new font or mode, or the hardware cursor shown */
         pushw   %cx
         pushw   %dx
-        call    forget_drawn
+        call    restore_tracked         /* drawn 0 when given back */
+        cmpb    $0, drawn
+        je      7f
+        movw    tracked_cell, %di       /* still drawn: the cell note_drawn kept */
+        movw    tracked_row_bytes, %bp
+        pushw   $TEXT_SEGMENT
+        popw    %fs
+        call    lost_cursor             /* carried away by a scroll right before */
+7:      movb    $GLYPH_STALE, composed_frame
+        xorw    %bx, %bx                /* out of the font; and 0 after it */
+        call    copy_glyph
         popw    %dx
         popw    %cx
-        movb    $GLYPH_STALE, composed_frame
-        movw    %cx, %bp
-        movb    %dl, %bh
-        movb    $0, %bl
-        call    copy_glyph
-        movw    %bp, %cx
-        movb    %bh, %dl
         cli
-        movw    $0, composed            /* and drawn: the width may have changed with the mode */
+        movw    %bx, composed           /* and drawn: the width may have changed with the mode */
         cmpb    old_mode, %dl
         jne     new_height
-3:      movb    $0, hw_given
-        call    request_shape
-        movb    $0, dos_flag
+3:      call    request_shape
+        movw    $0, dos_flag            /* and hw_given */
 9:      retw
 
-2:      call    follow_cursor
+/* Drawing: the still cursor, drawn last tick in the cell it is in (the
+ * cell offset and row width that note_drawn kept), with no cursor
+ * character directly above or below that a scroll may have carried there,
+ * needs neither follow_cursor nor draw_cursor, which would find nothing to
+ * do; only the frame and the glyph may change. */
+2:      movzbw  %gs:BDA_COLUMNS, %cx    /* CX = columns */
+        movw    %gs:BDA_CUR_CURSOR_COL, %dx  /* DL column, DH row */
+        movw    %cx, %bp
+        addw    %bp, %bp                /* BP = bytes per row */
+        pushw   $TEXT_SEGMENT
+        popw    %fs
+        cmpw    cursor_pos, %dx
+        jne     4f
+        cmpl    $0x0101, drawn          /* drawn 1, tracking 1, dos_flag 0, hw_given 0 */
+        jne     4f
+        cmpw    tracked_row_bytes, %bp
+        jne     4f
+        movw    tracked_cell, %di
+        movb    remap_char, %al
+        cmpb    %al, %fs:(%di)
+        jne     4f
+        movw    %di, %si
+        subw    %bp, %si                /* the row above: none above row 0 */
+        js      5f
+        cmpb    %al, %fs:(%si)
+        je      4f
+5:      addw    %bp, %si
+        addw    %bp, %si                /* the row below, inside the window */
+        js      6f
+        cmpb    %al, %fs:(%si)
+        je      4f
+6:      sti
+        jmp     next_frame              /* and compose_glyph */
+4:      call    follow_cursor
         cmpb    $0, dos_flag            /* only tracking while the screen is written */
         jne     9b                      /* or the cursor is off: the height is old_mode */
         call    draw_cursor
-        call    next_frame
-        call    compose_glyph
+        call    next_frame              /* and compose_glyph */
         ENDFUNC timer
 
 /* new_height: a new height (a font or mode change, and the first tick):
@@ -141,9 +216,8 @@
         cmpb    old_mode, %bl
         je      9f
         movw    old_shape, %si          /* the last request, kept */
-        movb    dos_flag, %dl           /* DL = dos_flag held, DH = 1: keep it off */
-        movb    $0, %dh
-        testb   %dl, %dl
+        movzbw  dos_flag, %dx           /* DL = dos_flag held, DH = 1: keep it off */
+        testw   %dx, %dx
         jz      2f
         movw    %si, %cx
         OFF_SHAPE on=2f
@@ -154,278 +228,14 @@
         call    request_shape
         sti
         movb    %gs:BDA_LINE_MODE, %bl
-        movb    $0, dos_flag
-        testb   %dh, %dh
+        negb    %dh                     /* FFh to keep it off, else 0 */
+        andb    %dh, %dl
+        movb    %dl, dos_flag
         jz      9f
         movw    %si, old_shape
-        movb    %dl, dos_flag
 9:      movb    %bl, old_mode
         retw
         ENDFUNC new_height
-
-/* request_shape: the shape CX asked for as a program's INT 10h AH=01h
- * reaches the video hook (shape_request, then the BIOS asked for a hidden
- * cursor; in a mode above 3 the BIOS gets CX as it stands), called here
- * directly rather than through the vector, so that the video hook's frame
- * does not pile up on the private stack above the tick's.
- *
- * In: CX the shape, DS ours, GS the BIOS data area.  Clobbers: AX, BX, CX
- * and the flags. */
-        LOCAL_FUNC request_shape
-        cmpb    $3, %gs:BDA_VIDEO_MODE
-        jg      1f
-        call    shape_request
-        movw    $0x2000, %cx
-1:      movw    $0x0100, %ax
-        pushfw
-        lcallw  *oldint10
-        retw
-        ENDFUNC request_shape
-
-/* forget_drawn: before the tick forgets the drawn cell for a new font or
- * mode: our cursor character back out of the tracked cell, or out of the
- * cell a scroll right before carried it to (lost_cursor), which a font
- * load keeps on the screen.  In: DS ours, GS the BIOS data area.
- * Clobbers: EAX, BX, CX, SI, DI, BP, FS and the flags. */
-        LOCAL_FUNC forget_drawn
-        call    restore_tracked         /* drawn 0 when given back */
-        cmpb    $0, drawn
-        je      9f
-        movzbw  %gs:BDA_COLUMNS, %bp
-        addw    %bp, %bp
-        pushw   $TEXT_SEGMENT
-        popw    %fs
-        CELL_OFFSET cursor_row, cursor_col, %gs:BDA_COLUMNS, %di
-        jmp     lost_cursor
-9:      retw
-        ENDFUNC forget_drawn
-
-/* other_page: a page other than 0 is shown, where the cursor is not drawn
- * (the tick follows page 0): the user gets the hardware cursor in the shape
- * last asked for, unless that is an off shape, and page 0's tracked cell
- * its own character back.  The BIOS is asked directly, past the video
- * hook, which would hide it.  Once the hardware cursor shows, later ticks
- * leave it.
- * In: CX the BIOS's shape, DS ours.  Clobbers: AX, CX and the flags. */
-        LOCAL_FUNC other_page
-        BIOS_CURSOR shown=9f
-        movw    old_shape, %cx
-        OFF_SHAPE off=9f                /* the program hides the cursor */
-        call    restore_tracked
-        movb    $1, hw_given
-        movb    $0x01, %ah
-        pushfw
-        lcallw  *oldint10
-9:      retw
-        ENDFUNC other_page
-
-/* follow_cursor: the clean-up around the tracked position, and tracking.
- * Our cursor character carried directly above or below by a scroll gets
- * the covered character back (restore_if_carried: a real one there stays;
- * the tracked cell then no longer counts as drawn), one carried further is
- * looked for when the tracked cell has lost it (lost_cursor), and the
- * tracked cell, if drawn, gets its own character back once the BIOS cursor
- * has left it.
- *
- * Out: DI = the cell to draw, BP = the bytes per row, FS = the text
- * screen.  Clobbers: EAX, BX, CX, DX, SI and the flags. */
-        LOCAL_FUNC follow_cursor
-        movzbw  %gs:BDA_COLUMNS, %cx    /* CX = columns */
-        movw    %gs:BDA_CUR_CURSOR_COL, %dx  /* DL column, DH row */
-        movw    %cx, %bp
-        addw    %bp, %bp
-        pushw   $TEXT_SEGMENT
-        popw    %fs
-        cmpb    $0, tracking
-        je      3f
-        CELL_OFFSET cursor_row, cursor_col, %cl, %bx
-        movw    %bx, %di
-        subw    %bp, %bx
-        call    restore_if_carried      /* the row above */
-        leaw    (%bp,%di), %bx
-        call    restore_if_carried      /* the row below */
-        cmpw    cursor_pos, %dx
-        jne     2f
-        cmpb    $0, drawn               /* (drawn only ever names a cell in the window) */
-        je      9f
-        movb    %fs:(%di), %al
-        cmpb    remap_char, %al
-        je      9f
-        jmp     lost_cursor
-2:      cmpb    $0, drawn
-        je      3f
-        movw    %di, %bx
-        call    restore_cell            /* the cell the cursor left */
-        je      3f
-        call    lost_cursor             /* rewritten since it was drawn */
-3:      movw    $0x0100, drawn          /* drawn 0, tracking 1 */
-        movw    %dx, cursor_pos
-        CELL_OFFSET %dh, %dl, %cl, %di
-9:      retw
-        ENDFUNC follow_cursor
-
-/* lost_cursor: the tracked cell DI no longer holds the cursor character
- * drawn there.  It no longer counts as drawn; a program that rewrote it
- * keeping the attribute (a DOS shell echoing a key) leaves it with the
- * cursor colour, which goes (uncolour_cell); and the cursor character is
- * looked for where a scroll may have carried it (restore_carried).
- * In: DI, BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, SI
- * and the flags. */
-        LOCAL_FUNC lost_cursor
-        movw    %di, %bx
-        call    uncolour_cell
-        pushw   %cx
-        call    restore_carried
-        popw    %cx
-        movb    $0, drawn
-        retw
-        ENDFUNC lost_cursor
-
-/* draw_cursor: the cursor character into the cell at DI, keeping what it
- * covers; then interrupts are enabled.  The colour rule: a background of
- * 8-15 reads as negative after the arithmetic shift, so it never equals
- * `attr` and always takes the cursor colour; a background 0-7 equal to
- * `attr` keeps its foreground.  A cell that holds the cursor character
- * already, not drawn by this tick's predecessors (a screen put back with
- * the cursor in it), is ours if the history has it with the same left
- * neighbour: it covers what it held when the cursor was first drawn
- * there.
- *
- * Just drawn or taken back: the cells to its left, above and above to the
- * right are noted, as restore_if_carried looks for them, the cell goes into the history, and
- * the other cells of the history get their characters back where they
- * hold the cursor character again (note_drawn).  That runs with
- * interrupts enabled, as does the history's look-up.
- *
- * In: DI the cell, BP the bytes per row, FS the text screen, interrupts
- * disabled.  Out: interrupts enabled.  Clobbers: EAX, BX, CX, SI and the
- * flags. */
-        LOCAL_FUNC draw_cursor
-        testw   %di, %di
-        js      3f                      /* outside the window */
-        movb    %fs:(%di), %al
-        movb    remap_char, %ah
-        cmpb    %ah, %al
-        je      4f
-        movb    %al, character
-        movb    %ah, %fs:(%di)
-        movb    %fs:1(%di), %al
-        movb    %al, %ah
-        andb    $0x0f, %ah
-        movb    %ah, old_attr
-        movb    attr, %ah
-        testb   %ah, %ah
-        jz      2f
-        movb    %al, %bl
-        sarb    $4, %bl
-        cmpb    %ah, %bl
-        je      1f
-        andb    $0xf0, %al
-        addb    %ah, %al
-        movw    %di, coloured
-1:      movb    %al, %fs:1(%di)
-2:      movb    $2, drawn
-3:      sti
-        cmpb    $2, drawn
-        jb      9f                      /* nothing new */
-        je      note_drawn
-        movb    $0, drawn               /* 3: a cursor character found in the cell */
-        leaw    -2(%di), %si
-        call    cell_word
-        call    find_history
-        jne     9f                      /* not one of ours: left as it is */
-        movw    2(%si), %ax
-        movw    %ax, character          /* and old_attr */
-        jmp     note_drawn
-9:      retw
-4:      cmpb    $0, drawn               /* the cursor character already there: */
-        jne     3b                      /* drawn, the still cursor */
-        movb    $3, drawn
-        jmp     3b
-        ENDFUNC draw_cursor
-
-/* note_drawn: the tail of draw_cursor for a cell just drawn or taken back
- * (DI): its neighbours to the left and above noted, the cell with what it
- * covers and its left neighbour into the history (in the entry it has
- * there, or the oldest), and every other cell of the history that holds
- * the cursor character again beside the same left neighbour (a screen put
- * back; a scroll moves other characters beside it) given back what it
- * held.  The cursor now counts as drawn.
- * In: DI the cell, BP the bytes per row, FS the text screen.  Clobbers:
- * EAX, BX, CX, SI and the flags. */
-        LOCAL_FUNC note_drawn
-        movb    $1, drawn
-        movw    %di, %si
-        subw    %bp, %si
-        call    cell_dword
-        movl    %eax, drawn_above       /* and the cell to its right */
-        leaw    -2(%di), %si
-        call    cell_word
-        movw    %ax, drawn_left
-        call    find_history
-        je      1f
-        movzbw  history_next, %si       /* not there: the oldest entry */
-        addw    $history, %si
-        addb    $HISTORY_ENTRY, history_next
-        cmpb    $HISTORY_CELLS * HISTORY_ENTRY, history_next
-        jb      1f
-        movb    $0, history_next
-1:      movw    %di, (%si)
-        movw    %ax, 4(%si)             /* the left neighbour */
-        movw    character, %ax          /* and old_attr */
-        movw    %ax, 2(%si)
-        movw    $history, %si
-        movw    $HISTORY_CELLS, %cx
-2:      movw    (%si), %bx
-        cmpw    %di, %bx
-        je      3f
-        testw   %bx, %bx
-        js      3f                      /* an entry not used yet */
-        movb    %fs:(%bx), %al
-        cmpb    remap_char, %al
-        jne     3f
-        pushw   %si
-        leaw    -2(%bx), %si
-        call    cell_word
-        popw    %si
-        cmpw    4(%si), %ax
-        jne     3f
-        movw    2(%si), %ax
-        call    put_cell
-        movw    $0xffff, (%si)          /* given back: forgotten */
-3:      addw    $HISTORY_ENTRY, %si
-        loop    2b
-        retw
-        ENDFUNC note_drawn
-
-/* forget_history: every entry of the history emptied.  For the video
- * hook.  Any DS.  Clobbers: the flags. */
-        FUNC    forget_history
-        pushw   %si
-        movw    $history + HISTORY_CELLS * HISTORY_ENTRY, %si
-1:      subw    $HISTORY_ENTRY, %si
-        movw    $0xffff, %cs:(%si)
-        cmpw    $history, %si
-        ja      1b
-        popw    %si
-        retw
-        ENDFUNC forget_history
-
-/* find_history: the history's entry of the cell DI with the left
- * neighbour AX.  Out: ZF set and SI the entry when there is one.
- * Clobbers: CX and the flags. */
-        LOCAL_FUNC find_history
-        movw    $history, %si
-        movw    $HISTORY_CELLS, %cx
-1:      cmpw    %di, (%si)
-        jne     2f
-        cmpw    %ax, 4(%si)
-        je      9f
-2:      addw    $HISTORY_ENTRY, %si
-        loop    1b
-        testw   %si, %si                /* none: ZF clear */
-9:      retw
-        ENDFUNC find_history
 
 /* next_frame: whether this tick moves the animation on.  With an idle
  * wait, keys being typed (the keyboard buffer's tail moved since the last
@@ -436,46 +246,38 @@
  *
  * Out: cur_char_num the frame to show.  Clobbers: AX, DX and the flags. */
         LOCAL_FUNC next_frame
-        cmpw    $0, idle_wait           /* and frame_hold */
-        je      .Lframe_advance
-        movb    idle_wait, %al
+        movw    idle_wait, %ax          /* AL idle_wait, AH frame_hold */
+        testw   %ax, %ax
+        jz      .Lframe_advance
         testb   %al, %al
         jz      .Lframe_hold
         movw    %gs:BDA_KBD_TAIL, %dx
-        movb    quiet_ticks, %ah
         cmpw    %dx, last_keys
         je      1f
         movw    %dx, last_keys
-        movb    %al, %ah                /* a key: wait again from the start */
-        jmp     2f
-1:      testb   %ah, %ah
-        jz      2f
-        decb    %ah
-2:      movb    %ah, quiet_ticks
-        testb   %ah, %ah
-        jz      .Lframe_hold
-        movw    $0, cur_char_num        /* and rate_ticks */
-        retw
+        movb    %al, quiet_ticks        /* a key: wait again from the start */
+2:      movw    $0, cur_char_num        /* and rate_ticks */
+        jmp     compose_glyph
+1:      cmpb    $0, quiet_ticks
+        je      .Lframe_hold
+        decb    quiet_ticks
+        jnz     2b
 .Lframe_hold:
-        movb    rate_ticks, %al
-        cmpb    frame_hold, %al
+        cmpb    %ah, rate_ticks
         jae     1f
         incb    rate_ticks
-        retw
+        jmp     compose_glyph
 1:      movb    $0, rate_ticks
 .Lframe_advance:
-        movb    size, %al
+        movb    cur_char_num, %al
+        incb    %al
+        cmpb    size, %al
+        ja      1f
         cmpb    $FRAMES - 1, %al
-        jbe     1f
-        movb    $FRAMES - 1, %al
-1:      movb    cur_char_num, %ah
-        incb    %ah
-        cmpb    %al, %ah
         jbe     2f
-        movb    $0, %ah
-2:      movb    %ah, cur_char_num
-        retw
-        ENDFUNC next_frame
+1:      movb    $0, %al
+2:      movb    %al, cur_char_num
+        ENDFUNC next_frame               /* into compose_glyph */
 
 /* compose_glyph: the cursor glyph.  Rows of the covered glyph above the
  * frame copied as they are, then the frame OR-ed over the covered glyph's
@@ -491,12 +293,15 @@
  * the frames inverted, the own glyph put back, a font, mode or page set
  * through INT 10h, a new height); but not for more than RECOMPOSE_TICKS
  * ticks in a row, so that a font written behind our back gets the cursor
- * glyph back.
+ * glyph back.  The key holds the frame's alias (frame_alias), so a move to
+ * a frame with the same rows as the one composed (a preset that shows one
+ * picture for several frames) is no change either.
  *
  * Out: ES and FS the font when composed.  Clobbers: AX, BX, CX, DX, SI, DI
  * and the flags. */
         LOCAL_FUNC compose_glyph
-        movb    cur_char_num, %al
+        movzbw  cur_char_num, %bx
+        movb    frame_alias(%bx), %al   /* the rows it shows */
         movb    character, %ah
         cmpw    composed_key, %ax
         jne     1f
@@ -504,6 +309,7 @@
         jnz     9f
         movb    $RECOMPOSE_TICKS, recompose_in
 1:      movw    %ax, composed_key
+        cld
         call    open_font_plane
         movzbw  %gs:BDA_LINE_MODE, %cx
         movw    $cursor1, %bx
@@ -524,8 +330,7 @@
         movb    $1, composed
         movzbw  character, %si
         shlw    $GLYPH_SLOT_SHIFT, %si
-        movzbw  remap_char, %di
-        shlw    $GLYPH_SLOT_SHIFT, %di
+        call    remap_slot
         movw    $FONT_SEGMENT, %ax
         movw    %ax, %fs
         movw    %ax, %es
@@ -541,23 +346,285 @@
 9:      retw
         ENDFUNC compose_glyph
 
+/* follow_cursor: the clean-up around the tracked position, and tracking,
+ * after timer has found that the still cursor needs more than a new frame.
+ * Our cursor character carried directly above or below by a scroll gets
+ * the covered character back (restore_if_carried: a real one there stays;
+ * the tracked cell then no longer counts as drawn), one carried further is
+ * looked for when the tracked cell has lost it (lost_cursor), and the
+ * tracked cell, if drawn, gets its own character back once the BIOS cursor
+ * has left it.
+ *
+ * In: CX the columns, DX the BIOS cursor, BP the bytes per row, FS the
+ * text screen.  Out: DI = the cell to draw.  Clobbers: EAX, BX, SI and
+ * the flags. */
+        LOCAL_FUNC follow_cursor
+        cmpb    $0, tracking
+        je      3f
+        call    tracked_offset
+        movw    %di, %bx
+        subw    %bp, %bx
+        call    restore_if_carried      /* the row above */
+        leaw    (%bp,%di), %bx
+        call    restore_if_carried      /* the row below */
+        cmpw    cursor_pos, %dx
+        jne     2f
+        cmpb    $0, drawn               /* (drawn only ever names a cell in the window) */
+        je      9f
+        movb    %fs:(%di), %al
+        cmpb    remap_char, %al
+        jne     lost_cursor
+9:      retw
+2:      cmpb    $0, drawn
+        je      3f
+        movw    %di, %bx
+        call    restore_cell            /* the cell the cursor left */
+        je      3f
+        call    lost_cursor             /* rewritten since it was drawn */
+3:      movw    $0x0100, drawn          /* drawn 0, tracking 1 */
+        movw    %dx, cursor_pos
+        ENDFUNC follow_cursor           /* into tracked_offset */
+
+/* tracked_offset: DI := the offset of the tracked cell (cursor_row,
+ * cursor_col) on a screen of CL columns, as CELL_OFFSET has it: SF set
+ * on the way out for an offset of 8000h or above, outside the text
+ * window.  In: DS ours.  Clobbers: AX and the other flags. */
+        LOCAL_FUNC tracked_offset
+        CELL_OFFSET cursor_row, cursor_col, %cl, %di
+        retw
+        ENDFUNC tracked_offset
+
+/* lost_cursor: the tracked cell DI no longer holds the cursor character
+ * drawn there.  It no longer counts as drawn; a program that rewrote it
+ * keeping the attribute (a DOS shell echoing a key) leaves it with the
+ * cursor colour, which goes if it is the cell the tick last coloured and
+ * its foreground still shows the cursor colour, whatever character was
+ * written there since; and the cursor character is looked for where a
+ * scroll may have carried it: one that a scroll of two rows or more
+ * carried away, through the BIOS or around it (a DOS shell writing the
+ * screen itself), in its column, over the rows of the screen.
+ * In: DI, BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, CH,
+ * SI and the flags; CL stays, the columns where the caller has them. */
+        LOCAL_FUNC lost_cursor
+        cmpw    coloured, %di
+        jne     1f
+        movb    %fs:1(%di), %al
+        movb    %al, %ah
+        andb    $0x0f, %ah
+        cmpb    attr, %ah
+        jne     1f
+        andb    $0xf0, %al
+        orb     old_attr, %al
+        movb    %al, %fs:1(%di)
+1:      movb    %gs:BDA_LAST_ROW, %ch   /* CH = rows on the screen */
+        incb    %ch
+        movzbw  cursor_col, %bx
+        addw    %bx, %bx                /* BX = the column's cell in row 0 */
+2:      testw   %bx, %bx
+        js      3f                      /* past the window */
+        call    restore_if_carried
+        je      3f                      /* found */
+        addw    %bp, %bx
+        decb    %ch
+        jnz     2b
+3:      movb    $0, drawn
+        retw
+        ENDFUNC lost_cursor
+
+/* draw_cursor: the cursor character into the cell at DI, keeping what it
+ * covers; then interrupts are enabled.  The colour rule: a background of
+ * 8-15 reads as negative after the arithmetic shift, so it never equals
+ * `attr` and always takes the cursor colour; a background 0-7 equal to
+ * `attr` keeps its foreground.  A cell that holds the cursor character
+ * already, not drawn by this tick's predecessors (a screen put back with
+ * the cursor in it), is ours if the history has it with the same left
+ * neighbour: it covers what it held when the cursor was first drawn
+ * there.
+ *
+ * Just drawn or taken back: the cells to its left, above and above to the
+ * right are noted, as restore_if_carried looks for them, the cell goes
+ * into the history, and the other cells of the history get their
+ * characters back where they hold the cursor character again
+ * (note_drawn).  That runs with interrupts enabled, as does the history's
+ * look-up.
+ *
+ * In: DI the cell, BP the bytes per row, FS the text screen, interrupts
+ * disabled.  Out: interrupts enabled.  Clobbers: EAX, BX, CX, SI and the
+ * flags. */
+        LOCAL_FUNC draw_cursor
+        testw   %di, %di
+        js      3f                      /* outside the window */
+        movw    %fs:(%di), %ax          /* AL the character, AH its colours */
+        cmpb    remap_char, %al
+        je      4f
+        movb    %al, character
+        movb    remap_char, %al
+        movb    %al, %fs:(%di)
+        movb    %ah, %al
+        andb    $0x0f, %al
+        movb    %al, old_attr
+        movb    attr, %bl
+        testb   %bl, %bl
+        jz      2f
+        movb    %ah, %bh
+        sarb    $4, %bh
+        cmpb    %bl, %bh
+        je      1f
+        andb    $0xf0, %ah
+        addb    %bl, %ah
+        movw    %di, coloured
+1:      movb    %ah, %fs:1(%di)
+2:      jmp     note_drawn              /* counted as drawn before interrupts come */
+3:      sti                             /* nothing new */
+9:      retw
+4:      cmpb    $0, drawn               /* the cursor character already there: */
+        jne     3b                      /* drawn, the still cursor */
+        sti                             /* not drawn by us: a screen put back? */
+        call    cell_left_of_di
+        call    find_history
+        jne     9b                      /* not one of ours: left as it is */
+        movw    2(%si), %ax
+        movw    %ax, character          /* and old_attr */
+        ENDFUNC draw_cursor             /* into note_drawn */
+
+/* note_drawn: the tail of draw_cursor for a cell just drawn or taken back
+ * (DI): its neighbours to the left and above noted, the cell with what it
+ * covers and its left neighbour into the history (in the entry it has
+ * there, or the oldest), and every other cell of the history that holds
+ * the cursor character again beside the same left neighbour (a screen put
+ * back; a scroll moves other characters beside it) given back what it
+ * held.  The cursor counts as drawn before interrupts are enabled.
+ * In: DI the cell, BP the bytes per row, FS the text screen.  Out:
+ * interrupts enabled.  Clobbers: EAX, BX, CX, SI and the flags. */
+        LOCAL_FUNC note_drawn
+        movb    $1, drawn
+        sti
+        movw    %di, tracked_cell
+        movw    %bp, tracked_row_bytes
+        movw    %di, %si
+        subw    %bp, %si
+        call    cell_dword
+        movl    %eax, drawn_above       /* and the cell to its right */
+        call    cell_left_of_di
+        movw    %ax, drawn_left
+        call    find_history
+        je      1f
+        movw    history_next, %si       /* not there: the oldest entry */
+        leaw    HISTORY_ENTRY(%si), %bx
+        cmpw    $history + HISTORY_CELLS * HISTORY_ENTRY, %bx
+        jb      4f
+        movw    $history, %bx
+4:      movw    %bx, history_next
+1:      movw    %di, (%si)
+        movw    %ax, 4(%si)             /* the left neighbour */
+        movw    character, %ax          /* and old_attr */
+        movw    %ax, 2(%si)
+        movw    $history, %si
+        movw    $HISTORY_CELLS, %cx
+2:      movw    (%si), %bx
+        cmpw    %di, %bx
+        je      3f
+        testw   %bx, %bx
+        js      3f                      /* an entry not used yet */
+        movb    %fs:(%bx), %al
+        cmpb    remap_char, %al
+        jne     3f
+        pushw   %si
+        leaw    -2(%bx), %si
+        call    cell_dword
+        popw    %si
+        cmpw    4(%si), %ax
+        jne     3f
+        movw    2(%si), %ax
+        call    put_cell
+        orw     $-1, (%si)              /* given back: forgotten (FFFFh) */
+3:      addw    $HISTORY_ENTRY, %si
+        loop    2b
+        retw
+        ENDFUNC note_drawn
+
+/* forget_history: every entry of the history emptied.  For the video
+ * hook.  Any DS.  Clobbers: the flags. */
+        FUNC    forget_history
+        pushw   %si
+        movw    $history + HISTORY_CELLS * HISTORY_ENTRY, %si
+1:      subw    $HISTORY_ENTRY, %si
+        orw     $-1, %cs:(%si)          /* FFFFh: empty */
+        cmpw    $history, %si
+        ja      1b
+        popw    %si
+        retw
+        ENDFUNC forget_history
+
+/* find_history: the history's entry of the cell DI with the left
+ * neighbour AX.  Out: ZF set and SI the entry when there is one.
+ * Clobbers: CX and the flags. */
+        LOCAL_FUNC find_history
+        movw    $history, %si
+        movw    $HISTORY_CELLS, %cx
+1:      cmpw    %di, (%si)
+        jne     2f
+        cmpw    %ax, 4(%si)
+        je      9f
+2:      addw    $HISTORY_ENTRY, %si     /* never 0: ZF clear when none matched */
+        loop    1b
+9:      retw
+        ENDFUNC find_history
+
+/* restore_if_carried: the cell at FS:BX gets its own character and colour
+ * back if it holds the cursor character between the neighbours the tracked
+ * cell had when it was drawn: to its left, above and above to the right
+ * (a line that starts as another does, a prompt or a banner at the
+ * screen's left edge, differs there): our own cursor character, carried
+ * there by a scroll, which moves rows whole.  The cell to its right is no
+ * part of that: the cursor is often drawn in the middle of a line that is
+ * still being written, whose rest then lands to its right.  A cursor
+ * character that a program wrote itself (a hard space, FFh in code page
+ * 437) has other neighbours and stays, and so does one while no cursor
+ * counts as drawn (given back before a program wrote its own there, which
+ * a scroll then carried as it would ours).  Found, it means the tracked
+ * cell no longer holds the one drawn there: drawn is cleared.
+ *
+ * In: FS:BX the cell, BP the bytes per row.  Out: ZF set when the cell was
+ * given back, or when nothing is to be looked for (no cursor drawn).
+ * Clobbers: EAX, SI and the flags.  Goes on into restore_cell. */
+        LOCAL_FUNC restore_if_carried
+        testw   %bx, %bx
+        js      1f                      /* outside the window: ZF clear */
+        movb    %fs:(%bx), %al
+        cmpb    remap_char, %al
+        jne     1f
+        leaw    -2(%bx), %si
+        call    cell_dword
+        cmpw    drawn_left, %ax
+        jne     1f
+        movw    %bx, %si
+        subw    %bp, %si
+        call    cell_dword
+        cmpl    drawn_above, %eax
+        jne     1f
+        movb    $0, %ah                 /* the tracked cell holds something else now, */
+        xchgb   %ah, drawn
+        testb   %ah, %ah                /* unless none was drawn: a program's own (ZF set) */
+        jnz     restore_cell
+1:      retw
+        ENDFUNC restore_if_carried
+
 /* restore_cell: if the cell at FS:BX holds the cursor character, the
  * covered character goes back, and with a cursor colour set its own
  * foreground too (put_cell).  A cell outside the text window (BX 8000h
  * and above) is left alone.
  *
  * In: FS:BX the cell, any DS.  Out: ZF set when the cell was given back.
- * Clobbers: AX and the flags. */
+ * Clobbers: AX and the flags.  Goes on into put_cell. */
         FUNC    restore_cell
         testw   %bx, %bx
-        js      1f
+        js      9f                      /* (put_cell's return: ZF clear) */
         movb    %fs:(%bx), %al
         cmpb    %cs:remap_char, %al
-        jne     1f
+        jne     9f
         movw    %cs:character, %ax      /* and old_attr */
-        jmp     put_cell
-1:      retw
-        ENDFUNC restore_cell
+        ENDFUNC restore_cell            /* into put_cell */
 
 /* put_cell: AL into the cell at FS:BX, and with a cursor colour set the
  * foreground AH too.  In: FS:BX a cell in the window, any DS.  Out: ZF
@@ -571,36 +638,18 @@
         orb     %ah, %al
         movb    %al, %fs:1(%bx)
         cmpb    %al, %al
-1:      retw
+1:
+9:      retw
         ENDFUNC put_cell
 
-/* uncolour_cell: the cell at FS:BX, if it is the one the tick last gave
- * the cursor colour and its foreground still shows it, gets its own
- * foreground back, whatever character was written there since.  Clobbers:
- * AX and the flags. */
-        LOCAL_FUNC uncolour_cell
-        cmpw    coloured, %bx
-        jne     1f
-        movb    %fs:1(%bx), %al
-        movb    %al, %ah
-        andb    $0x0f, %ah
-        cmpb    attr, %ah
-        jne     1f
-        andb    $0xf0, %al
-        orb     old_attr, %al
-        movb    %al, %fs:1(%bx)
-1:      retw
-        ENDFUNC uncolour_cell
-
-/* cell_word: AX := the word at FS:SI, 0 for a cell outside the window;
- * cell_dword: EAX := the two cells there.  Clobbers: the flags. */
-        LOCAL_FUNC cell_word
-        xorw    %ax, %ax
-        testw   %si, %si
-        js      1f
-        movw    %fs:(%si), %ax
-1:      retw
-        ENDFUNC cell_word
+/* cell_dword: EAX := the cell at FS:SI and the one to its right, 0 for a
+ * cell outside the window.  Callers that want one cell take AX: for a
+ * left neighbour (SI 7FFCh at most) both cells are in the window.
+ * cell_left_of_di: the same with SI := DI - 2, the left neighbour of the
+ * cell DI.  Clobbers: the flags. */
+        LOCAL_FUNC cell_left_of_di
+        leaw    -2(%di), %si
+        ENDFUNC cell_left_of_di         /* into cell_dword */
 
         LOCAL_FUNC cell_dword
         xorl    %eax, %eax
@@ -610,121 +659,52 @@
 1:      retw
         ENDFUNC cell_dword
 
-/* restore_carried: a cursor character that a scroll of two rows or more
- * carried away from the tracked cell, through the BIOS or around it (a DOS
- * shell writing the screen itself), is looked for in its column.  Runs
- * only on a tick that finds the tracked cell without the cursor character,
- * over the rows of the screen.
- *
- * In: BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, CL, SI
- * and the flags. */
-        LOCAL_FUNC restore_carried
-        movb    %gs:BDA_LAST_ROW, %cl   /* CL = rows on the screen */
-        incb    %cl
-        movzbw  cursor_col, %bx
-        addw    %bx, %bx                /* BX = the column's cell in row 0 */
-1:      testw   %bx, %bx
-        js      3f                      /* past the window */
-        call    restore_if_carried
-        je      3f                      /* found */
-        addw    %bp, %bx
-        decb    %cl
-        jnz     1b
-3:      retw
-        ENDFUNC restore_carried
-
-/* restore_if_carried: the cell at FS:BX gets its own character and colour
- * back if it holds the cursor character between the neighbours the tracked
- * cell had when it was drawn (beside_drawn: to its left, above and above
- * to the right): our own cursor character, carried there by a scroll,
- * which moves rows whole.  The cell
- * to its right is no part of that: the cursor is often drawn in the middle
- * of a line that is still being written, whose rest then lands to its
- * right.  A cursor character that a program wrote itself (a hard space,
- * FFh in code page 437) has other neighbours and stays, and so does one
- * while no cursor counts as drawn (given back before a program wrote its
- * own there, which a scroll then carried as it would ours).  Found, it
- * means the tracked cell no longer holds the one drawn there: drawn is
- * cleared.
- *
- * In: FS:BX the cell, BP the bytes per row.  Out: ZF set when the cell was
- * given back, or when nothing is to be looked for (no cursor drawn).
- * Clobbers: EAX, SI and the flags. */
-        LOCAL_FUNC restore_if_carried
-        testw   %bx, %bx
-        js      1f                      /* outside the window: ZF clear */
-        movb    %fs:(%bx), %al
-        cmpb    remap_char, %al
-        jne     1f
-        call    beside_drawn
-        jne     1f
-        cmpb    $0, drawn               /* none drawn: a program's own (ZF set) */
-        je      1f
-        movb    $0, drawn               /* the tracked cell holds something else now */
-        jmp     restore_cell
-1:      retw
-        ENDFUNC restore_if_carried
-
-/* beside_drawn: whether the cell at FS:BX has the neighbours that the
- * tracked cell had when the cursor was drawn there: to its left, above,
- * and above to the right (a line that starts as another does, a prompt or
- * a banner at the screen's left edge, differs there).
- * In: BP the bytes per row.  Out: ZF set when it has.  Clobbers: EAX, SI
- * and the flags. */
-        LOCAL_FUNC beside_drawn
-        leaw    -2(%bx), %si
-        call    cell_word
-        cmpw    drawn_left, %ax
-        jne     1f
-        movw    %bx, %si
-        subw    %bp, %si
-        call    cell_dword
-        cmpl    drawn_above, %eax
-1:      retw
-        ENDFUNC beside_drawn
-
-/* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
- * and own_glyph: BL = 0 copies out of the font, anything else back into
- * it.  In: DS ours, any GS.  Clobbers: AX, CX, DX, SI, DI and the flags. */
-        LOCAL_FUNC copy_glyph
-        call    open_font_plane
-        pushw   %ds
-        pushw   %es
-        movb    remap_char, %dh
-        movb    $0, %dl
-        shrw    $8 - GLYPH_SLOT_SHIFT, %dx  /* DX = remap_char x 32, the slot */
-        movw    $own_glyph, %si
-        pushw   %ds
-        popw    %es                     /* DS:SI and ES:DI ours */
-        movw    $FONT_SEGMENT, %cx
-        testb   %bl, %bl
-        jz      1f
-        movw    %cx, %es                /* into the font: ES:DI the slot */
-        movw    %dx, %di
-        jmp     2f
-1:      movw    %si, %di                /* out of it: DS:SI the slot */
-        movw    %dx, %si
-        movw    %cx, %ds
-2:      movw    $GLYPH_SLOT_BYTES / 4, %cx
-        rep movsl
-        popw    %es
-        popw    %ds
-        jmp     close_font_plane
-        ENDFUNC copy_glyph
+/* remap_slot: DI := the offset of the cursor character's glyph slot in
+ * plane 2.  In: DS ours.  Clobbers: the flags. */
+        LOCAL_FUNC remap_slot
+        movzbw  remap_char, %di
+        shlw    $GLYPH_SLOT_SHIFT, %di
+9:      retw
+        ENDFUNC remap_slot
 
 /* put_back_own_glyph: the cursor character's own glyph back into the
  * font, if the tick has composed over it since it was taken.  For the
  * multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI and the
  * flags. */
         FUNC    put_back_own_glyph
-        MARK_GLYPH_STALE
-        cmpb    $0, composed
-        je      1f
-        movb    $0, composed
-        movb    $1, %bl
-        jmp     copy_glyph
-1:      retw
-        ENDFUNC put_back_own_glyph
+        movb    $GLYPH_STALE, composed_frame
+        xorw    %bx, %bx
+        xchgb   %bl, composed           /* BL 1: into the font */
+        testb   %bl, %bl
+        jz      9b                      /* (remap_slot's return) */
+        ENDFUNC put_back_own_glyph      /* into copy_glyph */
+
+/* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
+ * and own_glyph: BL = 0 copies out of the font, anything else back into
+ * it; BX stays.  In: DS ours, any ES and GS.  Clobbers: AX, CX, DX, SI,
+ * DI and the flags. */
+        LOCAL_FUNC copy_glyph
+        cld
+        call    open_font_plane
+        pushw   %ds
+        pushw   %es
+        call    remap_slot
+        movw    $own_glyph, %si
+        pushw   $FONT_SEGMENT
+        popw    %es                     /* ES:DI the slot, DS:SI ours: into the font */
+        testb   %bl, %bl
+        jnz     1f
+        xchgw   %si, %di                /* out of it: the other way round */
+        pushw   %ds
+        pushw   %es
+        popw    %ds
+        popw    %es
+1:      movw    $GLYPH_SLOT_BYTES / 4, %cx
+        rep movsl
+        popw    %es
+        popw    %ds
+        jmp     close_font_plane
+        ENDFUNC copy_glyph
 
         .section .resident.data,"aw",@progbits
         .balign 2
@@ -732,8 +712,18 @@ tick_sp:        .word   0
 tick_ss:        .word   0
 tick_busy:      .byte   0xff          /* 0 while a tick runs */
 
-/* The frame and covered character that the glyph slot was last composed
- * from (read as one word), and the ticks left until it is composed again
+        .section .resident.bss,"aw",@nobits
+        .balign 2
+/* The offset of the cell the cursor was last drawn in and the bytes per
+ * row it was worked out with, as note_drawn kept them: valid while drawn
+ * is 1, as the cursor's moves clear it. */
+tracked_cell:       .skip 2
+tracked_row_bytes:  .skip 2
+
+        .section .resident.data,"aw",@progbits
+
+/* The frame (its alias) and covered character that the glyph slot was last
+ * composed from (read as one word), and the ticks left until it is composed again
  * anyway. */
         .globl  composed_key, composed_frame
 composed_key:
