@@ -228,7 +228,7 @@
         popw    %fs
         call    restore_cell
         jne     1f
-        movb    $0, %cs:drawn
+        decb    %cs:drawn               /* 1 (drawn is 0 or 1): 0 */
 1:      popw    %fs
         popw    %bx
         popw    %ax

@@ -51,12 +51,13 @@
         /* The foreground is the cursor colour when XOR with it leaves the
          * low nibble 0; XOR with the cell's own colour then puts that in
          * (both are 1-15, so the background stays). */
-        movb    1(%bx), %al
+        incw    %bx                     /* the attribute */
+        movb    (%bx), %al
         xorb    %ah, %al
         testb   $0x0f, %al
         jnz     2f
         xorb    %cs:old_attr, %al
-        movb    %al, 1(%bx)
+        movb    %al, (%bx)
 2:      popw    %ds
         popal                           /* the caller's registers for the call, */
         pushal                          /* and again for the way back */
