@@ -73,15 +73,11 @@ TEST(ConsoleHook, ColourComesBackWhileTheForegroundShowsTheCursorColour) {
                                     << int(c.cell_attr) << " AL " << int(c.al));
     Pc v(Watch::kDrawing);
     v.install();
-    v.m().set_cursor(20, 0);
-    v.m().tick();
+    v.draw_at(3, 30);
+    v.m().set_cursor(20, 0);  // where the character goes, no tick since
     v.set_var8("attr", c.attr);
     v.set_var8("old_attr", 0x07);
     v.set_var8("character", 'k');
-    v.set_var8("cursor_row", 3);
-    v.set_var8("cursor_col", 30);
-    v.set_var8("tracking", 1);
-    v.set_var8("drawn", 1);
     v.m().set_cell(3, 30, c.cell_char, c.cell_attr);
     Regs r;
     r.ax = c.al;

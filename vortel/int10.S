@@ -206,9 +206,10 @@
         adcb    $0, dos_flag            /* below it (CF): one more */
         ENDFUNC shape_request
 
-/* restore_tracked: the tracked cell, while it counts as drawn, gets its
- * own character back if it holds the cursor character (restore_cell), and
- * then no longer counts as drawn.  For the video hook and the multiplex
+/* restore_tracked: the tracked cell, while it counts as drawn (the cell
+ * the tick drew it in, tracked_cell), gets its own character back if it
+ * holds the cursor character (restore_cell), and then no longer counts as
+ * drawn.  For the video hook and the multiplex
  * hook.  In: any DS.  Clobbers: the flags. */
         FUNC    restore_tracked
         cmpb    $0, %cs:drawn           /* (only ever set while tracking) */
@@ -216,14 +217,7 @@
         pushw   %ax
         pushw   %bx
         pushw   %fs
-        pushw   $BDA_SEGMENT
-        popw    %fs
-        movw    %cs:cursor_pos, %bx     /* CELL_OFFSET from the word */
-        movb    %bh, %al
-        mulb    %fs:BDA_COLUMNS
-        movb    $0, %bh
-        addw    %ax, %bx
-        addw    %bx, %bx
+        movw    %cs:tracked_cell, %bx   /* where the tick drew it */
         pushw   $TEXT_SEGMENT
         popw    %fs
         call    restore_cell

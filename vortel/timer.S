@@ -717,6 +717,7 @@ tick_busy:      .byte   0xff          /* 0 while a tick runs */
 /* The offset of the cell the cursor was last drawn in and the bytes per
  * row it was worked out with, as note_drawn kept them: valid while drawn
  * is 1, as the cursor's moves clear it. */
+        .globl  tracked_cell
 tracked_cell:       .skip 2
 tracked_row_bytes:  .skip 2
 
