@@ -196,9 +196,9 @@ TEST(VideoHook, TicksDuringACharacterWriteDoNotDraw) {
   in.bx = 0x0007;
   in.cx = 1;
   in.flags = 0x0002;
-  for (int i = 0; i < 12; i++) v.m().interrupt(0x10, in);
+  for (int i = 0; i < 200 && v.m().ticks_delivered() < ticks + 3; i++) v.m().interrupt(0x10, in);
   v.m().set_tick_every(0);
-  ASSERT_GT(v.m().ticks_delivered(), ticks);
+  ASSERT_GE(v.m().ticks_delivered(), ticks + 3);
   EXPECT_EQ(v.var8("cur_char_num"), frame);
   EXPECT_EQ(v.m().cell_char(9, 9), 'B') << "the written character, not drawn over";
   EXPECT_EQ(v.var8("dos_flag"), 0);

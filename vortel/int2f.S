@@ -162,12 +162,12 @@
         movb    $FRAMES - 1, %al
 2:      movb    %al, %cs:size
         jmp     3f
-1:      cmpw    $MUX_FRAME_ALIAS, %bx
-        jne     1f
-        cmpb    $FRAMES, %ch            /* (CL is only ever compared) */
+1:      cmpb    $FRAMES, %ch            /* every other request names a frame */
         jae     3f
+        cmpw    $MUX_FRAME_ALIAS, %bx
+        jne     1f
         movzbw  %ch, %bx
-        movb    %cl, %cs:frame_alias(%bx)
+        movb    %cl, %cs:frame_alias(%bx)   /* (CL is only ever compared) */
         jmp     3f
 1:      cmpw    $MUX_FRAME_ROW8, %bx
         ja      3f                      /* ZF set: MUX_FRAME_ROW8 */
@@ -177,8 +177,6 @@
         movb    $ROWS16, %al
         movw    $cursor1, %bx
 2:      cmpb    %al, %cl
-        jae     3f
-        cmpb    $FRAMES, %ch
         jae     3f
         mulb    %ch                     /* at most 144: AH is 0 */
         addb    %cl, %al

@@ -300,8 +300,9 @@ bios_shape:                             /* CX straight to the BIOS, */
  * Out: ES and FS the font when composed.  Clobbers: AX, BX, CX, DX, SI, DI
  * and the flags. */
         LOCAL_FUNC compose_glyph
-        movzbw  cur_char_num, %bx
-        movb    frame_alias(%bx), %al   /* the rows it shows */
+        movw    $frame_alias, %bx
+        movb    cur_char_num, %al
+        xlatb                           /* AL: the frame whose rows it shows */
         movb    character, %ah
         cmpw    composed_key, %ax
         jne     1f
