@@ -215,6 +215,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         movb    %gs:BDA_LINE_MODE, %bl
         cmpb    old_mode, %bl
         je      9f
+        movb    %bl, old_mode
         movw    old_shape, %si          /* the last request, kept */
         movzbw  dos_flag, %dx           /* DL = dos_flag held, DH = 1: keep it off */
         testw   %dx, %dx
@@ -227,14 +228,12 @@ bios_shape:                             /* CX straight to the BIOS, */
 2:      movw    $0x0809, %cx
         call    request_shape
         sti
-        movb    %gs:BDA_LINE_MODE, %bl
         negb    %dh                     /* FFh to keep it off, else 0 */
         andb    %dh, %dl
         movb    %dl, dos_flag
         jz      9f
         movw    %si, old_shape
-9:      movb    %bl, old_mode
-        retw
+9:      retw
         ENDFUNC new_height
 
 /* next_frame: whether this tick moves the animation on.  With an idle
