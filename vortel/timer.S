@@ -603,10 +603,8 @@ bios_shape:                             /* CX straight to the BIOS, */
         call    cell_dword
         cmpl    drawn_above, %eax
         jne     1f
-        movb    $0, %ah                 /* the tracked cell holds something else now, */
-        xchgb   %ah, drawn
-        testb   %ah, %ah                /* unless none was drawn: a program's own (ZF set) */
-        jnz     restore_cell
+        shrb    drawn                   /* the tracked cell holds something else now (drawn */
+        jc      restore_cell            /* 0 or 1), unless none was drawn: a program's own (ZF set) */
 1:      retw
         ENDFUNC restore_if_carried
 
