@@ -408,13 +408,11 @@ bios_shape:                             /* CX straight to the BIOS, */
         LOCAL_FUNC lost_cursor
         cmpw    coloured, %di
         jne     1f
-        movb    %fs:1(%di), %al
-        movb    %al, %ah
-        andb    $0x0f, %ah
-        cmpb    attr, %ah
-        jne     1f
-        andb    $0xf0, %al
-        orb     old_attr, %al
+        movb    %fs:1(%di), %al         /* the cursor colour when XOR with it */
+        xorb    attr, %al               /* leaves the low nibble 0; XOR with */
+        testb   $0x0f, %al              /* the cell's own colour then puts that */
+        jnz     1f                      /* in (both 0-15: the background stays) */
+        xorb    old_attr, %al
         movb    %al, %fs:1(%di)
 1:      movb    %gs:BDA_LAST_ROW, %ch   /* CH = rows on the screen */
         incb    %ch
@@ -457,12 +455,10 @@ bios_shape:                             /* CX straight to the BIOS, */
         movw    %fs:(%di), %ax          /* AL the character, AH its colours */
         cmpb    remap_char, %al
         je      4f
-        movb    %al, character
+        movw    %ax, character          /* and old_attr, */
+        andb    $0x0f, old_attr         /* its foreground */
         movb    remap_char, %al
         movb    %al, %fs:(%di)
-        movb    %ah, %al
-        andb    $0x0f, %al
-        movb    %al, old_attr
         movb    attr, %bl
         testb   %bl, %bl
         jz      2f
