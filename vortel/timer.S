@@ -126,6 +126,8 @@ bios_shape:                             /* CX straight to the BIOS, */
         popw    %gs
         cmpb    $3, %gs:BDA_VIDEO_MODE
         jg      new_height
+        pushw   $TEXT_SEGMENT
+        popw    %fs
         movb    %gs:BDA_LINE_MODE, %dl
         movw    %gs:BDA_CURSOR_END, %cx /* the BIOS's shape: CH start, CL end */
         cmpb    old_mode, %dl
@@ -143,8 +145,6 @@ bios_shape:                             /* CX straight to the BIOS, */
         je      7f
         movw    tracked_cell, %di       /* still drawn: the cell note_drawn kept */
         movw    tracked_row_bytes, %bp
-        pushw   $TEXT_SEGMENT
-        popw    %fs
         call    lost_cursor             /* carried away by a scroll right before */
 7:      movb    $GLYPH_STALE, composed_frame
         xorw    %bx, %bx                /* out of the font; and 0 after it */
@@ -168,8 +168,6 @@ bios_shape:                             /* CX straight to the BIOS, */
         movw    %gs:BDA_CUR_CURSOR_COL, %dx  /* DL column, DH row */
         movw    %cx, %bp
         addw    %bp, %bp                /* BP = bytes per row */
-        pushw   $TEXT_SEGMENT
-        popw    %fs
         cmpw    cursor_pos, %dx
         jne     4f
         cmpl    $0x0101, drawn          /* drawn 1, tracking 1, dos_flag 0, hw_given 0 */
