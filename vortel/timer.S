@@ -156,7 +156,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         cmpb    old_mode, %dl
         jne     new_height
 3:      call    request_shape
-        movw    $0, dos_flag            /* and hw_given */
+        andw    $0, dos_flag            /* and hw_given */
 9:      retw
 
 /* Drawing: the still cursor, drawn last tick in the cell it is in (the
@@ -253,7 +253,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         je      1f
         movw    %dx, last_keys
         movb    %al, quiet_ticks        /* a key: wait again from the start */
-2:      movw    $0, cur_char_num        /* and rate_ticks */
+2:      andw    $0, cur_char_num        /* and rate_ticks */
         jmp     compose_glyph
 1:      cmpb    $0, quiet_ticks
         je      .Lframe_hold
@@ -267,7 +267,7 @@ bios_shape:                             /* CX straight to the BIOS, */
 1:      movb    $0, rate_ticks
 .Lframe_advance:
         movb    cur_char_num, %al
-        incb    %al
+        incw    %ax                     /* AL one up, as INC AL would */
         cmpb    size, %al
         ja      1f
         cmpb    $FRAMES - 1, %al
