@@ -365,17 +365,15 @@ bios_shape:                             /* CX straight to the BIOS, */
         call    restore_if_carried      /* the row above */
         leaw    (%bp,%di), %bx
         call    restore_if_carried      /* the row below */
+        cmpb    $0, drawn               /* (drawn only ever names a cell in the window) */
+        je      3f                      /* none: DI again, the same where it stayed */
         cmpw    cursor_pos, %dx
         jne     2f
-        cmpb    $0, drawn               /* (drawn only ever names a cell in the window) */
-        je      9f
         movb    %fs:(%di), %al
         cmpb    remap_char, %al
         jne     lost_cursor
-9:      retw
-2:      cmpb    $0, drawn
-        je      3f
-        movw    %di, %bx
+        retw
+2:      movw    %di, %bx
         call    restore_cell            /* the cell the cursor left */
         je      3f
         call    lost_cursor             /* rewritten since it was drawn */
