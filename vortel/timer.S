@@ -125,7 +125,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         pushw   $BDA_SEGMENT
         popw    %gs
         cmpb    $3, %gs:BDA_VIDEO_MODE
-        jg      new_height
+        jg      .Lto_new_height         /* (ZF clear: on into new_height) */
         pushw   $TEXT_SEGMENT
         popw    %fs
         movb    %gs:BDA_LINE_MODE, %dl
@@ -154,6 +154,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         cli
         movw    %bx, composed           /* and drawn: the width may have changed with the mode */
         cmpb    old_mode, %dl
+.Lto_new_height:
         jne     new_height
 3:      call    request_shape
         andw    $0, dos_flag            /* and hw_given */
