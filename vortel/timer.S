@@ -146,8 +146,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         movw    tracked_cell, %di       /* still drawn: the cell note_drawn kept */
         movw    tracked_row_bytes, %bp
         call    lost_cursor             /* carried away by a scroll right before */
-7:      movb    $GLYPH_STALE, composed_frame
-        xorw    %bx, %bx                /* out of the font; and 0 after it */
+7:      xorw    %bx, %bx                /* out of the font; and 0 after it */
         call    copy_glyph
         popw    %dx
         popw    %cx
@@ -659,11 +658,11 @@ bios_shape:                             /* CX straight to the BIOS, */
         ENDFUNC remap_slot
 
 /* put_back_own_glyph: the cursor character's own glyph back into the
- * font, if the tick has composed over it since it was taken.  For the
- * multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI and the
- * flags. */
+ * font, if the tick has composed over it since it was taken (composed 0:
+ * the slot holds it, and composed_frame is GLYPH_STALE since copy_glyph).
+ * For the multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI
+ * and the flags. */
         FUNC    put_back_own_glyph
-        movb    $GLYPH_STALE, composed_frame
         xorw    %bx, %bx
         xchgb   %bl, composed           /* BL 1: into the font */
         testb   %bl, %bl
@@ -672,9 +671,11 @@ bios_shape:                             /* CX straight to the BIOS, */
 
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
  * and own_glyph: BL = 0 copies out of the font, anything else back into
- * it; BX stays.  In: DS ours, any ES and GS.  Clobbers: AX, CX, DX, SI,
- * DI and the flags. */
+ * it; BX stays.  Either way the slot no longer holds a composition that
+ * composed_key names: composed_frame := GLYPH_STALE.  In: DS ours, any ES
+ * and GS.  Clobbers: AX, CX, DX, SI, DI and the flags. */
         LOCAL_FUNC copy_glyph
+        movb    $GLYPH_STALE, composed_frame
         cld
         call    open_font_plane
         pushw   %ds
