@@ -215,8 +215,8 @@ bios_shape:                             /* CX straight to the BIOS, */
         je      9f
         movb    %bl, old_mode
         movw    old_shape, %si          /* the last request, kept */
-        movzbw  dos_flag, %dx           /* DL = dos_flag held, DH = 1: keep it off */
-        testw   %dx, %dx
+        xorw    %dx, %dx                /* DL = dos_flag held, DH = 1: keep it off */
+        orb     dos_flag, %dl
         jz      2f
         movw    %si, %cx
         OFF_SHAPE on=2f
@@ -421,7 +421,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         addw    %bp, %bx
         decb    %ch
         jnz     2b
-3:      movb    $0, drawn
+3:      shrb    drawn                   /* 0 or 1: 0 */
         retw
         ENDFUNC lost_cursor
 
