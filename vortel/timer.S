@@ -663,10 +663,9 @@ bios_shape:                             /* CX straight to the BIOS, */
  * For the multiplex hook.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI
  * and the flags. */
         FUNC    put_back_own_glyph
-        xorw    %bx, %bx
-        xchgb   %bl, composed           /* BL 1: into the font */
-        testb   %bl, %bl
-        jz      9b                      /* (remap_slot's return) */
+        shrb    composed                /* 0 or 1: 0, CF what it was */
+        jnc     9b                      /* (remap_slot's return) */
+        movb    $1, %bl                 /* into the font */
         ENDFUNC put_back_own_glyph      /* into copy_glyph */
 
 /* copy_glyph: the 32 bytes of the cursor character's glyph slot in plane 2
