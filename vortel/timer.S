@@ -539,11 +539,10 @@ bios_shape:                             /* CX straight to the BIOS, */
  * hook.  Any DS.  Clobbers: the flags. */
         FUNC    forget_history
         pushw   %si
-        movw    $history + HISTORY_CELLS * HISTORY_ENTRY, %si
-1:      subw    $HISTORY_ENTRY, %si
-        orw     $-1, %cs:(%si)          /* FFFFh: empty */
-        cmpw    $history, %si
-        ja      1b
+        movw    $(HISTORY_CELLS - 1) * HISTORY_ENTRY, %si
+1:      orw     $-1, %cs:history(%si)   /* FFFFh: empty */
+        subw    $HISTORY_ENTRY, %si
+        jns     1b
         popw    %si
         retw
         ENDFUNC forget_history
