@@ -486,10 +486,12 @@ bios_shape:                             /* CX straight to the BIOS, */
  * the cursor character again beside the same left neighbour (a screen put
  * back; a scroll moves other characters beside it) given back what it
  * held.  The cursor counts as drawn before interrupts are enabled.
- * In: DI the cell, BP the bytes per row, FS the text screen.  Out:
+ * In: DI the cell, BP the bytes per row, FS the text screen, drawn 0
+ * (follow_cursor leaves it 1 only for a cell holding the cursor character,
+ * which draw_cursor leaves alone; hooks only ever lower it).  Out:
  * interrupts enabled.  Clobbers: EAX, BX, CX, SI and the flags. */
         LOCAL_FUNC note_drawn
-        movb    $1, drawn
+        incb    drawn                   /* 0 here, as draw_cursor found it: 1 */
         sti
         movw    %di, tracked_cell
         movw    %bp, tracked_row_bytes
