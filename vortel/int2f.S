@@ -223,8 +223,8 @@
  * still on top; the hardware cursor is shown through INT 10h as it now
  * stands.  16h and 2Fh stay so that FD04h/FD01h still work. */
         LOCAL_FUNC mux_off
-        movb    $1, dos_flag
-        movb    $0, tracking            /* no cell for the console hook to tidy */
+        movw    $0x0100, tracking       /* 0: no cell for the console hook to */
+                                        /* tidy; dos_flag, beside it, 1 */
         movw    $hook_out, %di
         call    stop_drawing
         jmp     mux_return
