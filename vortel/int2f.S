@@ -402,7 +402,7 @@ hooks_end:
  * entry, and its bit goes into `unhooked`; back only where the vector
  * still holds exactly the handler we had saved (anything hooked on top
  * since is left alone), and its bit comes out.  ZF set at the end, for
- * for_each_hook. */
+ * for_each_hook.  hook_out continues into hook_to_old. */
         LOCAL_FUNC hook_in
         movb    HOOK_BIT(%si), %ch      /* the hook's bit in `unhooked` */
         testb   %ch, %ch
@@ -416,21 +416,8 @@ hooks_end:
         call    set_hook_vector
         notb    %ch
         andb    %ch, unhooked
-.Lhook_next:
-        cmpb    %al, %al
-        retw
-        ENDFUNC hook_in
-
-        LOCAL_FUNC hook_out
-        movb    HOOK_BIT(%si), %ch
-        testb   %ch, %ch
-        jz      .Lhook_next
-        call    hook_is_own
-        jne     .Lhook_next
-        call    hook_to_old
-        orb     %ch, unhooked
         jmp     .Lhook_next
-        ENDFUNC hook_out
+        ENDFUNC hook_in
 
 /* hook_vector: AX:BX := the vector of the hook at SI. */
         LOCAL_FUNC hook_vector
@@ -450,13 +437,23 @@ hooks_end:
 1:      retw
         ENDFUNC hook_is_own
 
+        LOCAL_FUNC hook_out
+        movb    HOOK_BIT(%si), %ch
+        testb   %ch, %ch
+        jz      .Lhook_next
+        call    hook_is_own
+        jne     .Lhook_next
+        orb     %ch, unhooked           /* (hook_to_old keeps CH) */
+        ENDFUNC hook_out
+
 /* hook_to_old: the vector of the hook at SI gets the handler saved for
- * it; ZF set. */
+ * it; ZF set.  Clobbers AX, DX and the flags. */
         LOCAL_FUNC hook_to_old
         pushw   %ds
         ldsw    HOOK_SAVED(%si), %dx
         call    set_hook_vector
         popw    %ds
+.Lhook_next:
         cmpb    %al, %al                /* ZF set, for for_each_hook */
         retw
         ENDFUNC hook_to_old
