@@ -34,12 +34,12 @@
         jne     9f
         testb   %bh, %bh
         jnz     9f
-        cmpb    $0, drawn
+        cmpb    %bh, drawn              /* BH 0 from here on */
         je      9f
         cmpw    cursor_pos, %dx
         jne     9f
         movb    character, %al
-        cmpb    $0, attr
+        cmpb    %bh, attr
         je      9f
         andb    $0xf0, %ah
         orb     old_attr, %ah
