@@ -11,7 +11,7 @@
 /* The requests that only store or read a setting are answered here, in
  * place, with interrupts disabled as the INT left them and no stack but the
  * caller's IRET frame and the flags kept below it for the pass-on (FD02h
- * borrows four bytes more, FD07h and FD0Ah two; Windows' end broadcasts,
+ * borrows six bytes more, FD07h and FD0Ah two; Windows' end broadcasts,
  * which set the keyboard rate again, twelve with the BIOS call's frame).
  * The ones that call out or walk the vectors (FD01h, FD03h, FD04h, FD08h)
  * go through mux_generic, on the caller's stack too.  Every other register
@@ -143,31 +143,35 @@
         iretw
         ENDFUNC mux_drop
 
-/* mux_set_frame, FD02h: a frame row, the last frame index, or a frame's
- * alias (an earlier frame with the same rows; a row stored forgets them
- * all, as the rows may no longer be the same).
+/* mux_set_frame, FD02h, with DS ours (the caller's kept on its stack
+ * meanwhile): a frame row, the last frame index, or a frame's alias (an
+ * earlier frame with the same rows; a row stored forgets them all, as the
+ * rows may no longer be the same).
  * Out-of-range frame or row numbers are dropped rather than stored
  * somewhere else in (or past) the tables, and a last-frame index above the
  * tables is cut to their last frame.  While a tall shape has the tables
  * inverted, a row is stored inverted too, so that the frames sent look as
  * they would had they been there from the start. */
         LOCAL_FUNC mux_set_frame
+        pushw   %ds
         pushw   %ax
         pushw   %bx
+        pushw   %cs
+        popw    %ds
         cmpw    $MUX_LAST_FRAME, %bx
         jne     1f
         movb    %cl, %al
         cmpb    $FRAMES - 1, %al
         jbe     2f
         movb    $FRAMES - 1, %al
-2:      movb    %al, %cs:size
+2:      movb    %al, size
         jmp     3f
 1:      cmpb    $FRAMES, %ch            /* every other request names a frame */
         jae     3f
         cmpw    $MUX_FRAME_ALIAS, %bx
         jne     1f
         movzbw  %ch, %bx
-        movb    %cl, %cs:frame_alias(%bx)   /* (CL is only ever compared) */
+        movb    %cl, frame_alias(%bx)   /* (CL is only ever compared) */
         jmp     3f
 1:      cmpw    $MUX_FRAME_ROW8, %bx
         ja      3f                      /* ZF set: MUX_FRAME_ROW8 */
@@ -181,17 +185,18 @@
         mulb    %ch                     /* at most 144: AH is 0 */
         addb    %cl, %al
         addw    %ax, %bx
-        movb    %cs:inverted, %al       /* 0 or 1 */
+        movb    inverted, %al           /* 0 or 1 */
         negb    %al                     /* 00h or FFh, to turn the row over with */
         xorb    %dl, %al
-        movb    %al, %cs:(%bx)
-        MARK_GLYPH_STALE
+        movb    %al, (%bx)
+        movb    $GLYPH_STALE, composed_frame
         movw    $FRAMES, %bx            /* every frame its own alias again */
 4:      decw    %bx
-        movb    %bl, %cs:frame_alias(%bx)
+        movb    %bl, frame_alias(%bx)
         jnz     4b
 3:      popw    %bx
         popw    %ax
+        popw    %ds
         popfw
         iretw
         ENDFUNC mux_set_frame
