@@ -267,18 +267,17 @@
         ENDFUNC mux_return
 
 /* stop_drawing: drawing stops for good (switched_off) and the cursor
- * cell and glyph are given back; then the routine at DI runs for every
- * hook (for_each_hook), and the hardware cursor is shown through INT 10h
- * as it then stands (show_hardware_cursor, which follows).  For FD03h and
- * FD01h.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, ES and the flags. */
+ * cell is given back; then the routine at DI runs for every hook
+ * (for_each_hook), the glyph is given back, and the hardware cursor is
+ * shown through INT 10h as it then stands (show_hardware_cursor, which
+ * follows).  For FD03h and FD01h.  In: DS ours.  Clobbers: AX, BX, CX, DX,
+ * SI, DI, ES and the flags. */
         LOCAL_FUNC stop_drawing
         movb    $1, switched_off        /* a tick from here on must not draw again */
         call    restore_tracked
-        pushw   %di
-        call    put_back_own_glyph
-        popw    %di
         call    for_each_hook
-        ENDFUNC stop_drawing
+        call    put_back_own_glyph      /* (a tick in a DOS call above finds */
+        ENDFUNC stop_drawing            /* switched_off and draws nothing) */
 
 /* show_hardware_cursor: a visible hardware cursor for the current
  * character height, the last two scan lines of the cell, through INT 10h
