@@ -222,18 +222,47 @@
         jne     mux_on
         ENDFUNC mux_generic
 
-/* mux_off, FD03h (mux_generic continues into it): drawing stops at once and the hooks left in a chain (under a
- * program hooked later) only pass calls on; the cursor cell and glyph are
- * given back; our hooks on 29h, 10h and 1Ch come out wherever they are
- * still on top; the hardware cursor is shown through INT 10h as it now
- * stands.  16h and 2Fh stay so that FD04h/FD01h still work. */
+/* mux_off, FD03h (mux_generic continues into it, and it into
+ * stop_drawing, which returns to mux_return): drawing stops at once and
+ * the hooks left in a chain (under a program hooked later) only pass
+ * calls on; the cursor cell and glyph are given back; our hooks on 29h,
+ * 10h and 1Ch come out wherever they are still on top; the hardware
+ * cursor is shown through INT 10h as it now stands.  16h and 2Fh stay so
+ * that FD04h/FD01h still work. */
         LOCAL_FUNC mux_off
         movw    $0x0100, tracking       /* 0: no cell for the console hook to */
                                         /* tidy; dos_flag, beside it, 1 */
         movw    $hook_out, %di
-        call    stop_drawing
-        jmp     mux_return
-        ENDFUNC mux_off
+        pushw   $mux_return             /* where stop_drawing returns to */
+        ENDFUNC mux_off                 /* into stop_drawing */
+
+/* stop_drawing: drawing stops for good (switched_off) and the cursor
+ * cell is given back; then the routine at DI runs for every hook
+ * (for_each_hook), the glyph is given back, and the hardware cursor is
+ * shown through INT 10h as it then stands (show_hardware_cursor, which
+ * follows).  For FD03h and FD01h.  In: DS ours.  Clobbers: AX, BX, CX, DX,
+ * SI, DI, ES and the flags. */
+        LOCAL_FUNC stop_drawing
+        movb    $1, switched_off        /* a tick from here on must not draw again */
+        call    restore_tracked
+        call    for_each_hook
+        call    put_back_own_glyph      /* (a tick in a DOS call above finds */
+        ENDFUNC stop_drawing            /* switched_off and draws nothing) */
+
+/* show_hardware_cursor: a visible hardware cursor for the current
+ * character height, the last two scan lines of the cell, through INT 10h
+ * as it now stands.  Clobbers: AX, CX, ES and the flags. */
+        LOCAL_FUNC show_hardware_cursor
+        pushw   $BDA_SEGMENT
+        popw    %es
+        movb    %es:BDA_LINE_MODE, %cl  /* the character height */
+        movb    %cl, %ch
+        decb    %ch
+        movb    %es:BDA_VIDEO_MODE, %al /* some BIOSes lock up on any other AL */
+        movb    $0x01, %ah
+        int     $0x10
+        retw
+        ENDFUNC show_hardware_cursor
 
 /* mux_on, FD04h and FD08h: the drawing hooks go back where they can.  The cursor is
  * drawn again only when all three are in the chain again (a hook that
@@ -265,34 +294,6 @@
         popfw
         iretw
         ENDFUNC mux_return
-
-/* stop_drawing: drawing stops for good (switched_off) and the cursor
- * cell is given back; then the routine at DI runs for every hook
- * (for_each_hook), the glyph is given back, and the hardware cursor is
- * shown through INT 10h as it then stands (show_hardware_cursor, which
- * follows).  For FD03h and FD01h.  In: DS ours.  Clobbers: AX, BX, CX, DX,
- * SI, DI, ES and the flags. */
-        LOCAL_FUNC stop_drawing
-        movb    $1, switched_off        /* a tick from here on must not draw again */
-        call    restore_tracked
-        call    for_each_hook
-        call    put_back_own_glyph      /* (a tick in a DOS call above finds */
-        ENDFUNC stop_drawing            /* switched_off and draws nothing) */
-
-/* show_hardware_cursor: a visible hardware cursor for the current
- * character height, the last two scan lines of the cell, through INT 10h
- * as it now stands.  Clobbers: AX, CX, ES and the flags. */
-        LOCAL_FUNC show_hardware_cursor
-        pushw   $BDA_SEGMENT
-        popw    %es
-        movb    %es:BDA_LINE_MODE, %cl  /* the character height */
-        movb    %cl, %ch
-        decb    %ch
-        movb    %es:BDA_VIDEO_MODE, %al /* some BIOSes lock up on any other AL */
-        movb    $0x01, %ah
-        int     $0x10
-        retw
-        ENDFUNC show_hardware_cursor
 
 /* mux_remove, FD01h, refused unless every vector still holds our entry.
  * Granted: the request ends in DOS's INT 21h handler, chained to as it now
