@@ -150,7 +150,9 @@
         LOCAL_FUNC int10_write
         popfw
         cmpb    %cs:remap_char, %al
-        je      2f
+        jne     1f
+        callw   forget_history          /* (the two are independent: with */
+        callw   restore_tracked         /* interrupts off, either order) */
 1:      RAISE_DOS_FLAG
         SAVE_REGS
         pushfw
@@ -159,9 +161,6 @@
 .Lregs_back:
         RESTORE_REGS
         iretw
-2:      callw   restore_tracked
-        callw   forget_history
-        jmp     1b
         ENDFUNC int10_write
 
 /* invert: `inverted` := AL, and every byte of both frame tables, all ten
