@@ -276,13 +276,15 @@
         call    set_typematic
         xorw    %ax, %ax                /* MUX_ON_DRAWING */
         cmpb    %al, unhooked
-        jne     1f
-        movb    %al, dos_flag
-        movb    %al, switched_off
-        jmp     2f
-1:      call    show_hardware_cursor
+        je      1f
+        call    show_hardware_cursor
         movw    $MUX_ON_HARDWARE_CURSOR, %ax
-2:      cmpb    $MUX_FN(MUX_ON_REPORTED), .Lmux_ax(%bp)
+        .if     MUX_ON_HARDWARE_CURSOR != 1 || MUX_ON_DRAWING != 0
+        .error  "mux_on stores the answer's AL as switched_off"
+        .endif
+1:      movb    %al, dos_flag           /* 1 with a hook still out: switched_off */
+        movb    %al, switched_off       /* is 1 already, dos_flag as FD03h left it */
+        cmpb    $MUX_FN(MUX_ON_REPORTED), .Lmux_ax(%bp)
         jne     mux_return
         movw    %ax, .Lmux_ax(%bp)
         ENDFUNC mux_on
