@@ -426,10 +426,18 @@ hooks_end:
         jmp     .Lhook_next
         ENDFUNC hook_in
 
+/* set_hook_vector: the vector of the hook at SI (read through CS: DS may
+ * be the handler's) gets DS:DX; AX := ES.  It goes on into hook_vector's
+ * DOS call. */
+        LOCAL_FUNC set_hook_vector
+        movb    $0x25, %ah
+        jmp     1f
+        ENDFUNC set_hook_vector
+
 /* hook_vector: AX:BX := the vector of the hook at SI. */
         LOCAL_FUNC hook_vector
-        movb    HOOK_VECTOR(%si), %al
         movb    $0x35, %ah
+1:      movb    %cs:HOOK_VECTOR(%si), %al
         int     $0x21
         movw    %es, %ax
         retw
@@ -464,12 +472,3 @@ hooks_end:
         cmpb    %al, %al                /* ZF set, for for_each_hook */
         retw
         ENDFUNC hook_to_old
-
-/* set_hook_vector: the vector of the hook at SI (read through CS: DS may
- * be the handler's) gets DS:DX. */
-        LOCAL_FUNC set_hook_vector
-        movb    %cs:HOOK_VECTOR(%si), %al
-        movb    $0x25, %ah
-        int     $0x21
-        retw
-        ENDFUNC set_hook_vector
