@@ -170,7 +170,10 @@
         jae     3f
         cmpw    $MUX_FRAME_ALIAS, %bx
         jne     1f
-        movzbw  %ch, %bx
+        .if     MUX_FRAME_ALIAS > 0xff
+        .error  "the alias road takes BH as 0"
+        .endif
+        movb    %ch, %bl                /* BH 0: BX was MUX_FRAME_ALIAS */
         movb    %cl, frame_alias(%bx)   /* (CL is only ever compared) */
         jmp     3f
 1:      cmpw    $MUX_FRAME_ROW8, %bx
