@@ -34,12 +34,12 @@
         jne     9f
         testb   %bh, %bh
         jnz     9f
-        cmpb    $0, drawn
+        cmpb    %bh, drawn              /* BH 0 from here on */
         je      9f
         cmpw    cursor_pos, %dx
         jne     9f
         movb    character, %al
-        cmpb    $0, attr
+        cmpb    %bh, attr
         je      9f
         andb    $0xf0, %ah
         orb     old_attr, %ah
@@ -150,7 +150,9 @@
         LOCAL_FUNC int10_write
         popfw
         cmpb    %cs:remap_char, %al
-        je      2f
+        jne     1f
+        callw   forget_history          /* (the two are independent: with */
+        callw   restore_tracked         /* interrupts off, either order) */
 1:      RAISE_DOS_FLAG
         SAVE_REGS
         pushfw
@@ -159,9 +161,6 @@
 .Lregs_back:
         RESTORE_REGS
         iretw
-2:      callw   restore_tracked
-        callw   forget_history
-        jmp     1b
         ENDFUNC int10_write
 
 /* invert: `inverted` := AL, and every byte of both frame tables, all ten

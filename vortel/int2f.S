@@ -11,7 +11,7 @@
 /* The requests that only store or read a setting are answered here, in
  * place, with interrupts disabled as the INT left them and no stack but the
  * caller's IRET frame and the flags kept below it for the pass-on (FD02h
- * borrows four bytes more, FD07h and FD0Ah two; Windows' end broadcasts,
+ * borrows six bytes more, FD07h and FD0Ah two; Windows' end broadcasts,
  * which set the keyboard rate again, twelve with the BIOS call's frame).
  * The ones that call out or walk the vectors (FD01h, FD03h, FD04h, FD08h)
  * go through mux_generic, on the caller's stack too.  Every other register
@@ -143,31 +143,38 @@
         iretw
         ENDFUNC mux_drop
 
-/* mux_set_frame, FD02h: a frame row, the last frame index, or a frame's
- * alias (an earlier frame with the same rows; a row stored forgets them
- * all, as the rows may no longer be the same).
+/* mux_set_frame, FD02h, with DS ours (the caller's kept on its stack
+ * meanwhile): a frame row, the last frame index, or a frame's alias (an
+ * earlier frame with the same rows; a row stored forgets them all, as the
+ * rows may no longer be the same).
  * Out-of-range frame or row numbers are dropped rather than stored
  * somewhere else in (or past) the tables, and a last-frame index above the
  * tables is cut to their last frame.  While a tall shape has the tables
  * inverted, a row is stored inverted too, so that the frames sent look as
  * they would had they been there from the start. */
         LOCAL_FUNC mux_set_frame
+        pushw   %ds
         pushw   %ax
         pushw   %bx
+        pushw   %cs
+        popw    %ds
         cmpw    $MUX_LAST_FRAME, %bx
         jne     1f
         movb    %cl, %al
         cmpb    $FRAMES - 1, %al
         jbe     2f
         movb    $FRAMES - 1, %al
-2:      movb    %al, %cs:size
+2:      movb    %al, size
         jmp     3f
 1:      cmpb    $FRAMES, %ch            /* every other request names a frame */
         jae     3f
         cmpw    $MUX_FRAME_ALIAS, %bx
         jne     1f
-        movzbw  %ch, %bx
-        movb    %cl, %cs:frame_alias(%bx)   /* (CL is only ever compared) */
+        .if     MUX_FRAME_ALIAS > 0xff
+        .error  "the alias road takes BH as 0"
+        .endif
+        movb    %ch, %bl                /* BH 0: BX was MUX_FRAME_ALIAS */
+        movb    %cl, frame_alias(%bx)   /* (CL is only ever compared) */
         jmp     3f
 1:      cmpw    $MUX_FRAME_ROW8, %bx
         ja      3f                      /* ZF set: MUX_FRAME_ROW8 */
@@ -181,17 +188,18 @@
         mulb    %ch                     /* at most 144: AH is 0 */
         addb    %cl, %al
         addw    %ax, %bx
-        movb    %cs:inverted, %al       /* 0 or 1 */
+        movb    inverted, %al           /* 0 or 1 */
         negb    %al                     /* 00h or FFh, to turn the row over with */
         xorb    %dl, %al
-        movb    %al, %cs:(%bx)
-        MARK_GLYPH_STALE
+        movb    %al, (%bx)
+        movb    $GLYPH_STALE, composed_frame
         movw    $FRAMES, %bx            /* every frame its own alias again */
 4:      decw    %bx
-        movb    %bl, %cs:frame_alias(%bx)
+        movb    %bl, frame_alias(%bx)
         jnz     4b
 3:      popw    %bx
         popw    %ax
+        popw    %ds
         popfw
         iretw
         ENDFUNC mux_set_frame
@@ -217,63 +225,32 @@
         jne     mux_on
         ENDFUNC mux_generic
 
-/* mux_off, FD03h (mux_generic continues into it): drawing stops at once and the hooks left in a chain (under a
- * program hooked later) only pass calls on; the cursor cell and glyph are
- * given back; our hooks on 29h, 10h and 1Ch come out wherever they are
- * still on top; the hardware cursor is shown through INT 10h as it now
- * stands.  16h and 2Fh stay so that FD04h/FD01h still work. */
+/* mux_off, FD03h (mux_generic continues into it, and it into
+ * stop_drawing, which returns to mux_return): drawing stops at once and
+ * the hooks left in a chain (under a program hooked later) only pass
+ * calls on; the cursor cell and glyph are given back; our hooks on 29h,
+ * 10h and 1Ch come out wherever they are still on top; the hardware
+ * cursor is shown through INT 10h as it now stands.  16h and 2Fh stay so
+ * that FD04h/FD01h still work. */
         LOCAL_FUNC mux_off
-        movb    $1, dos_flag
-        movb    $0, tracking            /* no cell for the console hook to tidy */
+        movw    $0x0100, tracking       /* 0: no cell for the console hook to */
+                                        /* tidy; dos_flag, beside it, 1 */
         movw    $hook_out, %di
-        call    stop_drawing
-        jmp     mux_return
-        ENDFUNC mux_off
-
-/* mux_on, FD04h and FD08h: the drawing hooks go back where they can.  The cursor is
- * drawn again only when all three are in the chain again (a hook that
- * switching off could not take out never left it); otherwise the driver
- * stays off and the hardware cursor shows.  FD08h says which in AX: 0
- * drawing, 1 the hardware cursor.  The tick finds the hardware cursor
- * shown and hides it again. */
-        LOCAL_FUNC mux_on
-        movw    $hook_in, %di
-        call    for_each_hook
-        call    set_typematic
-        xorw    %ax, %ax                /* MUX_ON_DRAWING */
-        cmpb    %al, unhooked
-        jne     1f
-        movb    %al, dos_flag
-        movb    %al, switched_off
-        jmp     2f
-1:      call    show_hardware_cursor
-        movw    $MUX_ON_HARDWARE_CURSOR, %ax
-2:      cmpb    $MUX_FN(MUX_ON_REPORTED), .Lmux_ax(%bp)
-        jne     mux_return
-        movw    %ax, .Lmux_ax(%bp)
-        ENDFUNC mux_on
-
-/* mux_return: back to the caller with the registers as left in the frame
- * (mux_on continues into it). */
-        LOCAL_FUNC mux_return
-        RESTORE_REGS
-        popfw
-        iretw
-        ENDFUNC mux_return
+        pushw   $mux_return             /* where stop_drawing returns to */
+        ENDFUNC mux_off                 /* into stop_drawing */
 
 /* stop_drawing: drawing stops for good (switched_off) and the cursor
- * cell and glyph are given back; then the routine at DI runs for every
- * hook (for_each_hook), and the hardware cursor is shown through INT 10h
- * as it then stands (show_hardware_cursor, which follows).  For FD03h and
- * FD01h.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, ES and the flags. */
+ * cell is given back; then the routine at DI runs for every hook
+ * (for_each_hook), the glyph is given back, and the hardware cursor is
+ * shown through INT 10h as it then stands (show_hardware_cursor, which
+ * follows).  For FD03h and FD01h.  In: DS ours.  Clobbers: AX, BX, CX, DX,
+ * SI, DI, ES and the flags. */
         LOCAL_FUNC stop_drawing
         movb    $1, switched_off        /* a tick from here on must not draw again */
         call    restore_tracked
-        pushw   %di
-        call    put_back_own_glyph
-        popw    %di
         call    for_each_hook
-        ENDFUNC stop_drawing
+        call    put_back_own_glyph      /* (a tick in a DOS call above finds */
+        ENDFUNC stop_drawing            /* switched_off and draws nothing) */
 
 /* show_hardware_cursor: a visible hardware cursor for the current
  * character height, the last two scan lines of the cell, through INT 10h
@@ -289,6 +266,39 @@
         int     $0x10
         retw
         ENDFUNC show_hardware_cursor
+
+/* mux_on, FD04h and FD08h: the drawing hooks go back where they can.  The cursor is
+ * drawn again only when all three are in the chain again (a hook that
+ * switching off could not take out never left it); otherwise the driver
+ * stays off and the hardware cursor shows.  FD08h says which in AX: 0
+ * drawing, 1 the hardware cursor.  The tick finds the hardware cursor
+ * shown and hides it again. */
+        LOCAL_FUNC mux_on
+        movw    $hook_in, %di
+        call    for_each_hook
+        call    set_typematic
+        xorw    %ax, %ax                /* MUX_ON_DRAWING */
+        cmpb    %al, unhooked
+        je      1f
+        call    show_hardware_cursor
+        movw    $MUX_ON_HARDWARE_CURSOR, %ax
+        .if     MUX_ON_HARDWARE_CURSOR != 1 || MUX_ON_DRAWING != 0
+        .error  "mux_on stores the answer's AL as switched_off"
+        .endif
+1:      movb    %al, dos_flag           /* 1 with a hook still out: switched_off */
+        movb    %al, switched_off       /* is 1 already, dos_flag as FD03h left it */
+        cmpb    $MUX_FN(MUX_ON_REPORTED), .Lmux_ax(%bp)
+        jne     mux_return
+        movw    %ax, .Lmux_ax(%bp)
+        ENDFUNC mux_on
+
+/* mux_return: back to the caller with the registers as left in the frame
+ * (mux_on continues into it). */
+        LOCAL_FUNC mux_return
+        RESTORE_REGS
+        popfw
+        iretw
+        ENDFUNC mux_return
 
 /* mux_remove, FD01h, refused unless every vector still holds our entry.
  * Granted: the request ends in DOS's INT 21h handler, chained to as it now
@@ -402,7 +412,7 @@ hooks_end:
  * entry, and its bit goes into `unhooked`; back only where the vector
  * still holds exactly the handler we had saved (anything hooked on top
  * since is left alone), and its bit comes out.  ZF set at the end, for
- * for_each_hook. */
+ * for_each_hook.  hook_out continues into hook_to_old. */
         LOCAL_FUNC hook_in
         movb    HOOK_BIT(%si), %ch      /* the hook's bit in `unhooked` */
         testb   %ch, %ch
@@ -416,26 +426,21 @@ hooks_end:
         call    set_hook_vector
         notb    %ch
         andb    %ch, unhooked
-.Lhook_next:
-        cmpb    %al, %al
-        retw
+        jmp     .Lhook_next
         ENDFUNC hook_in
 
-        LOCAL_FUNC hook_out
-        movb    HOOK_BIT(%si), %ch
-        testb   %ch, %ch
-        jz      .Lhook_next
-        call    hook_is_own
-        jne     .Lhook_next
-        call    hook_to_old
-        orb     %ch, unhooked
-        jmp     .Lhook_next
-        ENDFUNC hook_out
+/* set_hook_vector: the vector of the hook at SI (read through CS: DS may
+ * be the handler's) gets DS:DX; AX := ES.  It goes on into hook_vector's
+ * DOS call. */
+        LOCAL_FUNC set_hook_vector
+        movb    $0x25, %ah
+        jmp     1f
+        ENDFUNC set_hook_vector
 
 /* hook_vector: AX:BX := the vector of the hook at SI. */
         LOCAL_FUNC hook_vector
-        movb    HOOK_VECTOR(%si), %al
         movb    $0x35, %ah
+1:      movb    %cs:HOOK_VECTOR(%si), %al
         int     $0x21
         movw    %es, %ax
         retw
@@ -450,22 +455,23 @@ hooks_end:
 1:      retw
         ENDFUNC hook_is_own
 
+        LOCAL_FUNC hook_out
+        movb    HOOK_BIT(%si), %ch
+        testb   %ch, %ch
+        jz      .Lhook_next
+        call    hook_is_own
+        jne     .Lhook_next
+        orb     %ch, unhooked           /* (hook_to_old keeps CH) */
+        ENDFUNC hook_out
+
 /* hook_to_old: the vector of the hook at SI gets the handler saved for
- * it; ZF set. */
+ * it; ZF set.  Clobbers AX, DX and the flags. */
         LOCAL_FUNC hook_to_old
         pushw   %ds
         ldsw    HOOK_SAVED(%si), %dx
         call    set_hook_vector
         popw    %ds
+.Lhook_next:
         cmpb    %al, %al                /* ZF set, for for_each_hook */
         retw
         ENDFUNC hook_to_old
-
-/* set_hook_vector: the vector of the hook at SI (read through CS: DS may
- * be the handler's) gets DS:DX. */
-        LOCAL_FUNC set_hook_vector
-        movb    %cs:HOOK_VECTOR(%si), %al
-        movb    $0x25, %ah
-        int     $0x21
-        retw
-        ENDFUNC set_hook_vector
