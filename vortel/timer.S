@@ -67,8 +67,7 @@
         call    restore_tracked
         movb    $1, hw_given
         jmp     bios_shape
-9:      retw
-        ENDFUNC other_page
+        ENDFUNC other_page              /* (its returns: request_shape's) */
 
 /* request_shape: the shape CX asked for as a program's INT 10h AH=01h
  * reaches the video hook (shape_request, then the BIOS asked for a hidden
@@ -89,7 +88,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         movb    $0x01, %ah
         pushfw
         lcallw  *oldint10
-        retw
+9:      retw
         ENDFUNC request_shape
 
 /* timer: one tick's work, in order: follow_cursor, draw_cursor,
@@ -583,23 +582,22 @@ bios_shape:                             /* CX straight to the BIOS, */
  * Clobbers: EAX, SI and the flags.  Goes on into restore_cell. */
         LOCAL_FUNC restore_if_carried
         testw   %bx, %bx
-        js      1f                      /* outside the window: ZF clear */
+        js      9f                      /* outside the window: ZF clear */
         movb    %fs:(%bx), %al
         cmpb    remap_char, %al
-        jne     1f
+        jne     9f
         leaw    -2(%bx), %si
         call    cell_dword
         cmpw    drawn_left, %ax
-        jne     1f
+        jne     9f
         movw    %bx, %si
         subw    %bp, %si
         call    cell_dword
         cmpl    drawn_above, %eax
-        jne     1f
+        jne     9f
         shrb    drawn                   /* the tracked cell holds something else now (drawn */
-        jc      restore_cell            /* 0 or 1), unless none was drawn: a program's own (ZF set) */
-1:      retw
-        ENDFUNC restore_if_carried
+        jnc     9f                      /* 0 or 1), unless none was drawn: a program's own (ZF set) */
+        ENDFUNC restore_if_carried      /* into restore_cell; its returns: put_cell's */
 
 /* restore_cell: if the cell at FS:BX holds the cursor character, the
  * covered character goes back, and with a cursor colour set its own
