@@ -303,7 +303,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         cmpw    composed_key, %ax
         jne     1f
         decb    recompose_in
-        jnz     9f
+        jnz     9b                      /* (new_height's return) */
         movb    $RECOMPOSE_TICKS, recompose_in
 1:      movw    %ax, composed_key
         cld
@@ -340,7 +340,6 @@ bios_shape:                             /* CX straight to the BIOS, */
         stosl
         loop    4b
         jmp     close_font_plane
-9:      retw
         ENDFUNC compose_glyph
 
 /* follow_cursor: the clean-up around the tracked position, and tracking,
