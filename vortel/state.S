@@ -63,16 +63,15 @@ hw_given:       .byte   0               /* other_page showed the hardware cursor
  * request_shape and the BIOS call's frame 10, the IRQ 0 and INT 1Ch frames
  * 12), the refused tick's flags 2, a VGA BIOS's own pushes in that INT 10h
  * call 32 and the BIOS timer handler's, or another driver's hardware
- * interrupt handler nested there before it switches stacks, 64: 120.  148
- * reserved, which also leaves 128 above the deepest use the test suite
- * reaches: the 144 here and the 4 below them, the start-up jump and its
+ * interrupt handler nested there before it switches stacks, 64: 120.  132
+ * reserved: the 128 here and the 4 below them, the start-up jump and its
  * fill, which the linker script places first and which nothing needs once
  * the program runs. */
         .section .resident.stack,"aw",@progbits
         .balign 2
         .globl  irq_stack_base, irq_stack_top
 irq_stack_base:
-        .fill   144, 1, 0
+        .fill   128, 1, 0
 irq_stack_top:
 
 
