@@ -8,8 +8,6 @@
 #include "dos/farmem.h"
 
 // ---- video BIOS, INT 10h ----------------------------------------------
-// (AX is loaded in the template: a 16-bit load, half the bytes of the
-// compiler's 32-bit one.)
 // AL is the current video mode: some 386 BIOSes lock up on AH=01h with any
 // other AL.
 static inline void bios_set_cursor_shape(uint16_t cx)

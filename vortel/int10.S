@@ -59,9 +59,8 @@
         pushw   %cs
         popw    %ds
         call    shape_request
-        popaw                           /* AL as the caller had it: some BIOSes */
-        pushaw                          /* lock up unless it is the video mode */
-        movb    $0x01, %ah
+        popaw                           /* AX as the caller had it, AH=01h: some */
+        pushaw                          /* BIOSes lock up unless AL is the mode */
         movw    $0x2000, %cx
         pushfw
         lcallw  *oldint10
