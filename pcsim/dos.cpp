@@ -409,7 +409,7 @@ void Machine::Impl::terminate(uint8_t code, bool tsr, uint16_t keep) {
   dos.exit_code = code;
   dos.last_exit_code = code;
   dos.last_exit_type = tsr ? 3 : 0;
-  dos.psp = 0;
+  set_psp(0);
   dos.out_stack.clear();
   ram[kRomBase + kRomOutPending] = 0;
   sync_owner();
@@ -738,9 +738,22 @@ void dos_strategy(Impl& m, ServiceCall& c) {
 void dos_exit_code(Impl& m, ServiceCall& c) {  // AH=4Dh
   c.r.ax = uint16_t(m.dos.last_exit_type << 8 | m.dos.last_exit_code);
 }
-void dos_set_psp(Impl& m, ServiceCall& c) { m.dos.psp = c.r.bx; m.sync_owner(); }  // AH=50h
+void dos_set_psp(Impl& m, ServiceCall& c) { m.set_psp(c.r.bx); m.sync_owner(); }  // AH=50h
 void dos_get_psp(Impl& m, ServiceCall& c) { c.r.bx = m.dos.psp; }                      // AH=51h, 62h
+void dos_sda(Impl&, ServiceCall& c) {  // AX=5D06h: DS:SI the swappable data area, CX and DX its sizes
+  if (c.r.al() != 0x06) return c.fail(1);
+  c.r.ds = kSdaSeg;
+  c.r.si = 0;
+  c.r.cx = 0x80;
+  c.r.dx = 0x1A;
+  c.ok();
+}
 }  // namespace
+
+void Machine::Impl::set_psp(uint16_t seg) {
+  dos.psp = seg;
+  set_mem16(uint32_t(kSdaSeg) * 16 + kSdaCurrentPsp, seg);
+}
 
 void Machine::Impl::int21(ServiceCall& c) {
   ram[kRomBase + kRomOutPending] = 0;
@@ -778,6 +791,7 @@ void Machine::Impl::int21(ServiceCall& c) {
     case 0x50: dos_set_psp(m, c); break;
     case 0x51: case 0x62: dos_get_psp(m, c); break;
     case 0x58: dos_strategy(m, c); break;
+    case 0x5D: dos_sda(m, c); break;
     default: c.r.set_al(0); break;  // not supported: AL=00h, as DOS answers functions it does not know
   }
 }
@@ -847,7 +861,7 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
   set_reg16(UC_X86_REG_SS, seg); set_reg32(UC_X86_REG_ESP, sp);
   set_reg16(UC_X86_REG_CS, seg); set_reg32(UC_X86_REG_EIP, 0x100);
   for (int s : {UC_X86_REG_FS, UC_X86_REG_GS}) set_reg16(s, 0);
-  dos.psp = seg;
+  set_psp(seg);
   dos.dta = (uint32_t(seg) << 16) | 0x80;
   sync_owner();
   return seg;
@@ -879,5 +893,6 @@ uint16_t Machine::largest_free() const {
   return n;
 }
 uint16_t Machine::current_psp() const { return p_->dos.psp; }
+void Machine::set_current_psp(uint16_t seg) { p_->set_psp(seg); }
 
 }  // namespace pcsim

@@ -28,6 +28,9 @@ static_assert(kBdaBase == BDA_SEG * 16 && BDA(timer_counter) == kBdaBase + BDA_T
 constexpr uint16_t kHostStackSeg = 0x0060;   // 0600h-0FFFh: stack for the idle loop and host interrupts
 constexpr uint16_t kHostStackTop = 0x0A00;
 constexpr uint16_t kFirstMcb = 0x0100;
+// DOS's swappable data area (INT 21h AX=5D06h), below the arena: resident programs read the current PSP
+// there without calling DOS, as on DOS 3 and later.
+constexpr uint16_t kSdaSeg = 0x0070, kSdaCurrentPsp = 0x10;
 constexpr uint16_t kMemTop = 0xA000;
 constexpr uint16_t kUmbLinkMcb = 0x9FFF;     // with upper memory: the system MCB that spans the adapter area
 constexpr uint8_t kPoison = 0xCC;            // INT 3: freed memory crashes whoever executes it
@@ -226,6 +229,7 @@ struct Machine::Impl {
   void fill_owner(const Mcb& m);     // the owner table for one block (its MCB paragraph: none)
   void rebuild_owner();
   void sync_owner();
+  void set_psp(uint16_t seg);  // dos.psp, and its copy in the swappable data area
   void poison(uint32_t lin, uint32_t len);
   std::vector<Mcb> chain() const;
   std::vector<Mcb> walk(uint16_t first, uint32_t end) const;  // MCBs from first up to a 'Z' or end

@@ -191,6 +191,9 @@ class Machine {
   bool umb_linked() const;
   uint8_t alloc_strategy() const;         // as INT 21h AX=5800h answers it
   uint16_t current_psp() const;
+  // As INT 21h AH=50h would: the program DOS takes as running (a test's stand-in for a program started
+  // and ended), also in the swappable data area where resident programs read it.
+  void set_current_psp(uint16_t seg);
 
   // Windows' enhanced-mode start (1605h) and end (1609h) broadcasts through INT 2Fh
   Regs broadcast_2f(uint16_t ax);

@@ -1,7 +1,7 @@
 // The screen changing under the drawn cursor: mode sets that keep the
 // character height, scrolls of several rows through the BIOS and around it,
-// a font change that lands inside a BIOS character write, and a cursor on
-// row FFh of a 40-column screen.
+// a font change that lands inside a BIOS character write, and a cursor
+// parked on row FFh of a 40-column screen.
 #include "support/pc.h"
 
 namespace vk {
@@ -195,23 +195,27 @@ TEST(ScreenChanges, TickInsideACharacterWriteAfterAFontChangeKeepsTheCursorAlive
   EXPECT_GT(landed, 0);
 }
 
-// With 40 columns row FFh is a cell inside the display window: a cursor
-// drawn there is given back when it moves on.
-TEST(ScreenChanges, CursorDrawnOnRowFFhOfA40ColumnScreenIsGivenBack) {
-  Pc v(Watch::kDrawing);
+// With 40 columns row FFh is a cell inside the display window, but off the
+// screen: a program hiding the cursor there gets no cursor character in
+// it, as a VGA shows none there, and the cell the cursor left gets its own
+// character back.
+TEST(ScreenChanges, CursorParkedOnRowFFhOfA40ColumnScreenIsNotDrawn) {
+  Pc v(Watch::kOwnOnly);
   v.install();
   v.m().set_video_mode(1);
   ASSERT_EQ(v.m().columns(), 40);
+  v.allow_text_rows(25);
+  v.allow_glyph(0xFF);
   const uint32_t cell = kText + (0xFF * 40 + 5) * 2;
-  v.m().allow_writes(cell - 80, 164, "row FFh column 5 and the cells above and below");
   v.m().wr16(cell, 0x1E51);   // 'Q'
+  v.m().set_cell(3, 3, 'k', 0x07);
+  v.m().set_cursor(3, 3);
+  v.m().tick(3);
+  ASSERT_EQ(v.m().cell_char(3, 3), 0xFF);
   v.m().set_cursor(0xFF, 5);
   v.m().tick(3);
-  ASSERT_EQ(v.m().rd8(cell), 0xFF);
-  v.m().set_cursor(3, 3);
-  v.m().tick();
   EXPECT_EQ(v.m().rd16(cell), 0x1E51);
-  EXPECT_EQ(v.m().cell_char(3, 3), 0xFF);
+  EXPECT_EQ(v.m().cell_char(3, 3), 'k');
   v.expect_no_stray_writes();
 }
 

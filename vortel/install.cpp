@@ -120,6 +120,27 @@ static void set_resident32(uint16_t cs, const void *var, uint32_t v)
     wrfs32((uint16_t)(uint32_t)var, v);
 }
 
+enum {
+    SDA_CURRENT_PSP = 0x10,       // in DOS's swappable data area
+    ROM_WORD = 0xfff0,            // F000:FFF0, the reset jump: a word that never changes
+};
+
+// Where DOS keeps the current PSP, for the tick to read without calling
+// DOS: INT 21h AX=5D06h gives the swappable data area (DOS 3 and later).
+// A DOS that does not know the call leaves DS:SI as they were: then the
+// tick reads a ROM word, and sees one program all along.
+static farptr_t current_psp_word(void)
+{
+    uint16_t ax = 0x5d06, seg = 0xf000, off = (uint16_t)(ROM_WORD - SDA_CURRENT_PSP);
+    asm volatile("pushw %%ds\n\t"
+                 "movw %w1, %%ds\n\t"
+                 "int $0x21\n\t"
+                 "movw %%ds, %w1\n\t"
+                 "popw %%ds"
+                 : "+a"(ax), "+r"(seg), "+S"(off) : : "cx", "dx", "memory", "cc");
+    return make_farptr(seg, (uint16_t)(off + SDA_CURRENT_PSP));
+}
+
 static void hook(uint16_t cs, uint8_t vec, farptr_t *save, void (*entry)(void))
 {
     set_resident32(cs, save, dos_get_vector(vec));  // read right before it is replaced
@@ -132,6 +153,7 @@ static void hook_all(uint16_t cs, uint16_t block)
 {
     set_resident16(cs, &ourpsp, block);
     set_resident16(cs, &last_keys, peek16(BDA_SEGMENT, BDA_KBD_TAIL));  // keys typed before now do not hold the first frames
+    set_resident32(cs, &current_psp_at, current_psp_word());
 #define HOOK(vector, entry, saved, bit, slot) hook(cs, vector, &saved, entry);
 #include "vortel/hooks.def"
 #undef HOOK

@@ -186,7 +186,8 @@
  *
  * In: CX as passed (CH start line, CL end line), DS ours.  Clobbers: AX,
  * BX, CX and the flags.  Goes on into invert when the look changes, and
- * into restore_tracked for an off shape.  The tick calls it too
+ * into restore_tracked for an off shape, which keeps the drawn cell for a
+ * copy of the screen first (keep_tracked).  The tick calls it too
  * (request_shape). */
         FUNC    shape_request
         movw    %cx, old_shape
@@ -202,27 +203,59 @@
 9:      retw
 3:      cmpb    $DOS_FLAG_MOST_OFF, dos_flag
         adcb    $0, dos_flag            /* below it (CF): one more */
+        cmpb    $0, drawn
+        je      restore_tracked         /* (nothing to give back) */
+        call    keep_tracked            /* a copy made before hiding it may hold it */
         ENDFUNC shape_request
 
 /* restore_tracked: the tracked cell, while it counts as drawn (the cell
  * the tick drew it in, tracked_cell), gets its own character back if it
- * holds the cursor character (restore_cell), and then no longer counts as
- * drawn.  For the video hook and the multiplex
- * hook.  In: any DS.  Clobbers: the flags. */
+ * holds the cursor character (give_back_tracked), and then no longer
+ * counts as drawn.  For the video, console and multiplex hooks.  In: any
+ * DS.  Clobbers: the flags. */
         FUNC    restore_tracked
         cmpb    $0, %cs:drawn           /* (only ever set while tracking) */
         je      2f
-        pushw   %ax
-        pushw   %bx
+        pushw   %ds
         pushw   %fs
-        movw    %cs:tracked_cell, %bx   /* where the tick drew it */
+        pushal
+        pushw   %cs
+        popw    %ds
+        movw    tracked_cell, %bx       /* where the tick drew it */
+        movw    tracked_row_bytes, %bp
         pushw   $TEXT_SEGMENT
         popw    %fs
-        call    restore_cell
-        jne     1f
-        decb    %cs:drawn               /* 1 (drawn is 0 or 1): 0 */
-1:      popw    %fs
-        popw    %bx
-        popw    %ax
+        call    give_back_tracked
+        popal
+        popw    %fs
+        popw    %ds
 2:      retw
         ENDFUNC restore_tracked
+
+/* give_back_tracked: the tracked cell BX, drawn, gets what it covers back
+ * if it holds the cursor character: `character`, unless its neighbours are
+ * no longer the ones it was drawn between: then a copy of the screen made
+ * while the cursor was drawn there before has been put back over it, and
+ * the entry that knows the cell between these neighbours says what that
+ * copy's cursor covered.  Given back, it no longer counts as drawn.  For
+ * restore_tracked and the tick.
+ * In: BX, BP the bytes per row it was drawn with, FS the text screen, DS
+ * ours.  Clobbers: AX, SI and the flags. */
+        FUNC    give_back_tracked
+        movb    %fs:(%bx), %al
+        cmpb    remap_char, %al
+        jne     1f
+        call    read_marks
+        cmpw    drawn_mark, %ax
+        je      4f                      /* between its own neighbours */
+        pushw   %cx
+        call    find_entry
+        popw    %cx
+        jne     4f
+        movw    2(%si), %ax             /* what a copy's cursor covered */
+        jmp     5f
+4:      movw    character, %ax          /* and old_attr */
+5:      call    put_cell
+        decb    drawn                   /* 1 (drawn is 0 or 1): 0 */
+1:      retw
+        ENDFUNC give_back_tracked

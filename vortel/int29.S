@@ -2,9 +2,11 @@
  *
  * int29 runs for every character DOS writes, so it is a few dozen
  * instructions of assembly: it raises dos_flag, tidies the cell where the
- * tick last drew the cursor (its own colour back whenever the foreground
- * still shows the cursor colour, its own character back before a carriage
- * return takes the cursor away, if it is drawn there), calls the previous
+ * tick drew the cursor (its own colour back whenever the foreground still
+ * shows the cursor colour, its own character back before a carriage return
+ * or a line feed takes the cursor away, so that a program started right
+ * after a command finds the cursor character nowhere but under the
+ * cursor, which the next tick draws), calls the previous
  * handler with the caller's registers and lets the drawing resume.  It
  * neither disables nor enables interrupts, and returns every register and
  * flag as it came.
@@ -22,10 +24,10 @@
         ENDFUNC entry_16
 
 /* entry_29: the vector's entry, the whole of int29: dos_flag raised; the
- * cell where the tick last drew the cursor tidied: before a carriage
- * return the covered character back as restore_tracked gives it, and
- * whenever the foreground still shows the cursor colour its own colour
- * back; the previous handler called with the
+ * cell where the tick drew the cursor, while it counts as drawn, tidied:
+ * before a carriage return or a line feed the covered character back as
+ * restore_tracked gives it, and whenever the foreground still shows the
+ * cursor colour its own colour back; the previous handler called with the
  * caller's registers; dos_flag 0.  Switched off there is no cell to tidy
  * (switching off forgets the tracked position) and the call only goes on
  * to the previous handler; dos_flag means nothing then.
@@ -34,15 +36,14 @@
         pushal
         pushw   %ds
         RAISE_DOS_FLAG
-        cmpb    $0, %cs:tracking        /* no position tracked: no cell */
+        cmpb    $0x0d, %al              /* before a carriage return or a line feed, */
+        je      1f                      /* which take the cursor away from the cell */
+        cmpb    $0x0a, %al
+        jne     3f
+1:      callw   restore_tracked         /* our own character there back */
+3:      cmpb    $0, %cs:drawn           /* (only ever set while tracking) */
         je      2f
-        cmpb    $0x0d, %al              /* before a carriage return */
-        jne     1f
-        callw   restore_tracked         /* our own character there back */
-1:      pushw   $BDA_SEGMENT
-        popw    %ds
-        CELL_OFFSET %cs:cursor_row, %cs:cursor_col, BDA_COLUMNS, %bx
-        js      2f                      /* past B800:7FFF: not display memory */
+        movw    %cs:tracked_cell, %bx
         pushw   $TEXT_SEGMENT
         popw    %ds
         movb    %cs:attr, %ah

@@ -83,24 +83,44 @@ remap_char:     .byte   0xff            /* the character put on screen as the cu
 invert_ok:      .byte   1               /* a tall shape may invert the frames */
 inverted:       .byte   0
 
-/* What the drawn cursor covers, the character and its foreground before
- * colouring, read and written as one word; and the same word for each of
- * the last HISTORY_CELLS cells the cursor was drawn in, after the cell's
- * offset (FFFFh: none yet, outside the text window) and before the cell to
- * its left, so that a cell that holds the cursor character again beside
- * the same neighbour (a screen a program saved and put back) gets its own
- * character back.  history_next: the entry to reuse next. */
-        .globl  character, old_attr, history, history_next
+/* The drawn cell, laid out as an entry of the tables below has it, so that
+ * one copy keeps it (store_tracked): its offset, what it covers (the
+ * character and its foreground before colouring, read and written as one
+ * word), the mark of its neighbours as they were when it was drawn
+ * (read_marks) and the program that was running when the cursor came
+ * there (its PSP, from DOS's swappable data area). */
+        .globl  tracked_cell, character, old_attr, drawn_mark, drawn_psp
         .balign 2
+tracked_cell:   .word   0
 character:      .byte   0               /* the character covered by the drawn cursor */
 old_attr:       .byte   0x07            /* its foreground before colouring */
+drawn_mark:     .word   0
+drawn_psp:      .word   0
+
+/* The cells whose cursor character a copy of the screen may hold, and what
+ * it covered there, each as the drawn cell above (ENTRY bytes; offset
+ * FFFFh: none, outside the text window): the history of the last
+ * HISTORY_CELLS cells drawn, reused oldest first (history_next); the cells
+ * kept for copies that another program made (KEPT_CELLS), each with the
+ * program that drew there, whose return means that the copy's program has
+ * ended; and the one held for a copy that the program drawing there made
+ * itself (held).  A cell that holds the cursor character again between
+ * the same neighbours (that copy put back) gets its own character back. */
+        .globl  history, kept, held, entries_end
 history:
-        .rept   HISTORY_CELLS
-        .word   0xffff
-        .byte   0, 0
-        .word   0                       /* the cell to its left, as it was */
+        .rept   HISTORY_CELLS + KEPT_CELLS + 1
+        .word   0xffff, 0, 0, 0
         .endr
-history_next:   .word   history
+        .set    kept, history + HISTORY_CELLS * ENTRY
+        .set    held, kept + KEPT_CELLS * ENTRY
+        .set    entries_end, held + ENTRY
+
+/* DOS's current PSP, where DOS keeps it (installation points this into the
+ * swappable data area); a ROM word, which never changes, where DOS does not
+ * say.  And the PSP that the last drawing found. */
+        .globl  current_psp_at, last_psp
+current_psp_at: .word   0xfff0, 0xf000
+last_psp:       .word   0
         .globl  coloured
 coloured:       .word   0xffff          /* the cell last given the cursor colour; FFFFh none */
 
@@ -128,13 +148,12 @@ frame_alias:
 /* The variables that start at zero (vortel/state.h says what each holds). */
         .section .resident.bss,"aw",@nobits
         .balign 2
-        .globl  ourpsp, last_keys, drawn_left, drawn_above
+        .globl  ourpsp, last_keys
 ourpsp:         .skip   2
 last_keys:      .skip   2
-drawn_left:     .skip   2
-drawn_above:    .skip   4               /* the cell above the drawn one, and the one to its right */
-        .globl  own_glyph, unhooked, old_mode, quiet_ticks
+        .globl  own_glyph, unhooked, old_mode, quiet_ticks, history_next
 own_glyph:      .skip   32
 unhooked:       .skip   1
 old_mode:       .skip   1
 quiet_ticks:    .skip   1
+history_next:   .skip   1               /* the history entry written last (its offset): the oldest follows */

@@ -57,8 +57,9 @@ extern uint8_t unhooked;      // drawing hooks that FD03h took out (UNHOOKED_* b
 extern uint8_t tracking;      // 1 once a tick has adopted a position (cursor_row/col name a cell)
 extern uint8_t drawn;         // non-zero while the tracked cell may hold the cursor character the tick put there
                               // (2 for the moment between drawing it and noting its surroundings)
-extern uint16_t drawn_left;    // the cell left of the drawn one when it was drawn
-extern uint32_t drawn_above;   // the cell above it and the one right of that, then
+extern uint16_t tracked_cell;  // the offset of the cell the cursor was last drawn in
+extern uint16_t drawn_mark;    // its neighbours when it was drawn, as one word (read_marks)
+extern uint16_t drawn_psp;     // the program running when the cursor came to that cell
 extern uint8_t own_glyph[32]; // the cursor character's glyph as the font had it before composing
 extern uint8_t composed;      // 1 once the tick has composed over own_glyph (it is to be put back)
 extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request
@@ -67,6 +68,7 @@ extern uint8_t quiet_ticks;   // ticks left before a held animation resumes
 extern uint8_t rate_ticks;    // ticks since the last frame change
 extern uint16_t last_keys;    // keyboard buffer tail (40:1C) as the tick last saw it
 
+extern farptr_t current_psp_at;  // DOS's current-PSP word (its swappable data area), or a ROM word
 extern uint16_t ourpsp;       // memory block of the resident copy: its PSP, or its upper memory block
 
 // Previous handlers (kept in the multiplex hook's table of hooks).

@@ -357,23 +357,27 @@ bios_shape:                             /* CX straight to the BIOS, */
         LOCAL_FUNC follow_cursor
         cmpb    $0, tracking
         je      3f
-        call    tracked_offset
+        cmpb    $0, drawn               /* none drawn: nothing to tidy or give */
+        je      3f                      /* back; DI again, the same where it stayed */
+        movw    tracked_cell, %di
         movw    %di, %bx
         subw    %bp, %bx
         call    restore_if_carried      /* the row above */
         leaw    (%bp,%di), %bx
         call    restore_if_carried      /* the row below */
-        cmpb    $0, drawn               /* (drawn only ever names a cell in the window) */
-        je      3f                      /* none: DI again, the same where it stayed */
+        cmpb    $0, drawn
+        je      3f                      /* carried there, and given back */
         cmpw    cursor_pos, %dx
         jne     2f
+        cmpw    tracked_row_bytes, %bp
+        jne     2f                      /* another row width: another cell */
         movb    %fs:(%di), %al
         cmpb    remap_char, %al
         jne     lost_cursor
         retw
 2:      movw    %di, %bx
-        call    restore_cell            /* the cell the cursor left */
-        je      3f
+        call    give_back_tracked       /* the cell the cursor left */
+        je      3f                      /* given back */
         call    lost_cursor             /* rewritten since it was drawn */
 3:      movw    $0x0100, drawn          /* drawn 0, tracking 1 */
         movw    %dx, cursor_pos
@@ -396,9 +400,14 @@ bios_shape:                             /* CX straight to the BIOS, */
  * written there since; and the cursor character is looked for where a
  * scroll may have carried it: one that a scroll of two rows or more
  * carried away, through the BIOS or around it (a DOS shell writing the
- * screen itself), in its column, over the rows of the screen.
+ * screen itself), in its column, over the rows of the screen.  Not
+ * found, and the cell's neighbours changed with it (a program drew over
+ * it, rather than wrote a key into it): a copy of the screen made right
+ * before may hold the cursor character there, so the cell is kept
+ * (keep_tracked), after a copy put back just now has had its cells back.
  * In: DI, BP the bytes per row, FS the text screen.  Clobbers: EAX, BX, CH,
- * SI and the flags; CL stays, the columns where the caller has them. */
+ * SI and the flags; CL and DX stay, the columns and the BIOS cursor where
+ * the caller has them. */
         LOCAL_FUNC lost_cursor
         cmpw    coloured, %di
         jne     1f
@@ -412,38 +421,45 @@ bios_shape:                             /* CX straight to the BIOS, */
         incb    %ch
         movzbw  cursor_col, %bx
         addw    %bx, %bx                /* BX = the column's cell in row 0 */
-2:      testw   %bx, %bx
-        js      3f                      /* past the window */
-        call    restore_if_carried
+2:      call    restore_if_carried      /* (nothing past the window) */
         je      3f                      /* found */
         addw    %bp, %bx
         decb    %ch
         jnz     2b
-3:      shrb    drawn                   /* 0 or 1: 0 */
-        retw
+3:      cmpb    $0, drawn
+        je      9f                      /* carried away, and given back there */
+        movw    %di, %bx
+        call    read_marks
+        cmpw    drawn_mark, %ax
+        je      5f                      /* a character written into it alone (a key echoed) */
+        call    give_back_copies        /* a copy put back over it, first */
+        call    keep_tracked            /* drawn over: a copy made right before holds it */
+5:      movb    $0, drawn
+9:      retw
         ENDFUNC lost_cursor
 
 /* draw_cursor: the cursor character into the cell at DI, keeping what it
- * covers; then interrupts are enabled.  The colour rule: a background of
- * 8-15 reads as negative after the arithmetic shift, so it never equals
- * `attr` and always takes the cursor colour; a background 0-7 equal to
- * `attr` keeps its foreground.  A cell that holds the cursor character
- * already, not drawn by this tick's predecessors (a screen put back with
- * the cursor in it), is ours if the history has it with the same left
- * neighbour: it covers what it held when the cursor was first drawn
- * there.
+ * covers; then interrupts are enabled.  Nothing is drawn where the cursor
+ * is off the screen (a column at or past the columns, a row past the last:
+ * a program hiding it there), as a VGA shows no cursor there.  The colour
+ * rule: a background of 8-15 reads as negative after the arithmetic shift,
+ * so it never equals `attr` and always takes the cursor colour; a
+ * background 0-7 equal to `attr` keeps its foreground.  A cell that holds
+ * the cursor character already, not drawn by this tick's predecessors (a
+ * screen put back with the cursor in it), is ours if an entry has it
+ * between the same neighbours: it covers what it held when that entry was
+ * made.
  *
- * Just drawn or taken back: the cells to its left, above and above to the
- * right are noted, as restore_if_carried looks for them, the cell goes
- * into the history, and the other cells of the history get their
- * characters back where they hold the cursor character again
- * (note_drawn).  That runs with interrupts enabled, as does the history's
- * look-up.
+ * Just drawn or taken back: note_drawn.
  *
- * In: DI the cell, BP the bytes per row, FS the text screen, interrupts
- * disabled.  Out: interrupts enabled.  Clobbers: EAX, BX, CX, SI and the
- * flags. */
+ * In: DI the cell, BP the bytes per row, CL the columns, DX the BIOS
+ * cursor, FS the text screen, interrupts disabled.  Out: interrupts
+ * enabled.  Clobbers: EAX, BX, CX, EDX, SI, ES and the flags. */
         LOCAL_FUNC draw_cursor
+        cmpb    %cl, %dl
+        jae     3f                      /* past the last column */
+        cmpb    %gs:BDA_LAST_ROW, %dh
+        ja      3f                      /* past the last row */
         testw   %di, %di
         js      3f                      /* outside the window */
         movw    %fs:(%di), %ax          /* AL the character, AH its colours */
@@ -470,97 +486,169 @@ bios_shape:                             /* CX straight to the BIOS, */
 4:      cmpb    $0, drawn               /* the cursor character already there: */
         jne     3b                      /* drawn, the still cursor */
         sti                             /* not drawn by us: a screen put back? */
-        call    cell_left_of_di
-        call    find_history
+        movw    %di, %bx
+        call    read_marks
+        call    find_entry
         jne     9b                      /* not one of ours: left as it is */
         movw    2(%si), %ax
         movw    %ax, character          /* and old_attr */
         ENDFUNC draw_cursor             /* into note_drawn */
 
 /* note_drawn: the tail of draw_cursor for a cell just drawn or taken back
- * (DI): its neighbours to the left and above noted, the cell with what it
- * covers and its left neighbour into the history (in the entry it has
- * there, or the oldest), and every other cell of the history that holds
- * the cursor character again beside the same left neighbour (a screen put
- * back; a scroll moves other characters beside it) given back what it
- * held.  The cursor counts as drawn before interrupts are enabled.
+ * (DI), with interrupts enabled once it counts as drawn: its neighbours
+ * noted (read_marks) with the program running when the cursor came there
+ * (the one the drawing before this found: a program that starts right
+ * after the cursor came to a new line finds it drawn by its parent), the
+ * cell with what it covers into the history (in the entry it has there,
+ * or the oldest), and every other cell of the tables that holds the
+ * cursor character again between the same neighbours given back what it
+ * held (give_back_copies); then the cells kept for a program that has
+ * ended are forgotten (drop_ended).
  * In: DI the cell, BP the bytes per row, FS the text screen, drawn 0
  * (follow_cursor leaves it 1 only for a cell holding the cursor character,
  * which draw_cursor leaves alone; hooks only ever lower it).  Out:
- * interrupts enabled.  Clobbers: EAX, BX, CX, SI and the flags. */
+ * interrupts enabled.  Clobbers: EAX, BX, CX, EDX, SI, ES and the flags. */
         LOCAL_FUNC note_drawn
         incb    drawn                   /* 0 here, as draw_cursor found it: 1 */
         sti
         movw    %di, tracked_cell
         movw    %bp, tracked_row_bytes
-        movw    %di, %si
-        subw    %bp, %si
-        call    cell_dword
-        movl    %eax, drawn_above       /* and the cell to its right */
-        call    cell_left_of_di
-        movw    %ax, drawn_left
-        call    find_history
+        movw    %di, %bx
+        call    read_marks
+        movw    %ax, drawn_mark
+        lesw    current_psp_at, %si
+        movw    %es:(%si), %si
+        xchgw   %si, last_psp
+        movw    %si, drawn_psp
+        call    find_entry
         je      1f
-        movw    history_next, %si       /* not there: the oldest entry */
-        leaw    HISTORY_ENTRY(%si), %bx
-        cmpw    $history + HISTORY_CELLS * HISTORY_ENTRY, %bx
-        jb      4f
-        movw    $history, %bx
-4:      movw    %bx, history_next
-1:      movw    %di, (%si)
-        movw    %ax, 4(%si)             /* the left neighbour */
-        movw    character, %ax          /* and old_attr */
-        movw    %ax, 2(%si)
+        movb    history_next, %al       /* not there: the oldest entry */
+        addb    $ENTRY, %al
+        andb    $HISTORY_CELLS * ENTRY - 1, %al
+        movb    %al, history_next
+        cbtw                            /* (AL below 80h) */
+        xchgw   %ax, %si
+        addw    $history, %si
+1:      call    store_tracked
+        ENDFUNC note_drawn              /* into give_back_copies */
+
+/* give_back_copies: every cell of the tables but DI that holds the cursor
+ * character again between the neighbours it had (a screen or a region put
+ * back from a copy made while it was drawn there) gets what it covered
+ * back, and its entry is forgotten.
+ * In: DI the drawn cell, BP the bytes per row, FS the text screen.
+ * Clobbers: EAX, BX, CX, EDX, SI and the flags. */
+        LOCAL_FUNC give_back_copies
         movw    $history, %si
-        movw    $HISTORY_CELLS, %cx
-2:      movw    (%si), %bx
+1:      movw    (%si), %bx
         cmpw    %di, %bx
         je      3f
         testw   %bx, %bx
-        js      3f                      /* an entry not used yet */
+        js      3f                      /* an entry not used */
         movb    %fs:(%bx), %al
         cmpb    remap_char, %al
         jne     3f
         pushw   %si
-        leaw    -2(%bx), %si
-        call    cell_dword
+        call    read_marks
         popw    %si
         cmpw    4(%si), %ax
         jne     3f
         movw    2(%si), %ax
         call    put_cell
-        orw     $-1, (%si)              /* given back: forgotten (FFFFh) */
-3:      addw    $HISTORY_ENTRY, %si
-        loop    2b
+3:      addw    $ENTRY, %si
+        cmpw    $entries_end, %si
+        jb      1b
         retw
-        ENDFUNC note_drawn
+        ENDFUNC give_back_copies
 
-/* forget_history: every entry of the history emptied.  For the video
- * hook.  Any DS.  Clobbers: the flags. */
+/* keep_tracked: the drawn cell kept for a copy of the screen that may hold
+ * its cursor character (another program's drawing covered it, or the
+ * program hid the cursor): held, when the program running now is the one
+ * that ran when the cursor came there (a pop-up of its own), or else in
+ * the first free kept entry (the last one when all are taken), the copies
+ * nesting outwards from the oldest.
+ * In: DS ours.  Out: every register as it came; the flags change. */
+        FUNC    keep_tracked
+        pushal
+        pushw   %es
+        lesw    current_psp_at, %si
+        movw    %es:(%si), %ax
+        popw    %es
+        movw    $held, %si
+        movw    drawn_psp, %bx
+        cmpw    %bx, %ax
+        je      2f
+        movw    $kept, %si
+1:      cmpw    $-1, (%si)
+        je      2f
+        cmpw    %bx, 6(%si)             /* a sibling's, which has ended */
+        je      2f
+        addw    $ENTRY, %si
+        cmpw    $held, %si
+        jb      1b
+        subw    $ENTRY, %si             /* all taken: the last */
+2:      call    store_tracked
+        popal
+        retw
+        ENDFUNC keep_tracked
+
+/* store_tracked: the drawn cell's entry (tracked_cell to drawn_psp) into
+ * the entry SI.  Clobbers: EAX. */
+        LOCAL_FUNC store_tracked
+        movl    tracked_cell, %eax      /* and character, old_attr */
+        movl    %eax, (%si)
+        movl    drawn_mark, %eax        /* and drawn_psp */
+        movl    %eax, 4(%si)
+        retw
+        ENDFUNC store_tracked
+
+/* read_marks: the neighbours a cell is known by, as one word, the mark:
+ * the cell to its left, the one above it and the one right of that.  A
+ * line that starts as another does (a prompt, a banner at the screen's
+ * left edge) differs above to the right; the cell to the right is no part
+ * of it: the cursor is often drawn in the middle of a line that is still
+ * being written, whose rest then lands to its right.  Above row 0 the
+ * offsets wrap to the end of the segment, which is read, never written:
+ * the same bytes give the same mark.
+ * In: FS:BX the cell, BP the bytes per row.  Out: AX the mark.  Clobbers:
+ * SI and the flags. */
+        FUNC    read_marks
+        movw    %bx, %si
+        subw    %bp, %si
+        movw    %fs:(%si), %ax          /* above */
+        rolw    $5, %ax                 /* rotated: cells that swap places differ */
+        addw    %fs:2(%si), %ax         /* above to the right */
+        rolw    $5, %ax
+        addw    %fs:-2(%bx), %ax        /* to the left */
+        retw
+        ENDFUNC read_marks
+
+/* find_entry: the entry of the cell BX with the mark AX, in any table.
+ * Out: ZF set and SI the entry when there is one.  Clobbers: CX and the
+ * flags. */
+        FUNC    find_entry
+        movw    $history, %si
+        movw    $HISTORY_CELLS + KEPT_CELLS + 1, %cx
+1:      cmpw    %bx, (%si)
+        jne     2f
+        cmpw    %ax, 4(%si)
+        je      9f
+2:      addw    $ENTRY, %si             /* never 0: ZF clear when none matched */
+        loop    1b
+9:      retw
+        ENDFUNC find_entry
+
+/* forget_history: every entry of the history emptied, the kept cells
+ * staying.  For the video hook.  Any DS.  Clobbers: the flags. */
         FUNC    forget_history
         pushw   %si
-        movw    $(HISTORY_CELLS - 1) * HISTORY_ENTRY, %si
+        movw    $(HISTORY_CELLS - 1) * ENTRY, %si
 1:      orw     $-1, %cs:history(%si)   /* FFFFh: empty */
-        subw    $HISTORY_ENTRY, %si
+        subw    $ENTRY, %si
         jns     1b
         popw    %si
         retw
         ENDFUNC forget_history
-
-/* find_history: the history's entry of the cell DI with the left
- * neighbour AX.  Out: ZF set and SI the entry when there is one.
- * Clobbers: CX and the flags. */
-        LOCAL_FUNC find_history
-        movw    $history, %si
-        movw    $HISTORY_CELLS, %cx
-1:      cmpw    %di, (%si)
-        jne     2f
-        cmpw    %ax, 4(%si)
-        je      9f
-2:      addw    $HISTORY_ENTRY, %si     /* never 0: ZF clear when none matched */
-        loop    1b
-9:      retw
-        ENDFUNC find_history
 
 /* restore_if_carried: the cell at FS:BX gets its own character and colour
  * back if it holds the cursor character between the neighbours the tracked
@@ -580,44 +668,30 @@ bios_shape:                             /* CX straight to the BIOS, */
  * given back, or when nothing is to be looked for (no cursor drawn).
  * Clobbers: EAX, SI and the flags.  Goes on into restore_cell. */
         LOCAL_FUNC restore_if_carried
-        testw   %bx, %bx
-        js      9f                      /* outside the window: ZF clear */
-        movb    %fs:(%bx), %al
+        movb    %fs:(%bx), %al          /* (a read, anywhere in the segment) */
         cmpb    remap_char, %al
         jne     9f
-        leaw    -2(%bx), %si
-        call    cell_dword
-        cmpw    drawn_left, %ax
-        jne     9f
-        movw    %bx, %si
-        subw    %bp, %si
-        call    cell_dword
-        cmpl    drawn_above, %eax
+        testw   %bx, %bx
+        js      9f                      /* outside the window: ZF clear */
+        call    read_marks
+        cmpw    drawn_mark, %ax
         jne     9f
         shrb    drawn                   /* the tracked cell holds something else now (drawn */
         jnc     9f                      /* 0 or 1), unless none was drawn: a program's own (ZF set) */
         ENDFUNC restore_if_carried      /* into restore_cell; its returns: put_cell's */
 
-/* restore_cell: if the cell at FS:BX holds the cursor character, the
- * covered character goes back, and with a cursor colour set its own
- * foreground too (put_cell).  A cell outside the text window (BX 8000h
- * and above) is left alone.
- *
- * In: FS:BX the cell, any DS.  Out: ZF set when the cell was given back.
- * Clobbers: AX and the flags.  Goes on into put_cell. */
+/* restore_cell: the cell at FS:BX, which holds the cursor character,
+ * gets the covered character back, and with a cursor colour set its own
+ * foreground too (put_cell).  In: FS:BX a cell in the window, any DS.
+ * Out: ZF set.  Clobbers: AX and the flags.  Goes on into put_cell. */
         FUNC    restore_cell
-        testw   %bx, %bx
-        js      9f                      /* (put_cell's return: ZF clear) */
-        movb    %fs:(%bx), %al
-        cmpb    %cs:remap_char, %al
-        jne     9f
         movw    %cs:character, %ax      /* and old_attr */
         ENDFUNC restore_cell            /* into put_cell */
 
 /* put_cell: AL into the cell at FS:BX, and with a cursor colour set the
  * foreground AH too.  In: FS:BX a cell in the window, any DS.  Out: ZF
  * set.  Clobbers: AL and the flags. */
-        LOCAL_FUNC put_cell
+        FUNC    put_cell
         movb    %al, %fs:(%bx)
         cmpb    $0, %cs:attr
         je      1f
@@ -629,23 +703,6 @@ bios_shape:                             /* CX straight to the BIOS, */
 1:
 9:      retw
         ENDFUNC put_cell
-
-/* cell_dword: EAX := the cell at FS:SI and the one to its right, 0 for a
- * cell outside the window.  Callers that want one cell take AX: for a
- * left neighbour (SI 7FFCh at most) both cells are in the window.
- * cell_left_of_di: the same with SI := DI - 2, the left neighbour of the
- * cell DI.  Clobbers: the flags. */
-        LOCAL_FUNC cell_left_of_di
-        leaw    -2(%di), %si
-        ENDFUNC cell_left_of_di         /* into cell_dword */
-
-        LOCAL_FUNC cell_dword
-        xorl    %eax, %eax
-        testw   %si, %si
-        js      1f
-        movl    %fs:(%si), %eax
-1:      retw
-        ENDFUNC cell_dword
 
 /* remap_slot: DI := the offset of the cursor character's glyph slot in
  * plane 2.  In: DS ours.  Clobbers: the flags. */
@@ -703,11 +760,10 @@ tick_busy:      .byte   0xff          /* 0 while a tick runs */
 
         .section .resident.bss,"aw",@nobits
         .balign 2
-/* The offset of the cell the cursor was last drawn in and the bytes per
- * row it was worked out with, as note_drawn kept them: valid while drawn
- * is 1, as the cursor's moves clear it. */
-        .globl  tracked_cell
-tracked_cell:       .skip 2
+/* The bytes per row that the drawn cell's offset (tracked_cell) was worked
+ * out with, as note_drawn kept it: valid while drawn is 1, as the cursor's
+ * moves clear it. */
+        .globl  tracked_row_bytes
 tracked_row_bytes:  .skip 2
 
         .section .resident.data,"aw",@progbits
