@@ -1,34 +1,56 @@
 # cmake -P sources.cmake: the FreeDOS package's sources and description, run
-# on every build of the package. SOURCES.ZIP is what `git archive` gives for
-# the commit checked out (uncommitted changes are not in it), written again
-# only when that commit changes; VORTEL.LSM takes the commit's date as its
-# entered date. Neither file is touched while it stays the same, so the
-# package is packed again only when something in it changed.
-#   -DGIT=git -DSOURCE_DIR=... -DSOURCES_ZIP=... -DLSM=...
+# on every build of the package. SOURCES.ZIP holds the files of the tree the
+# programs are built from, as they are on disk: every file git tracks that is
+# still there and every file it does not track but does not ignore either, so
+# an uncommitted edit is in the sources exactly as it is in the programs.
+# VORTEL.LSM takes the date of the commit checked out as its entered date.
+# Neither file is touched while it stays the same, so the package is packed
+# again only when something in it changed.
+#   -DGIT=git -DSOURCE_DIR=... -DSOURCES_ZIP=... -DLSM=... -DZIP_DATE=YYYY-MM-DD
 #   -DLSM_TEMPLATE=...   (the LSM filled in but for @ENTERED_DATE@)
-execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%H%n%cs
-                OUTPUT_VARIABLE head RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
+cmake_policy(VERSION 3.25)
+execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%cs
+                OUTPUT_VARIABLE ENTERED_DATE RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(failed)
   message(FATAL_ERROR "package-freedos: ${SOURCE_DIR} is not a git checkout with a commit; "
-                      "SOURCE\\VORTEL\\SOURCES.ZIP is made from one")
+                      "VORTEL.LSM takes its date and SOURCE\\VORTEL\\SOURCES.ZIP its list of files from one")
 endif()
-string(REPLACE "\n" ";" head "${head}")
-list(GET head 0 commit)
-list(GET head 1 ENTERED_DATE)
 
-set(stamp ${SOURCES_ZIP}.commit)
-set(packed "")
-if(EXISTS ${stamp} AND EXISTS ${SOURCES_ZIP})
-  file(READ ${stamp} packed)
+execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} -c core.quotePath=false ls-files --cached --others --exclude-standard
+                OUTPUT_VARIABLE listed RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "package-freedos: git ls-files failed in ${SOURCE_DIR}")
 endif()
-if(NOT packed STREQUAL commit)
-  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} archive --format=zip -o ${SOURCES_ZIP}.new ${commit}
-                  RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "package-freedos: git archive ${commit} failed")
+if(listed MATCHES "[;\\\\\"]")
+  message(FATAL_ERROR "package-freedos: a file name in ${SOURCE_DIR} holds ; \\ or \", which the list of SOURCES.ZIP cannot carry")
+endif()
+string(REPLACE "\n" ";" listed "${listed}")
+list(REMOVE_DUPLICATES listed)
+set(members "")
+foreach(f ${listed})
+  # A tracked file deleted in the tree is not built from, so it is not packed.
+  if(EXISTS ${SOURCE_DIR}/${f} AND NOT IS_DIRECTORY ${SOURCE_DIR}/${f})
+    string(APPEND members "${f}\n")
   endif()
+endforeach()
+file(WRITE ${SOURCES_ZIP}.list "${members}")
+
+file(REMOVE ${SOURCES_ZIP}.new)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${SOURCES_ZIP}.new --format=zip --mtime=${ZIP_DATE}
+                        --files-from=${SOURCES_ZIP}.list
+                WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "package-freedos: packing the sources of ${SOURCE_DIR} failed")
+endif()
+set(old "")
+if(EXISTS ${SOURCES_ZIP})
+  file(SHA256 ${SOURCES_ZIP} old)
+endif()
+file(SHA256 ${SOURCES_ZIP}.new new)
+if(old STREQUAL new)
+  file(REMOVE ${SOURCES_ZIP}.new)
+else()
   file(RENAME ${SOURCES_ZIP}.new ${SOURCES_ZIP})
-  file(WRITE ${stamp} ${commit})
 endif()
 
 file(READ ${LSM_TEMPLATE} text)

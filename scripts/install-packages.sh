@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 # libraries, the VGA console fonts the simulated PC loads, DOSBox and a
 # virtual display for the end-to-end runs and screenshots, QEMU and mtools
 # for the FreeDOS runs, the command-line parser of the cursor tool, Chromium
-# for the browser page's test, git (the FreeDOS package's SOURCES.ZIP is
-# `git archive` of the commit), and clang with its linker, which build the
+# for the browser page's test, git (it lists the files of the FreeDOS
+# package's SOURCES.ZIP), and clang with its linker, which build the
 # 8-line rule (common/frame8.h) for the page as WebAssembly. Node and npm
 # (for DOSBox-X and the page) come from Debian only where no node is on the
 # machine: Debian's npm package conflicts with a node installed otherwise.

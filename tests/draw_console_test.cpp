@@ -1,13 +1,13 @@
 // The console output hook (INT 29h) and the keyboard hook (INT 16h): the
 // road of one typed character, the carriage return restore, the colour
 // restore, and registers passed through exactly.
-#include "support/pc.h"
+#include "support/drawing_pc.h"
 
 namespace vk {
 namespace {
 
 TEST(ConsoleHook, TypedCharacterIsWrittenAndTheCursorFollowsOnTheNextTick) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install();
   v.m().interrupt(0x29, Regs{});  // nothing special about a first character
   for (char c : std::string("C:\\>")) {
@@ -36,14 +36,11 @@ TEST(ConsoleHook, TypedCharacterIsWrittenAndTheCursorFollowsOnTheNextTick) {
   EXPECT_EQ(v.m().cell_char(row, 5), 'd');
   EXPECT_EQ(v.m().cell_char(row, 6), 0xFF);
   EXPECT_EQ(v.var8("character"), ' ');
-  v.expect_no_stray_writes();
 }
 
 TEST(ConsoleHook, CarriageReturnPutsTheCoveredCharacterBackBeforeTheCursorLeaves) {
-  Pc v(Watch::kDrawing);
-  v.m().set_cell(4, 6, 'x', 0x07);
-  v.install();
-  v.draw_at(4, 6);
+  DrawingPc v;
+  v.install_over(4, 6, 'x');
   ASSERT_EQ(v.m().cell_char(4, 6), 0xFF);
   Regs cr;
   cr.ax = 0x0D;
@@ -53,7 +50,6 @@ TEST(ConsoleHook, CarriageReturnPutsTheCoveredCharacterBackBeforeTheCursorLeaves
   v.m().tick();
   EXPECT_EQ(v.m().cell_char(4, 0), 0xFF);
   EXPECT_EQ(v.m().cell_char(4, 6), 'x');
-  v.expect_no_stray_writes();
 }
 
 // The tracked cell is away from the BIOS cursor here, so that what the
@@ -71,7 +67,7 @@ TEST(ConsoleHook, ColourComesBackWhileTheForegroundShowsTheCursorColour) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "attr " << int(c.attr) << " cell " << int(c.cell_char) << "/"
                                     << int(c.cell_attr) << " AL " << int(c.al));
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.install();
     v.draw_at(3, 30);
     v.m().set_cursor(20, 0);  // where the character goes, no tick since
@@ -84,12 +80,11 @@ TEST(ConsoleHook, ColourComesBackWhileTheForegroundShowsTheCursorColour) {
     v.m().interrupt(0x29, r);
     EXPECT_EQ(v.m().cell_char(3, 30), c.want_char);
     EXPECT_EQ(v.m().cell_attr(3, 30), c.want_attr);
-    v.expect_no_stray_writes();
   }
 }
 
 TEST(ConsoleHook, ReturnsEveryRegisterAndFlagAsItCame) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install();
   v.draw_at(2, 2);
   for (uint16_t ax : {uint16_t(0x1241), uint16_t(0x000D)}) {
@@ -111,7 +106,7 @@ TEST(KeyboardHook, EveryFunctionGivesWhatTheBiosGives) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Machine plain;
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.install();
     ASSERT_EQ(v.m().vector(0x16), v.own("entry_16"));
     if (c.key) {

@@ -1,6 +1,6 @@
 // The animation's pace: held at frame 0 while keys are typed (/I), one
 // frame every n ticks (/R), set at installation and on a resident copy.
-#include "support/pc.h"
+#include "support/drawing_pc.h"
 
 namespace vk {
 namespace {
@@ -20,7 +20,7 @@ class PaceTest : public ::testing::TestWithParam<PaceCase> {};
 
 TEST_P(PaceTest, ShowsTheExpectedFrameAtEachTick) {
   const PaceCase& c = GetParam();
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install(c.options);
   v.draw_at(5, 10);
   std::vector<int> shown;
@@ -30,7 +30,6 @@ TEST_P(PaceTest, ShowsTheExpectedFrameAtEachTick) {
     shown.push_back(v.var8("cur_char_num"));
   }
   EXPECT_EQ(shown, c.frames) << c.options << " " << c.ticks;
-  v.expect_no_stray_writes();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the installation), which the table's first row of "rate3" relies on;
 // keys typed before installing hold nothing.
 TEST(Pace, KeysTypedBeforeInstallingHoldNothing) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.m().wr16(kKbdTail, uint16_t(v.m().rd16(kKbdTail) + 6));
   v.install("/I:4");
   v.draw_at(5, 10);
@@ -61,7 +60,7 @@ TEST(Pace, KeysTypedBeforeInstallingHoldNothing) {
 // A held frame is still composed over the character under the cursor, so
 // a character typed under a still cursor shows at once.
 TEST(Pace, HeldFrameIsComposedOverTheNewCharacter) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install("/I:5");
   v.draw_at(0, 0);
   uint8_t rc = v.var8("remap_char");
@@ -89,13 +88,12 @@ class PaceSettingTest : public ::testing::TestWithParam<SettingCase> {};
 // numbers are cut to the range.
 TEST_P(PaceSettingTest, SecondStartSetsTheResidentCopy) {
   const SettingCase& c = GetParam();
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install();
   auto r = v.m().run(vk::com_path("VORTEL"), c.second_start);
   EXPECT_FALSE(r.resident);
   EXPECT_EQ(v.var8("idle_wait"), c.idle) << c.second_start;
   EXPECT_EQ(v.var8("frame_hold") + 1, c.rate) << c.second_start;
-  v.expect_no_stray_writes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PaceSettingTest,
@@ -109,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PaceSettingTest,
 
 // The resident copy paces as told from then on.
 TEST(Pace, ResidentCopyFollowsANewRate) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install();
   v.draw_at(5, 10);
   v.m().run(vk::com_path("VORTEL"), "/R:2");

@@ -2,7 +2,7 @@
 // character height, scrolls of several rows through the BIOS and around it,
 // a font change that lands inside a BIOS character write, and a cursor
 // parked on row FFh of a 40-column screen.
-#include "support/pc.h"
+#include "support/drawing_pc.h"
 
 namespace vk {
 namespace {
@@ -42,7 +42,7 @@ TEST(ScreenChanges, ModeSetThatKeepsTheHeightHidesTheHardwareCursorAgain) {
   const std::vector<std::vector<uint16_t>> mode_sets = {{0x0003}, {0x0001, 0x0003}, {0x0012, 0x0003}};
   for (const auto& sets : mode_sets) {
     SCOPED_TRACE(testing::Message() << std::hex << "last mode set " << sets.back() << ", " << sets.size());
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.install();
     v.draw_at(5, 10);
     for (uint16_t ax : sets) v.m().interrupt(0x10, ax_only(ax));
@@ -54,7 +54,6 @@ TEST(ScreenChanges, ModeSetThatKeepsTheHeightHidesTheHardwareCursorAgain) {
     // The shape reported is the one the mode set gave, not a hidden one.
     Regs read = v.m().interrupt(0x10, ax_only(0x0300));
     EXPECT_EQ(read.cx, 0x0607);
-    v.expect_no_stray_writes();
   }
 }
 
@@ -71,7 +70,7 @@ TEST(ScreenChanges, ScrollsOfSeveralRowsLeaveNoCursorCharacterBehind) {
                         {"around the BIOS, 13 rows", 13, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     for (int r = 0; r < 25; r++)
       for (int col = 0; col < 12; col++) v.m().set_cell(r, col, uint8_t('a' + (r + col) % 26), 0x07);
     v.install();
@@ -102,7 +101,6 @@ TEST(ScreenChanges, ScrollsOfSeveralRowsLeaveNoCursorCharacterBehind) {
     got[24 * 80 + 4] = without[24 * 80 + 4];
     for (int i = 0; i < 25 * 80; i++)
       EXPECT_EQ(got[i], without[i]) << std::hex << "row " << std::dec << i / 80 << " col " << i % 80;
-    v.expect_no_stray_writes();
   }
 }
 
@@ -113,7 +111,7 @@ TEST(ScreenChanges, ScrollsOfSeveralRowsLeaveNoCursorCharacterBehind) {
 // still found and given back, although its right-hand neighbour is no
 // longer the one it was drawn beside.
 TEST(ScreenChanges, CursorCarriedAwayFromALineStillBeingWrittenIsFound) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   for (int r = 0; r < 25; r++)
     for (int col = 0; col < 31; col++) v.m().set_cell(r, col, uint8_t('a' + (r + col) % 26), 0x07);
   v.install();
@@ -135,7 +133,6 @@ TEST(ScreenChanges, CursorCarriedAwayFromALineStillBeingWrittenIsFound) {
   got[24 * 80] = without[24 * 80];
   for (int i = 0; i < 25 * 80; i++)
     EXPECT_EQ(got[i], without[i]) << std::hex << "row " << std::dec << i / 80 << " col " << i % 80;
-  v.expect_no_stray_writes();
 }
 
 // Output at the bottom row scrolls the cursor character up by several rows
@@ -143,7 +140,7 @@ TEST(ScreenChanges, CursorCarriedAwayFromALineStillBeingWrittenIsFound) {
 // before the next tick: the cursor character still comes back out of the
 // rows it was carried to, and only the cursor's own cell holds FFh.
 TEST(ScreenChanges, AHeightSwitchRightAfterAScrollLeavesNoCursorBehind) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   for (int r = 0; r < 25; r++)
     for (int col = 0; col < 12; col++) v.m().set_cell(r, col, uint8_t('a' + (r + col) % 26), 0x07);
   v.install();
@@ -161,7 +158,6 @@ TEST(ScreenChanges, AHeightSwitchRightAfterAScrollLeavesNoCursorBehind) {
   EXPECT_EQ(cells_holding(screen(v.m(), 50), 0xFF), std::vector<int>{24 * 80 + 4});
   for (int i = 0; i < 25 * 80; i++)
     if (i != 24 * 80 + 4) EXPECT_EQ(screen(v.m())[i], without[i]) << "row " << i / 80 << " col " << i % 80;
-  v.expect_no_stray_writes();
 }
 
 // A BIOS with interrupts enabled inside INT 10h: the first tick after a
@@ -171,7 +167,7 @@ TEST(ScreenChanges, AHeightSwitchRightAfterAScrollLeavesNoCursorBehind) {
 TEST(ScreenChanges, TickInsideACharacterWriteAfterAFontChangeKeepsTheCursorAlive) {
   int landed = 0;
   for (uint64_t k = 0;; k++) {
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.install();
     v.draw_at(5, 10);
     v.m().load_font(8);

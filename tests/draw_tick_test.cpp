@@ -3,14 +3,14 @@
 // every kind of character height, and the paths that draw nothing.
 #include <functional>
 
-#include "support/pc.h"
+#include "support/drawing_pc.h"
 #include "support/vortel_texts.h"
 
 namespace vk {
 namespace {
 
 TEST(Tick, FirstTickPausesWithAHiddenShapeThenDrawsFrameOne) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.m().set_cell(5, 10, 'A', 0x1E);
   v.install();
   v.m().set_cursor(5, 10);
@@ -36,7 +36,6 @@ TEST(Tick, FirstTickPausesWithAHiddenShapeThenDrawsFrameOne) {
   EXPECT_EQ(v.var8("cur_char_num"), 1);
   EXPECT_EQ(v.m().glyph(0xFF), composed(slot, a, v.frame(1, true), 16));
   EXPECT_EQ(v.m().shape_requests(), requests + 1) << "no request once the height is known";
-  v.expect_no_stray_writes();
 }
 
 TEST(Tick, FramesRunFromZeroToSizeOnePerTick) {
@@ -49,7 +48,7 @@ TEST(Tick, FramesRunFromZeroToSizeOnePerTick) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.size));
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.m().set_cell(3, 3, 'H', 0x07);
     v.install();
     v.set_var8("size", c.size);
@@ -63,12 +62,11 @@ TEST(Tick, FramesRunFromZeroToSizeOnePerTick) {
       EXPECT_EQ(v.m().glyph(0xFF), composed(before, h, v.frame(f, true), 16));
       EXPECT_EQ(v.m().cell_char(3, 3), 0xFF);
     }
-    v.expect_no_stray_writes();
   }
 }
 
 TEST(Tick, CursorMoveGivesTheOldCellBackAndDrawsTheNewInTheSameTick) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.m().set_cell(5, 10, 'A', 0x1F);
   v.m().set_cell(5, 11, 'B', 0x2E);
   v.m().set_cell(5, 12, 0xFF, 0x07);   // a program's own FFh where the cursor lands
@@ -98,7 +96,6 @@ TEST(Tick, CursorMoveGivesTheOldCellBackAndDrawsTheNewInTheSameTick) {
   v.m().tick();
   EXPECT_EQ(v.m().cell_char(5, 12), 0xFF);
   EXPECT_EQ(v.m().cell_char(5, 13), 0xFF) << "drawn on the next cell";
-  v.expect_no_stray_writes();
 }
 
 // A scroll of one row around the BIOS (rows moved whole, as a DOS shell
@@ -115,7 +112,7 @@ TEST(Tick, CursorCharactersCarriedAboveOrBelowAreCleanedUp) {
                        Case{"bottom row, up", 24, -1}, Case{"middle, up, a program's FFh into the cell", 5, -1, true},
                        Case{"middle, down, a program's FFh into the cell", 5, 1, true}}) {
     SCOPED_TRACE(c.name);
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     for (int r = 0; r < 25; r++)
       for (int col = 0; col < 20; col++) v.m().set_cell(r, col, uint8_t('a' + (r * 3 + col) % 26), 0x07);
     v.m().set_cell(c.row, 10, 'Q', 0x1A);
@@ -136,7 +133,6 @@ TEST(Tick, CursorCharactersCarriedAboveOrBelowAreCleanedUp) {
     if (c.row + c.by >= 0) EXPECT_EQ(v.m().rd16(kText + ((c.row + c.by) * 80 + 10) * 2), 0x1A00 | 'Q');
     EXPECT_EQ(v.m().rd16(bait), 0x3CFF);
     EXPECT_EQ(v.m().cell_char(c.row, 10), 0xFF) << "the cursor itself stays";
-    v.expect_no_stray_writes();
   }
 }
 
@@ -148,7 +144,7 @@ TEST(Tick, ColourRuleByBackground) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "attr " << int(c.attr) << " cell " << std::hex << int(c.before));
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.m().set_cell(2, 2, 'z', c.before);
     v.m().set_cell(2, 3, 'y', 0x00);
     v.install();
@@ -167,7 +163,7 @@ TEST(Tick, GlyphCompositionForEveryKindOfHeight) {
   // bottom rows; heights above 32 are composed as 32.
   for (int h : {16, 14, 8, 9, 19, 6, 32, 40}) {
     SCOPED_TRACE(h);
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.m().set_cell(7, 7, 'g', 0x07);
     v.install("/254");
     v.allow_glyph(254);
@@ -179,7 +175,6 @@ TEST(Tick, GlyphCompositionForEveryKindOfHeight) {
     int f = v.var8("cur_char_num");
     EXPECT_EQ(v.m().glyph(254), composed(before, covered, v.frame(f, h == 16), h));
     EXPECT_EQ(v.m().glyph(255), next) << "nothing past the slot";
-    v.expect_no_stray_writes();
   }
 }
 
@@ -202,7 +197,7 @@ TEST(Tick, HeldFrameTouchesNoPort) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.m().set_cell(4, 4, 'q', 0x07);
     v.install(c.words);
     v.set_var8("size", c.size);
@@ -223,7 +218,6 @@ TEST(Tick, HeldFrameTouchesNoPort) {
       EXPECT_EQ(v.m().cell_char(4, 4), 0xFF);
     }
     EXPECT_GE(held, 4);
-    v.expect_no_stray_writes();
   }
 }
 
@@ -251,7 +245,7 @@ std::vector<int> aliases(Pc& v) {
 // one that moves to another picture composes, and the slot always holds the
 // frame shown.  A row stored forgets the aliases.
 TEST(Tick, FramesThatLookAlikeTouchNoPort) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.m().set_cell(4, 4, 'q', 0x07);
   v.write_file("BLINK.CUR", file_of_pictures("AABAB"));
   v.install("BLINK.CUR");
@@ -276,7 +270,6 @@ TEST(Tick, FramesThatLookAlikeTouchNoPort) {
   EXPECT_EQ(aliases(v), (std::vector<int>{0, 1, 1, 0, 4, 5, 6, 6, 6, 6}));
   v.mux(0xFD02, 1, 0x0203, 0x5A);  // a row of frame 2: it may no longer look like frame 1
   EXPECT_EQ(aliases(v), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  v.expect_no_stray_writes();
 }
 
 // Every shape request VORTEL makes of the BIOS passes AL = the video mode,
@@ -284,7 +277,7 @@ TEST(Tick, FramesThatLookAlikeTouchNoPort) {
 // the tick's for a new height, for a mode set and for page 1, a program's
 // request passed on hidden, and switching off, on and removal.
 TEST(Tick, ShapeRequestsToTheBiosCarryTheVideoMode) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install();
   v.m().tick(3);
   v.m().load_font(8);
@@ -306,6 +299,23 @@ TEST(Tick, ShapeRequestsToTheBiosCarryTheVideoMode) {
   EXPECT_EQ(v.m().shape_requests_with_wrong_al(), 0);
 }
 
+// 'q' under the cursor, drawn and held at frame 0 (size 0) for a tick.
+void held_over_q(Pc& v) {
+  v.m().set_cell(4, 4, 'q', 0x07);
+  v.install();
+  v.set_var8("size", 0);
+  v.draw_at(4, 4);
+  v.m().tick();
+}
+
+// The cursor's glyph slot overwritten with what no frame gives; returns it.
+Glyph spoil_slot(Pc& v) {
+  Glyph spoilt = v.m().glyph(0xFF);
+  for (auto& b : spoilt) b ^= 0x5A;
+  v.m().set_glyph(0xFF, spoilt);
+  return spoilt;
+}
+
 // Every path that changes what the slot should hold, or may have written
 // the font, has the next drawing tick compose it again: the slot spoilt
 // beforehand shows whether it did.  A font written behind our back with
@@ -324,16 +334,10 @@ TEST(Tick, StaleGlyphIsComposedAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Pc v(Watch::kDrawing);
-    v.m().set_cell(4, 4, 'q', 0x07);
-    v.install();
-    v.set_var8("size", 0);
-    v.draw_at(4, 4);
-    v.m().tick();
+    DrawingPc v;
+    held_over_q(v);
     c.act(v);
-    Glyph spoilt = v.m().glyph(0xFF);
-    for (auto& b : spoilt) b ^= 0x5A;
-    v.m().set_glyph(0xFF, spoilt);
+    const Glyph spoilt = spoil_slot(v);
     v.m().set_cell(4, 4, 'q', 0x07);  // a mode set clears the screen and puts the cursor home
     v.m().set_cursor(4, 4);
     v.m().tick(c.ticks);
@@ -341,18 +345,11 @@ TEST(Tick, StaleGlyphIsComposedAgain) {
     EXPECT_EQ(v.var8("character"), 'q');
     EXPECT_EQ(v.m().cell_char(4, 4), 0xFF);
     EXPECT_EQ(v.m().glyph(0xFF), composed(spoilt, covered, v.frame(0, true), 16));
-    v.expect_no_stray_writes();
   }
 
-  Pc v(Watch::kDrawing);
-  v.m().set_cell(4, 4, 'q', 0x07);
-  v.install();
-  v.set_var8("size", 0);
-  v.draw_at(4, 4);
-  v.m().tick();
-  Glyph good = v.m().glyph(0xFF), spoilt = good;
-  for (auto& b : spoilt) b ^= 0x5A;
-  v.m().set_glyph(0xFF, spoilt);
+  DrawingPc v;
+  held_over_q(v);
+  const Glyph good = v.m().glyph(0xFF), spoilt = spoil_slot(v);
   v.m().tick();
   EXPECT_EQ(v.m().glyph(0xFF), spoilt) << "a held tick does not compose";
   int ticks = 1;
@@ -362,14 +359,11 @@ TEST(Tick, StaleGlyphIsComposedAgain) {
     ticks++;
   }
   EXPECT_EQ(rows16(v.m().glyph(0xFF)), rows16(good)) << "after " << ticks << " ticks";
-  v.expect_no_stray_writes();
 }
 
 TEST(Tick, HeightChangePausesOneTickThenUsesTheOtherTable) {
-  Pc v(Watch::kDrawing);
-  v.m().set_cell(1, 1, 'k', 0x07);
-  v.install();
-  v.draw_at(1, 1);
+  DrawingPc v;
+  v.install_over(1, 1, 'k');
   v.set_var8("dos_flag", 2);   // switched off by a program: the new height switches it on
   int requests = v.m().shape_requests();
   v.m().load_font(8);
@@ -383,11 +377,10 @@ TEST(Tick, HeightChangePausesOneTickThenUsesTheOtherTable) {
   v.m().tick();
   Glyph covered = v.m().glyph(v.var8("character"));  // the font load may have cleared the screen
   EXPECT_EQ(v.m().glyph(0xFF), composed(before, covered, v.frame(v.var8("cur_char_num"), false), 8));
-  v.expect_no_stray_writes();
 }
 
 TEST(Tick, RaisedDosFlagOnlyTracks) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.m().set_cell(5, 10, 'A', 0x07);
   v.m().set_cell(5, 11, 'B', 0x07);
   v.install();
@@ -405,13 +398,12 @@ TEST(Tick, RaisedDosFlagOnlyTracks) {
   v.set_var8("dos_flag", 0);
   v.m().tick();
   EXPECT_EQ(v.m().cell_char(5, 11), 0xFF);
-  v.expect_no_stray_writes();
 }
 
 TEST(Tick, GraphicsModeAndWindowsDrawNothing) {
   {
     SCOPED_TRACE("mode 12h");
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.install();
     v.m().set_video_mode(0x12);
     v.m().tick(2);
@@ -425,14 +417,11 @@ TEST(Tick, GraphicsModeAndWindowsDrawNothing) {
     EXPECT_EQ(v.var8("old_mode"), 14);
     EXPECT_EQ(v.m().glyph(0xFF), g);
     EXPECT_EQ(v.m().read(kText, 4000), screen);
-    v.expect_no_stray_writes();
   }
   {
     SCOPED_TRACE("Windows");
-    Pc v(Watch::kDrawing);
-    v.m().set_cell(5, 10, 'A', 0x07);
-    v.install();
-    v.draw_at(5, 10);
+    DrawingPc v;
+    v.install_over(5, 10, 'A');
     v.set_var8("win", 1);
     v.m().load_font(8);
     v.m().set_cell(5, 10, 'A', 0x07);
@@ -454,7 +443,7 @@ TEST(Tick, GraphicsModeAndWindowsDrawNothing) {
 // columns its cells (B800:5160h, 51AEh, 51FCh) lie inside the window, in
 // memory of another page: nothing may read them as the cursor's.
 TEST(Tick, UntrackedPositionNamesNoCell) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install();
   v.m().set_video_mode(1);
   ASSERT_EQ(v.m().columns(), 40);
@@ -478,7 +467,7 @@ TEST(Tick, UntrackedPositionNamesNoCell) {
 // the driver counts as switched off, and the tick only chains, until
 // installation has hooked every vector.
 TEST(Tick, TickWaitsUntilTheVideoHookIsInPlace) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.m().set_cell(5, 10, 'A', 0x07);
   v.install();
   EXPECT_EQ(v.var8("switched_off"), 0) << "cleared by installation once every vector is hooked";

@@ -1,6 +1,6 @@
 // The video hook: shape requests of each kind, the inversion of the
 // frames, shape reads, character writes, and the calls passed through.
-#include "support/pc.h"
+#include "support/drawing_pc.h"
 
 namespace vk {
 namespace {
@@ -25,7 +25,7 @@ TEST(VideoHook, EveryShapeRequestReachesTheBiosHiddenAndCommandsTheDrawnCursor) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.cx);
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.m().set_cell(5, 10, 'A', 0x1F);
     v.install();
     v.set_var8("attr", 4);
@@ -45,12 +45,11 @@ TEST(VideoHook, EveryShapeRequestReachesTheBiosHiddenAndCommandsTheDrawnCursor) 
     // Off takes the cursor away at once, colour included.
     EXPECT_EQ(v.m().cell_char(5, 10), c.off ? 'A' : 0xFF);
     EXPECT_EQ(v.m().cell_attr(5, 10), c.off ? 0x1F : 0x14);
-    v.expect_no_stray_writes();
   }
 }
 
 TEST(VideoHook, InversionFollowsTallAndShortShapesOnce) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install();
   v.m().tick();
   auto plain = v.resident_tables().bytes();
@@ -69,10 +68,8 @@ TEST(VideoHook, InversionFollowsTallAndShortShapesOnce) {
 }
 
 TEST(VideoHook, CursorOffHoldsTheDrawingUntilAVisibleShapeOrAConsoleWrite) {
-  Pc v(Watch::kDrawing);
-  v.m().set_cell(5, 10, 'A', 0x07);
-  v.install();
-  v.draw_at(5, 10);
+  DrawingPc v;
+  v.install_over(5, 10, 'A');
   for (int release = 0; release < 2; release++) {
     SCOPED_TRACE(release ? "console write" : "visible shape");
     v.m().interrupt(0x10, shape(0x2000));
@@ -90,7 +87,6 @@ TEST(VideoHook, CursorOffHoldsTheDrawingUntilAVisibleShapeOrAConsoleWrite) {
     v.m().tick();
     EXPECT_EQ(v.m().cell_char(5, 10), 0xFF);
   }
-  v.expect_no_stray_writes();
 }
 
 // A full-screen program that hides the cursor right after VORTEL is
@@ -100,7 +96,7 @@ TEST(VideoHook, CursorOffHoldsTheDrawingUntilAVisibleShapeOrAConsoleWrite) {
 TEST(VideoHook, CursorOffOutlastsTheFirstTickAndAFontChange) {
   for (bool font_change : {false, true}) {
     SCOPED_TRACE(font_change ? "font change" : "first tick");
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.m().set_cell(5, 10, 'A', 0x07);
     v.install();
     v.m().set_cursor(5, 10);
@@ -119,12 +115,11 @@ TEST(VideoHook, CursorOffOutlastsTheFirstTickAndAFontChange) {
     v.m().interrupt(0x10, shape(0x0607));
     v.m().tick();
     EXPECT_EQ(v.m().cell_char(5, 10), 0xFF);
-    v.expect_no_stray_writes();
   }
 }
 
 TEST(VideoHook, DosFlagDoesNotWrapAfterManyCursorOffRequests) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install();
   v.m().tick(2);
   for (int i = 0; i < 256; i++) v.m().interrupt(0x10, shape(0x2000));  // a wrapping counter would be 0
@@ -138,7 +133,7 @@ TEST(VideoHook, DosFlagDoesNotWrapAfterManyCursorOffRequests) {
 }
 
 TEST(VideoHook, ShapeReadAnswersTheLastRequestedShapeWithTheBiosPosition) {
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install();
   v.m().tick();  // the tick's own request: 08h/09h
   v.m().set_cursor(7, 33);
@@ -160,7 +155,7 @@ TEST(VideoHook, CharacterWritesRaiseDosFlagOnlyForTheirDuration) {
   for (uint16_t ax : {uint16_t(0x0E41), uint16_t(0x0942), uint16_t(0x0A43)}) {
     for (uint8_t flag : {0, 1}) {
       SCOPED_TRACE(testing::Message() << std::hex << ax << " dos_flag " << int(flag));
-      Pc v(Watch::kDrawing);
+      DrawingPc v;
       v.install();
       v.m().set_cursor(9, 9);
       v.m().tick(2);
@@ -184,10 +179,8 @@ TEST(VideoHook, CharacterWritesRaiseDosFlagOnlyForTheirDuration) {
 // find dos_flag raised and leave the screen and the glyph alone.  The
 // callers have interrupts off, so a tick can only come inside the BIOS.
 TEST(VideoHook, TicksDuringACharacterWriteDoNotDraw) {
-  Pc v(Watch::kDrawing);
-  v.m().set_cell(9, 9, 'A', 0x07);
-  v.install();
-  v.draw_at(9, 9);
+  DrawingPc v;
+  v.install_over(9, 9, 'A');
   uint8_t frame = v.var8("cur_char_num");
   uint64_t ticks = v.m().ticks_delivered();
   v.m().set_tick_every(400);  // longer than a tick, shorter than a few writes
@@ -208,7 +201,7 @@ TEST(VideoHook, OtherModesWindowsAndOtherFunctionsPassThroughUntouched) {
   struct Case { const char* name; uint8_t mode; uint8_t win; };
   for (const Case c : {Case{"mode 12h", 0x12, 0}, Case{"Windows", 3, 1}}) {
     SCOPED_TRACE(c.name);
-    Pc v(Watch::kDrawing);
+    DrawingPc v;
     v.install();
     v.m().tick(2);
     if (c.mode != 3) v.m().set_video_mode(c.mode);
@@ -231,7 +224,7 @@ TEST(VideoHook, OtherModesWindowsAndOtherFunctionsPassThroughUntouched) {
     EXPECT_EQ(v.resident_tables().bytes(), tables);
   }
   // A function the hook does not handle reaches the BIOS as it was called.
-  Pc v(Watch::kDrawing);
+  DrawingPc v;
   v.install();
   v.m().clear_trace();
   Regs in = sample_regs(0x0200);

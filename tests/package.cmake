@@ -8,4 +8,4 @@ target_compile_definitions(package_tests PRIVATE PLAIN_ZIP="${PACKAGE_ZIP}" FREE
   VORTEL_VERSION="${VORTEL_VERSION}" CMAKE_COMMAND="${CMAKE_COMMAND}" DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}"
   PRESET_DIR="${CMAKE_BINARY_DIR}/presets" SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(package_tests package)
-gtest_discover_tests(package_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(package_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS package)

@@ -309,24 +309,15 @@ TEST_F(FreedosPackage, KeyTableHoldsEveryKeyOfTheEditorsDocumentation) {
   EXPECT_GE(rows, 15u) << "the key table of docs/kestlan.md";
 }
 
-// SOURCE\VORTEL\SOURCES.ZIP is the commit git archive gives, and it builds
-// the same two programs again with the DOS preset.
+// SOURCE\VORTEL\SOURCES.ZIP is the tree the package's programs were built
+// from, uncommitted edits and all, without the build or git's own files, and
+// it builds the same two programs again with the DOS preset.
 TEST_F(FreedosPackage, SourcesBuildTheSameProgramsAgain) {
   Unpacked z(FREEDOS_ZIP);
-  const fs::path sources = z.dir() / "SOURCE/VORTEL/SOURCES.ZIP";
-  // git archive names the commit in the ZIP's comment, the end of its last record.
-  const std::string zip = z.member("SOURCE/VORTEL/SOURCES.ZIP");
-  const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
-  ASSERT_NE(end, std::string::npos);
-  const std::string commit = zip.substr(end + 22);
-  ASSERT_TRUE(std::regex_match(commit, std::regex("[0-9a-f]{40}"))) << commit;
-  std::string type;
-  EXPECT_TRUE(run("git -C '" SOURCE_DIR "' cat-file -t " + commit + " 2>&1", &type) && type == "commit\n")
-      << commit << " is not a commit of this repository: " << type;
-
-  Unpacked tree(sources);
+  Unpacked tree(z.dir() / "SOURCE/VORTEL/SOURCES.ZIP");
   ASSERT_TRUE(fs::exists(tree.dir() / "CMakePresets.json"));
-  ASSERT_FALSE(fs::exists(tree.dir() / ".git"));
+  for (const std::string& f : tree.files())
+    EXPECT_FALSE(std::regex_search(f, std::regex("^(\\.git|build[^/]*)(/|$)"))) << f << " is not a source";
   std::string log;
   const std::string in = "cd " + quoted(tree.dir()) + " && ";
   ASSERT_TRUE(run(in + "'" CMAKE_COMMAND "' --preset dos 2>&1", &log)) << log;
@@ -335,8 +326,8 @@ TEST_F(FreedosPackage, SourcesBuildTheSameProgramsAgain) {
     const std::string built = slurp(tree.dir() / "build-dos/dos" / program);
     ASSERT_FALSE(built.empty()) << program << " was not built from SOURCES.ZIP";
     EXPECT_TRUE(built == z.member(std::string("BIN/") + program))
-        << program << " built from SOURCES.ZIP differs from the package's: the build had changes that "
-        << "are not committed, or the build depends on where it runs";
+        << program << " built from SOURCES.ZIP differs from the package's: SOURCES.ZIP misses a file "
+        << "the build reads, or the build depends on where it runs";
   }
 }
 

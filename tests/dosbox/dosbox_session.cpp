@@ -82,24 +82,16 @@ static std::string read_file(const std::string& path)
     return s.str();
 }
 
-Session::Session(const std::string& name, Backend backend) : backend_(backend)
+Session::Session(const std::string& name, Backend backend)
+    : backend_(backend), temp_("vk-dosbox-" + name), dir_(temp_.path()), drive_(dir_ + "/c")
 {
-    std::string pattern = (fs::temp_directory_path() / ("vk-dosbox-" + name + "-XXXXXX")).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        throw std::runtime_error("mkdtemp failed for " + pattern);
-    dir_ = buf.data();
-    drive_ = dir_ + "/c";
     fs::create_directory(drive_);
 }
 
 Session::~Session()
 {
-    if (!std::getenv("VK_KEEP_DOSBOX")) {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    if (std::getenv("VK_KEEP_DOSBOX"))
+        temp_.keep();
 }
 
 void Session::add_program(const std::string& name)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace vk::dosbox {
 
 enum class Backend { dosbox, dosbox_x };
@@ -69,7 +71,8 @@ class Session {
   Result run_once(const std::string& conf, const std::string& logpath, double timeout_seconds);
   std::string host_path(const std::string& dos_name) const;
   Backend backend_;
-  std::string dir_;    // temp folder: dosbox.conf, dosbox.log, c/ (mounted)
+  TempFolder temp_;
+  std::string dir_;    // temp_'s path: dosbox.conf, dosbox.log, c/ (mounted)
   std::string drive_;  // dir_/c
   bool umb_ = false;
 };

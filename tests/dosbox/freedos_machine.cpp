@@ -293,15 +293,11 @@ std::string differences_beyond_cursor(const Screen& plain, const Screen& drawn, 
 
 // ---- Machine ----------------------------------------------------------------
 
-Machine::Machine(const std::string& name) : name_(name)
+// The folder's name is cut short enough for the monitor's socket path (108
+// bytes at most).
+Machine::Machine(const std::string& name)
+    : name_(name), temp_("vk-freedos-" + name.substr(0, 40)), dir_(temp_.path())
 {
-    // Short enough for the monitor's socket path (108 bytes at most).
-    std::string pattern = (fs::temp_directory_path() / ("vk-freedos-" + name.substr(0, 40) + "-XXXXXX")).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        throw std::runtime_error("mkdtemp failed for " + pattern);
-    dir_ = buf.data();
     floppy_ = dir_ + "/a.img";
     disk_ = dir_ + "/c.img";
     staging_ = dir_ + "/c";
@@ -316,15 +312,13 @@ Machine::~Machine()
     if (running())
         quit();
     const bool keep = ::testing::Test::HasFailure() || std::getenv("VK_KEEP_FREEDOS");
-    if (keep)
+    if (keep) {
         std::printf("FreeDOS session %s kept in %s (a picture per step):\n%s", name_.c_str(), dir_.c_str(),
                     steps_.c_str());
-    else
+        temp_.keep();
+    } else {
         std::printf("FreeDOS session %s:\n%s", name_.c_str(), steps_.c_str());
-    if (keep)
-        return;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    }
 }
 
 void Machine::add_program(const std::string& name)

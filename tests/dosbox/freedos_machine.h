@@ -12,6 +12,8 @@
 
 #include <sys/types.h>
 
+#include "tests/support/temp_folder.h"
+
 namespace vk::freedos {
 
 // The FreeDOS image the sessions boot: $FREEDOS_IMAGE, or
@@ -107,7 +109,9 @@ class Machine {
   // One line of steps.log: the time since boot, how long the step waited.
   void log_step(const std::string& what, std::chrono::steady_clock::time_point waited_from);
 
-  std::string name_, dir_, floppy_, disk_, staging_;
+  std::string name_;
+  TempFolder temp_;
+  std::string dir_, floppy_, disk_, staging_;   // dir_ is temp_'s path
   std::string config_sys_, autoexec_bat_;
   std::string reply_;
   pid_t pid_ = -1;

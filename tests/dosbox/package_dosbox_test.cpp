@@ -33,26 +33,49 @@ std::vector<Frame16> frames16_of(const std::string& cur)
     return frames;
 }
 
+// `zip` unpacked into the new folder C:\FOLDER of the session's drive (its
+// host path in *dir), and the probes beside the package, in C:\.
+void unpack_package(Session& s, const std::string& folder, const std::string& zip, std::string* dir)
+{
+    *dir = s.drive() + "/" + folder;
+    const std::string unpack =
+        "mkdir '" + *dir + "' && cd '" + *dir + "' && '" CMAKE_COMMAND "' -E tar xf '" + zip + "'";
+    ASSERT_EQ(std::system(unpack.c_str()), 0) << zip;
+    s.add_program("PROBE");
+    s.add_program("TICKS");
+}
+
+// The lines of `readme` that it gives to type, checked to be there as they stand.
+void expect_readme_gives(const std::string& readme, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        ASSERT_NE(readme.find("\r\n  " + line + "\r\n"), std::string::npos) << "README.TXT does not give " << line;
+}
+
+// The cursor glyph in two probes, `a` then `b`, is a frame of `spinner`
+// each, as many frames on as ticks went by.
+void expect_spinning(const ProbeDump& a, const ProbeDump& b, const std::vector<Frame16>& spinner,
+                     const std::string& after)
+{
+    const int f1 = frame_shown(a.live().glyph(0xFF), a.live().glyph(' '), spinner);
+    const int f2 = frame_shown(b.live().glyph(0xFF), b.live().glyph(' '), spinner);
+    ASSERT_GE(f1, 0) << "after " << after << " the cursor glyph is not a spinner frame";
+    ASSERT_GE(f2, 0);
+    EXPECT_EQ((f2 - f1 + 8) % 8, int(uint16_t(b.live().ticks - a.live().ticks) % 8)) << "one frame a tick";
+}
+
 TEST(DosboxPackage, UnpackedIntoAnEmptyDriveTheReadmeCommandsInstallAndLoadTwoPresets)
 {
     if (!dosbox_installed())
         GTEST_SKIP() << "dosbox is not installed (scripts/setup.sh installs it)";
     Session s("PackageUnpacked");
-    const std::string dir = s.drive() + "/VORTEL";
-    const std::string unpack =
-        "mkdir '" + dir + "' && cd '" + dir + "' && '" CMAKE_COMMAND "' -E tar xf '" PACKAGE_ZIP "'";
-    ASSERT_EQ(std::system(unpack.c_str()), 0) << PACKAGE_ZIP;
-    // The probes live beside the package, in C:\.
-    s.add_program("PROBE");
-    s.add_program("TICKS");
+    std::string dir;
+    ASSERT_NO_FATAL_FAILURE(unpack_package(s, "VORTEL", PACKAGE_ZIP, &dir));
 
     // The lines README.TXT tells a user to type, exactly as it gives them.
     const std::vector<std::string> readme_lines = {"LH C:\\VORTEL\\VORTEL.COM", "CD \\VORTEL", "VORTEL SPINNER.CUR",
                                                    "VORTEL HEART.CUR"};
-    std::ifstream in(dir + "/README.TXT", std::ios::binary);
-    const std::string readme{std::istreambuf_iterator<char>(in), {}};
-    for (const std::string& line : readme_lines)
-        ASSERT_NE(readme.find("\r\n  " + line + "\r\n"), std::string::npos) << "README.TXT does not give " << line;
+    ASSERT_NO_FATAL_FAILURE(expect_readme_gives(read_file(dir + "/README.TXT"), readme_lines));
 
     auto run = s.run({readme_lines[0], readme_lines[1], "C:\\TICKS 3",
                       readme_lines[2], "C:\\TICKS 3", "C:\\PROBE C:\\S1.TXT 255 32", "C:\\TICKS 1",
@@ -69,21 +92,10 @@ TEST(DosboxPackage, UnpackedIntoAnEmptyDriveTheReadmeCommandsInstallAndLoadTwoPr
     const auto heart = frames16_of(read_file(dir + "/HEART.CUR"));
     ASSERT_EQ(spinner.size(), 8u);
     ASSERT_EQ(heart.size(), 6u);
-    const int f1 = frame_shown(s1.live().glyph(0xFF), s1.live().glyph(' '), spinner);
-    const int f2 = frame_shown(s2.live().glyph(0xFF), s2.live().glyph(' '), spinner);
-    ASSERT_GE(f1, 0) << "after VORTEL SPINNER.CUR the cursor glyph is not a spinner frame";
-    ASSERT_GE(f2, 0);
-    EXPECT_EQ((f2 - f1 + 8) % 8, int(uint16_t(s2.live().ticks - s1.live().ticks) % 8)) << "one frame a tick";
+    ASSERT_NO_FATAL_FAILURE(expect_spinning(s1, s2, spinner, "VORTEL SPINNER.CUR"));
     EXPECT_GE(frame_shown(h1.live().glyph(0xFF), h1.live().glyph(' '), heart), 0)
         << "after VORTEL HEART.CUR the cursor glyph is not a heart frame";
     EXPECT_LT(frame_shown(h1.live().glyph(0xFF), h1.live().glyph(' '), spinner), 0);
-}
-
-// The lines of `readme` that it gives to type, checked to be there as they stand.
-void expect_readme_gives(const std::string& readme, const std::vector<std::string>& lines)
-{
-    for (const std::string& line : lines)
-        ASSERT_NE(readme.find("\r\n  " + line + "\r\n"), std::string::npos) << "README.TXT does not give " << line;
 }
 
 TEST(DosboxPackage, FreedosPackageUnpackedIntoFdosRunsFromAnotherFolderWithTheReadmesPaths)
@@ -93,15 +105,11 @@ TEST(DosboxPackage, FreedosPackageUnpackedIntoFdosRunsFromAnotherFolderWithTheRe
     if (std::string(FREEDOS_ZIP).empty())
         GTEST_SKIP() << "no VORTEL.ZIP: the build is not in a git checkout";
     Session s("PackageFreedos");
-    const std::string dir = s.drive() + "/FDOS";
-    const std::string unpack =
-        "mkdir '" + dir + "' && cd '" + dir + "' && '" CMAKE_COMMAND "' -E tar xf '" FREEDOS_ZIP "'";
-    ASSERT_EQ(std::system(unpack.c_str()), 0) << FREEDOS_ZIP;
-    s.add_program("PROBE");
-    s.add_program("TICKS");
+    std::string dir;
+    ASSERT_NO_FATAL_FAILURE(unpack_package(s, "FDOS", FREEDOS_ZIP, &dir));
 
     const std::vector<std::string> readme_lines = {"VORTEL", "VORTEL C:\\FDOS\\BIN\\CURSORS\\SPINNER.CUR"};
-    expect_readme_gives(read_file(dir + "/DOC/VORTEL/README.TXT"), readme_lines);
+    ASSERT_NO_FATAL_FAILURE(expect_readme_gives(read_file(dir + "/DOC/VORTEL/README.TXT"), readme_lines));
 
     // FreeDOS has its BIN on PATH; DOSBox's shell gets it here.
     auto run = s.run({"SET PATH=%PATH%;C:\\FDOS\\BIN", "MD \\WORK", "CD \\WORK", readme_lines[0], "C:\\TICKS 3",
@@ -114,11 +122,7 @@ TEST(DosboxPackage, FreedosPackageUnpackedIntoFdosRunsFromAnotherFolderWithTheRe
     EXPECT_TRUE(s2.live().hardware_cursor_hidden());
     const auto spinner = frames16_of(read_file(dir + "/BIN/CURSORS/SPINNER.CUR"));
     ASSERT_EQ(spinner.size(), 8u);
-    const int f1 = frame_shown(s1.live().glyph(0xFF), s1.live().glyph(' '), spinner);
-    const int f2 = frame_shown(s2.live().glyph(0xFF), s2.live().glyph(' '), spinner);
-    ASSERT_GE(f1, 0) << "after the README's VORTEL line the cursor glyph is not a spinner frame";
-    ASSERT_GE(f2, 0);
-    EXPECT_EQ((f2 - f1 + 8) % 8, int(uint16_t(s2.live().ticks - s1.live().ticks) % 8)) << "one frame a tick";
+    ASSERT_NO_FATAL_FAILURE(expect_spinning(s1, s2, spinner, "the README's VORTEL line"));
 }
 
 }  // namespace
