@@ -8,7 +8,8 @@
 // for a key); a tick's, between a run whose wait brings one timer tick and
 // one whose wait does not.  Only instructions inside KESTLAN's own memory
 // are counted (not the BIOS's), each run made twice: the first to learn
-// where DOS loads the program.  --kestlan FILE measures another build.
+// where DOS loads the program.  `bench --kestlan FILE` measures another
+// build.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,15 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/limits.h"
+#include "bench/measures.h"
 #include "pcsim/pcsim.h"
 #include "support/dosprog.h"
 
+namespace bench {
 namespace {
 
+namespace lim = limits;
 using Keys = std::vector<uint16_t>;
 constexpr uint16_t kRight = 0x4D00, kDown = 0x5000, kPgDn = 0x5100, kSpace = 0x3920, kCtrlL = 0x260C;
 
-std::string kestlan = vk::com_path("KESTLAN");
+std::string kestlan;  // the program measured
 unsigned deepest_stack = 0;  // over every run measured
 
 // A six-frame design on C:\ as B.CUR: every frame different.
@@ -88,43 +93,34 @@ uint64_t key_cost(const std::string& dir, const Keys& before, uint16_t key) {
   return counted_run(dir, with, 0) - counted_run(dir, before, 0);
 }
 
-void row(const std::string& what, const std::string& value, const char* goal) {
-  std::printf("| %-64s | %12s | %-16s |\n", what.c_str(), value.c_str(), goal);
-}
-std::string num(uint64_t v) { return std::to_string(v); }
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; i++)
-    if (std::string(argv[i]) == "--kestlan" && i + 1 < argc) kestlan = argv[++i];
+void kestlan_figures(Table& t, const std::string& kestlan_com) {
+  kestlan = kestlan_com;
+  deepest_stack = 0;
   const std::string dir = make_drive();
   // The cursor a few pixels into the 16-line grid of frame 2.
   const Keys start = {kPgDn, kRight, kRight, kDown, kDown, kDown};
 
-  std::printf("| %-64s | %12s | %-16s |\n", "KESTLAN's editor", "value", "goal");
-  std::printf("|%s|%s|%s|\n", std::string(66, '-').c_str(), std::string(14, '-').c_str(),
-              std::string(18, '-').c_str());
-  row("instructions in KESTLAN, one key: Space (a pixel toggled)", num(key_cost(dir, start, kSpace)), "< 5000");
-  row("instructions in KESTLAN, one key: Right (the edit cursor moved)", num(key_cost(dir, start, kRight)),
-      "< 5000");
-  row("instructions in KESTLAN, one key: PgDn (the next frame)", num(key_cost(dir, start, kPgDn)), "< 15000");
-  row("instructions in KESTLAN, one key: Ctrl+L (all drawn again)", num(key_cost(dir, start, kCtrlL)),
-      "");
-  row("instructions in KESTLAN, one preview tick (the next frame shown)",
-      num(counted_run(dir, start, 1) - counted_run(dir, start, 0)), "< 600");
+  t.add("instructions in KESTLAN, one key: Space (a pixel toggled)", key_cost(dir, start, kSpace),
+        lim::kKestlanCheapKey);
+  t.add("instructions in KESTLAN, one key: Right (the edit cursor moved)", key_cost(dir, start, kRight),
+        lim::kKestlanCheapKey);
+  t.add("instructions in KESTLAN, one key: PgDn (the next frame)", key_cost(dir, start, kPgDn),
+        lim::kKestlanFrameKey);
+  t.add("instructions in KESTLAN, one key: Ctrl+L (all drawn again)", key_cost(dir, start, kCtrlL));
+  t.add("instructions in KESTLAN, one preview tick (the next frame shown)",
+        counted_run(dir, start, 1) - counted_run(dir, start, 0), lim::kKestlanPreviewTick);
   Keys more = start;  // B, U, F4 X Esc, Esc (the question) Esc, F3 Q, two ticks
   more.insert(more.end(), {0x3062, 0x1675, 0x3E00, 'X', 0x011B, 0x3920, 0x011B, 0x011B, 0x3D00, 'Q'});
   counted_run(dir, more, 2);
-  row("peak stack bytes in the editor's runs above (of the 2 KB stack)", num(deepest_stack), "");
-  const vk::Symbols sym("KESTLAN");
-  row("memory asked for at start (image, .bss, 2 KB stack), bytes", num(sym["__stack_top"]),
-      "< 32768");
-  const unsigned start_bytes = sym["__stack_top"];
+  t.add("peak stack bytes in the editor's runs above (of the 2 KB stack)", deepest_stack, lim::kForegroundStack);
+  const unsigned start_bytes = vk::Symbols("KESTLAN")["__stack_top"];
   const struct { int font_height, rows; } heights[] = {{16, 25}, {14, 28}, {8, 43}, {8, 50}};
   for (const auto& h : heights)
-    row("memory the editor holds (start + blocks asked for), " + std::to_string(h.rows) + " rows",
-        num(start_bytes + blocks_asked_bytes(dir, h.font_height, h.rows)), "< 32768");
+    t.add("memory the editor holds (start + blocks asked for), " + std::to_string(h.rows) + " rows",
+          start_bytes + blocks_asked_bytes(dir, h.font_height, h.rows), lim::kKestlanMemory);
   std::system(("rm -rf '" + dir + "'").c_str());
-  return 0;
 }
+
+}  // namespace bench

@@ -1,7 +1,8 @@
-// Prints a table of what VORTEL costs its user: conventional memory kept
-// resident, and instructions and stack used inside the hooks, measured on
-// the real VORTEL.COM in the simulated PC; and the resident block once more
-// in DOSBox's own DOS, from its chain of memory control blocks.
+// What VORTEL costs its user: conventional memory kept resident, and
+// instructions and stack used inside the hooks, measured on the real
+// VORTEL.COM in the simulated PC; and, in the figures of whole runs, the
+// private stack's deepest use over the test round and the resident block
+// once more in DOSBox's own DOS, from its chain of memory control blocks.
 //
 // Instruction counts are exact and repeatable.  "In VORTEL" counts only the
 // instructions executed inside the resident block; "added" figures are the
@@ -10,17 +11,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "bench/limits.h"
+#include "bench/measures.h"
 #include "pcsim/pcsim.h"
 #include "support/dosprog.h"
 #include "tests/dosbox/dosbox_session.h"
 #include "tests/dosbox/probe_dump.h"
 
+namespace bench {
 namespace {
 
+namespace lim = limits;
 using pcsim::Machine;
 using pcsim::Regs;
 
@@ -109,7 +115,10 @@ struct InstalledHigh {
 // caller's SS:SP (the 6-byte interrupt frame included) and the private
 // stack are filled with a pattern, the interrupt is issued, and the lowest
 // byte that no longer holds the pattern marks the peak.  Two patterns, so
-// that a pushed byte equal to the paint is not missed.
+// that a pushed byte equal to the paint is not missed.  The paint on the
+// private side reaches 16 bytes below its reserve (the block's MCB, put back
+// after each call), so that an overrun shows as a use deeper than the
+// reserve.
 struct StackUse { unsigned caller = 0, priv = 0; };
 
 class StackProbe {
@@ -125,24 +134,28 @@ class StackProbe {
     v.m.interrupt(0xF1, Regs{});
     v.m.set_vector(0xF1, saved);
     caller_top_ = uint32_t(v.m.rd16(stub + 0x12)) * 16 + v.m.rd16(stub + 0x10) + 6;
-    priv_lo_ = v.lin("irq_stack_base");
+    priv_lo_ = v.lin("_image_base") - kBelowReserve;
     priv_hi_ = v.lin("irq_stack_top");
   }
 
   StackUse interrupt(uint8_t vec, const Regs& in) {
     StackUse use;
+    const std::vector<uint8_t> below = v_.m.read(priv_lo_, kBelowReserve);
     for (uint8_t paint : {uint8_t(0xA5), uint8_t(0x5A)}) {
       v_.m.write(caller_top_ - kCallerSpan, std::vector<uint8_t>(kCallerSpan, paint));
       v_.m.write(priv_lo_, std::vector<uint8_t>(priv_hi_ - priv_lo_, paint));
       v_.m.interrupt(vec, in);
       use.caller = std::max(use.caller, depth(caller_top_ - kCallerSpan, caller_top_, paint));
       use.priv = std::max(use.priv, depth(priv_lo_, priv_hi_, paint));
+      v_.m.write(priv_lo_, below);
     }
+    deepest_private_ = std::max(deepest_private_, use.priv);
     return use;
   }
+  unsigned deepest_private() const { return deepest_private_; }
 
  private:
-  static constexpr uint32_t kCallerSpan = 1024;
+  static constexpr uint32_t kCallerSpan = 1024, kBelowReserve = 16;
   unsigned depth(uint32_t lo, uint32_t hi, uint8_t paint) const {
     auto bytes = v_.m.read(lo, hi - lo);
     for (uint32_t i = 0; i < bytes.size(); i++)
@@ -151,6 +164,7 @@ class StackProbe {
   }
   Installed& v_;
   uint32_t caller_top_ = 0, priv_lo_ = 0, priv_hi_ = 0;
+  unsigned deepest_private_ = 0;
 };
 
 bool environment_released(const Machine& m, uint16_t psp) {
@@ -164,9 +178,6 @@ long file_size(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
-void row(const std::string& what, const std::string& value, const char* goal = "") {
-  std::printf("| %-64s | %12s | %-16s |\n", what.c_str(), value.c_str(), goal);
-}
 std::string num(uint64_t v) { return std::to_string(v); }
 
 // The memory a start asks DOS for (image, .bss and stack, from the PSP),
@@ -234,68 +245,70 @@ uint64_t added_instructions(Installed& v, uint8_t vec, const Regs& in) {
 // installation, with a short and with the longest command line, without
 // upper memory; then with DOSBox's default upper memory, where VORTEL
 // moves into an upper block.
-void dosbox_rows() {
-  const char* na = "n/a";
-  if (!vk::dosbox::dosbox_installed()) {
-    row("DOSBox umb=false: resident bytes in conventional memory, no arguments", na, "<= 2816 (2560)");
-    row("DOSBox umb=false: resident bytes in conventional memory, long command line", na, "<= 2816 (2560)");
-    row("DOSBox umb=false: memory taken from DOS, headers included, bytes", na);
-    row("DOSBox umb=false: environment block given back", na);
-    row("DOSBox umb=true: conventional memory taken, bytes", na, "0");
-    row("DOSBox umb=true: upper memory block bytes, MCB included", na, "<= 2736 (2480)");
-    return;
-  }
-  using namespace vk::dosbox;
-  Session s("bench");
-  s.add_program("VORTEL");
-  s.add_program("PROBE");
-  // DOSBox's batch lines stop short of DOS's 126-character tail.
-  std::string tail = longest_tail().substr(0, 120);
-  auto r = s.run({"PROBE B0.TXT", "VORTEL", "PROBE B1.TXT", "VORTEL /U", "PROBE B2.TXT",
-                  "VORTEL" + tail, "PROBE B3.TXT"}, 60);
-  auto owned = [](const ProbeDump& d) {
-    std::vector<MemoryBlock> out;
-    for (const auto& b : d.blocks_named("VORTEL"))
-      if (b.owner != 0) out.push_back(b);
-    return out;
-  };
-  auto block = [&](const char* file, bool& env_back) -> std::string {
-    if (!r.exited || !s.has_file(file)) return "n/a";
-    ProbeDump d = parse_probe_dump(s.file(file));
-    auto b = owned(d);
-    if (b.size() != 1) return "n/a";
-    env_back = true;
-    for (const auto& m : d.memory)
-      if (m.owner == b[0].owner && m.segment + 1 != b[0].owner) env_back = false;
-    return num(b[0].paragraphs * 16u);
-  };
-  bool env1 = false, env3 = false;
-  std::string short_line = block("B1.TXT", env1), long_line = block("B3.TXT", env3);
-  std::string taken = "n/a";
-  if (r.exited && s.has_file("B0.TXT") && s.has_file("B1.TXT")) {
-    auto b0 = parse_probe_dump(s.file("B0.TXT")), b1 = parse_probe_dump(s.file("B1.TXT"));
-    taken = num((b0.available - b1.available) * 16u);
-  }
-  row("DOSBox umb=false: resident bytes in conventional memory, no arguments", short_line, "<= 2816 (2560)");
-  row("DOSBox umb=false: resident bytes in conventional memory, " + num(tail.size()) + "-character command line",
-      long_line, "<= 2816 (2560)");
-  row("DOSBox umb=false: memory taken from DOS, MCB header included, bytes", taken);
-  row("DOSBox umb=false: environment block given back", short_line == "n/a" ? na : env1 && env3 ? "yes" : "NO");
+// A figure that a run may fail to give.
+void add_measured(Table& t, const std::string& figure, std::optional<unsigned> n, Limit limit = {}) {
+  if (n) t.add(figure, *n, limit);
+  else t.add_na(figure, limit);
+}
 
-  Session h("bench-umb");
-  h.set_umb(true);
-  h.add_program("VORTEL");
-  h.add_program("PROBE");
-  auto rh = h.run({"PROBE H0.TXT", "VORTEL", "PROBE H1.TXT"}, 60);
-  std::string conventional = na, upper = na;
-  if (rh.exited && h.has_file("H0.TXT") && h.has_file("H1.TXT")) {
-    auto h0 = parse_probe_dump(h.file("H0.TXT")), h1 = parse_probe_dump(h.file("H1.TXT"));
-    conventional = num((h0.available - h1.available) * 16u);
-    auto b = owned(h1);
-    if (b.size() == 1 && b[0].segment >= 0xA000) upper = num((b[0].paragraphs + 1) * 16u);
+void dosbox_rows(Table& t) {
+  // DOSBox's batch lines stop short of DOS's 126-character tail.
+  const std::string tail = longest_tail().substr(0, 120);
+  const std::string long_line =
+      "DOSBox umb=false: resident bytes in conventional memory, " + num(tail.size()) + "-character command line";
+  std::optional<unsigned> short_block, long_block, taken, conventional, upper;
+  std::optional<bool> env_back;
+  if (vk::dosbox::dosbox_installed()) {
+    using namespace vk::dosbox;
+    Session s("bench");
+    s.add_program("VORTEL");
+    s.add_program("PROBE");
+    auto r = s.run({"PROBE B0.TXT", "VORTEL", "PROBE B1.TXT", "VORTEL /U", "PROBE B2.TXT",
+                    "VORTEL" + tail, "PROBE B3.TXT"}, 60);
+    auto owned = [](const ProbeDump& d) {
+      std::vector<MemoryBlock> out;
+      for (const auto& b : d.blocks_named("VORTEL"))
+        if (b.owner != 0) out.push_back(b);
+      return out;
+    };
+    auto block = [&](const char* file) -> std::optional<unsigned> {
+      if (!r.exited || !s.has_file(file)) return std::nullopt;
+      ProbeDump d = parse_probe_dump(s.file(file));
+      auto b = owned(d);
+      if (b.size() != 1) return std::nullopt;
+      bool back = true;
+      for (const auto& m : d.memory)
+        if (m.owner == b[0].owner && m.segment + 1 != b[0].owner) back = false;
+      env_back = env_back.value_or(true) && back;
+      return b[0].paragraphs * 16u;
+    };
+    short_block = block("B1.TXT");
+    long_block = block("B3.TXT");
+    if (r.exited && s.has_file("B0.TXT") && s.has_file("B1.TXT")) {
+      auto b0 = parse_probe_dump(s.file("B0.TXT")), b1 = parse_probe_dump(s.file("B1.TXT"));
+      taken = (b0.available - b1.available) * 16u;
+    }
+
+    Session h("bench-umb");
+    h.set_umb(true);
+    h.add_program("VORTEL");
+    h.add_program("PROBE");
+    auto rh = h.run({"PROBE H0.TXT", "VORTEL", "PROBE H1.TXT"}, 60);
+    if (rh.exited && h.has_file("H0.TXT") && h.has_file("H1.TXT")) {
+      auto h0 = parse_probe_dump(h.file("H0.TXT")), h1 = parse_probe_dump(h.file("H1.TXT"));
+      conventional = (h0.available - h1.available) * 16u;
+      auto b = owned(h1);
+      if (b.size() == 1 && b[0].segment >= 0xA000) upper = (b[0].paragraphs + 1) * 16u;
+    }
   }
-  row("DOSBox umb=true: conventional memory taken, bytes", conventional, "0");
-  row("DOSBox umb=true: upper memory block bytes, MCB included", upper, "<= 2736 (2480)");
+  add_measured(t, "DOSBox umb=false: resident bytes in conventional memory, no arguments", short_block,
+               lim::kResidentBlock);
+  add_measured(t, long_line, long_block, lim::kResidentBlock);
+  add_measured(t, "DOSBox umb=false: memory taken from DOS, MCB header included, bytes", taken);
+  if (env_back) t.add_yes("DOSBox umb=false: environment block given back", *env_back, lim::kEnvironmentGivenBack);
+  else t.add_na("DOSBox umb=false: environment block given back", lim::kEnvironmentGivenBack);
+  add_measured(t, "DOSBox umb=true: conventional memory taken, bytes", conventional, lim::kNoConventionalMemory);
+  add_measured(t, "DOSBox umb=true: upper memory block bytes, MCB included", upper, lim::kUpperBlock);
 }
 
 // The private stack's deepest use over whole runs: the lowest offset that
@@ -320,47 +333,42 @@ StackMark deepest_stack_use(const std::string& log, unsigned base, unsigned top)
   return mark;
 }
 
+// The private stack's lowest bytes are the start-up jump and its fill,
+// which the linker script places right below it and nothing needs once the
+// program runs.  Its size is set by the worst case worked out from the code
+// (vortel/state.S): pcsim's BIOS runs on the host, so the deepest use the
+// suite reaches leaves out the BIOS's own pushes.
+unsigned private_stack_reserve() {
+  const vk::Symbols syms("VORTEL");
+  return syms["irq_stack_top"] - syms["_image_base"];
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  bool with_dosbox = true;
-  std::string stack_log, round_seconds, round_jobs;
-  for (int i = 1; i < argc; i++) {
-    std::string a = argv[i];
-    if (a == "--no-dosbox") with_dosbox = false;
-    else if (a == "--stack-log" && i + 1 < argc) stack_log = argv[++i];
-    else if (a == "--round" && i + 2 < argc) {
-      round_seconds = argv[++i];
-      round_jobs = argv[++i];
-    }
-  }
-  std::printf("| %-64s | %12s | %-16s |\n", "figure", "value", "goal");
-  std::printf("|%s|%s|%s|\n", std::string(66, '-').c_str(), std::string(14, '-').c_str(),
-              std::string(18, '-').c_str());
-
-  if (!round_seconds.empty())
-    row("pcsim and host test round, seconds at -j" + round_jobs, round_seconds, "< 40 at -j4");
-  row("VORTEL.COM size, bytes", num(file_size(vk::com_path("VORTEL"))));
-  row("KESTLAN.COM size, bytes", num(file_size(vk::com_path("KESTLAN"))));
+void vortel_figures(Table& t) {
+  t.add("VORTEL.COM size, bytes", file_size(vk::com_path("VORTEL")));
+  t.add("KESTLAN.COM size, bytes", file_size(vk::com_path("KESTLAN")));
 
   {
     Installed s;
     Installed l(longest_tail());
-    row("resident bytes in conventional memory (the block), no arguments", num(s.paragraphs * 16u),
-        "<= 2816 (2560)");
-    row("resident bytes in conventional memory, 126-character command line", num(l.paragraphs * 16u),
-        "<= 2816 (2560)");
-    row("conventional memory taken, MCB included, bytes", num(s.conventional_bytes));
-    row("environment block given back", environment_released(s.m, s.block) && environment_released(l.m, l.block)
-                                             ? "yes" : "NO");
+    t.add("resident bytes in conventional memory (the block), no arguments", s.paragraphs * 16u,
+          lim::kResidentBlock);
+    t.add("resident bytes in conventional memory, 126-character command line", l.paragraphs * 16u,
+          lim::kResidentBlock);
+    t.add("conventional memory taken, MCB included, bytes", s.conventional_bytes);
+    t.add_yes("environment block given back",
+              environment_released(s.m, s.block) && environment_released(l.m, l.block), lim::kEnvironmentGivenBack);
     InstalledHigh h;
-    row("upper memory offered: conventional memory taken, bytes", num(h.conventional_bytes), "0");
-    row("upper memory offered: upper block bytes, MCB included",
-        h.block ? num((h.paragraphs + 1u) * 16u) : "n/a", "<= 2736 (2480)");
+    t.add("upper memory offered: conventional memory taken, bytes", h.conventional_bytes,
+          lim::kNoConventionalMemory);
+    if (h.block) t.add("upper memory offered: upper block bytes, MCB included", (h.paragraphs + 1u) * 16u,
+                       lim::kUpperBlock);
+    else t.add_na("upper memory offered: upper block bytes, MCB included", lim::kUpperBlock);
   }
 
-  row("memory a start asks for (image, .bss, 2 KB stack): VORTEL / KESTLAN",
-      num(start_bytes("VORTEL")) + " / " + num(start_bytes("KESTLAN")));
+  t.add("memory a start asks for (image, .bss, 2 KB stack): VORTEL / KESTLAN",
+        {start_bytes("VORTEL"), start_bytes("KESTLAN")});
   {
     std::string design = "X.CUR\n10\n";
     for (int i = 0; i < 240; i++) design += "255\n";
@@ -370,7 +378,7 @@ int main(int argc, char** argv) {
         foreground_stack_peak({"VORTEL", {{"VORTEL", ""}}, " /S", ""}),
         foreground_stack_peak({"VORTEL", {{"VORTEL", ""}, {"VORTEL", " /OFF"}}, " /U", ""})});
     unsigned kestlan = foreground_stack_peak({"KESTLAN", {}, "", design});
-    row("peak foreground stack bytes of 2048: VORTEL / KESTLAN", num(vortel) + " / " + num(kestlan));
+    t.add("peak foreground stack bytes of 2048: VORTEL / KESTLAN", {vortel, kestlan}, lim::kForegroundStack);
   }
 
   // Ticks, counted from the entry of INT 1Ch to the chain to the previous
@@ -431,86 +439,94 @@ int main(int argc, char** argv) {
   unsigned twin_vga = 0;
   for (const auto& w : twin.m.port_writes()) twin_vga += w.port >= 0x3C0 && w.port <= 0x3DF;
 
-  row("instructions, drawing tick, cursor still, height 16", num(still16.all), "<= 400 (250)");
-  row("instructions, drawing tick, cursor still, height 8", num(still8.all), "<= 400 (250)");
-  row("instructions, drawing tick, cursor moved", num(moved.all), "<= 400 (250)");
+  t.add("instructions, drawing tick, cursor still, height 16", still16.all, lim::kDrawingTick);
+  t.add("instructions, drawing tick, cursor still, height 8", still8.all, lim::kDrawingTick);
+  t.add("instructions, drawing tick, cursor moved", moved.all, lim::kDrawingTick);
   {
     InstalledHigh h;
     h.m.set_cursor(5, 10);
     h.m.tick(3);
     h.m.reset_counts();
     h.m.tick(1);
-    row("instructions, drawing tick, cursor still, h16, in upper memory", num(h.m.counted()), "<= 400 (250)");
+    t.add("instructions, drawing tick, cursor still, h16, in upper memory", h.m.counted(), lim::kDrawingTick);
   }
-  row("instructions, drawing tick, /I:2 /R:2, right after a key", num(held.all));
-  row("instructions, drawing tick, /I:2 /R:2, changing the frame", num(paced_moving.all));
-  row("instructions, drawing tick, nothing changed (held frame)", num(unchanged.all), "<= 90");
-  row("VGA port writes, drawing tick, nothing changed", num(vga_writes), "0");
-  row("instructions, drawing tick, to a frame that looks alike", num(twin_tick.all), "<= 90");
-  row("VGA port writes, drawing tick, to a frame that looks alike", num(twin_vga), "0");
-  row("instructions, idle tick (dos_flag raised), cursor still", num(idle.all));
-  row("instructions, idle tick (dos_flag raised), cursor moved", num(idle_moved.all));
-  row("instructions, height-change tick (incl. its shape request)", num(height.all));
-  row("instructions, first tick after installation", num(first.all));
-  row("IF=0 instructions, drawing tick, still h16 / h8", num(still16.cli) + " / " + num(still8.cli), "<= 120");
-  row("IF=0 instructions, drawing tick, cursor moved", num(moved.cli), "<= 120");
-  row("IF=0 instructions, idle tick still / moved", num(idle.cli) + " / " + num(idle_moved.cli), "<= 120");
-  row("IF=0 instructions, height-change tick / first tick", num(height.cli) + " / " + num(first.cli), "<= 120");
+  t.add("instructions, drawing tick, /I:2 /R:2, right after a key", held.all);
+  t.add("instructions, drawing tick, /I:2 /R:2, changing the frame", paced_moving.all);
+  t.add("instructions, drawing tick, nothing changed (held frame)", unchanged.all, lim::kUnchangedTick);
+  t.add("VGA port writes, drawing tick, nothing changed", vga_writes, lim::kNoPortWrites);
+  t.add("instructions, drawing tick, to a frame that looks alike", twin_tick.all, lim::kUnchangedTick);
+  t.add("VGA port writes, drawing tick, to a frame that looks alike", twin_vga, lim::kNoPortWrites);
+  t.add("instructions, idle tick (dos_flag raised), cursor still", idle.all);
+  t.add("instructions, idle tick (dos_flag raised), cursor moved", idle_moved.all);
+  t.add("instructions, height-change tick (incl. its shape request)", height.all);
+  t.add("instructions, first tick after installation", first.all);
+  t.add("IF=0 instructions, drawing tick, still h16 / h8", {still16.cli, still8.cli}, lim::kInterruptsDisabled);
+  t.add("IF=0 instructions, drawing tick, cursor moved", moved.cli, lim::kInterruptsDisabled);
+  t.add("IF=0 instructions, idle tick still / moved", {idle.cli, idle_moved.cli}, lim::kInterruptsDisabled);
+  t.add("IF=0 instructions, height-change tick / first tick", {height.cli, first.cli}, lim::kInterruptsDisabled);
   uint64_t max_cli = std::max({first.cli, still16.cli, still8.cli, moved.cli, idle.cli, idle_moved.cli,
-                               height.cli});
-  row("IF=0 instructions, most in any tick", num(max_cli), "<= 120");
+                               height.cli, held.cli, paced_moving.cli, unchanged.cli, twin_tick.cli});
+  t.add("IF=0 instructions, most in any tick", max_cli, lim::kInterruptsDisabled);
 
   // Console and video calls: in VORTEL, and added over the bare BIOS.
   auto c29 = v.measure([&] { v.m.interrupt(0x29, make(0x0041)); });
   auto c10 = v.measure([&] { v.m.interrupt(0x10, make(0x0E41)); });
-  row("instructions in VORTEL, one INT 29h character (incl. INT 10h bracket)", num(c29.all), "<= 60");
-  row("instructions added to one INT 29h character over the bare BIOS",
-      num(added_instructions(v, 0x29, make(0x0041))), "<= 60");
-  row("instructions in VORTEL, one INT 10h AH=0Eh call", num(c10.all));
-  row("instructions added to one INT 10h AH=0Eh call over the bare BIOS",
-      num(added_instructions(v, 0x10, make(0x0E41))));
+  t.add("instructions in VORTEL, one INT 29h character (incl. INT 10h bracket)", c29.all, lim::kConsoleCharacter);
+  t.add("instructions added to one INT 29h character over the bare BIOS",
+        added_instructions(v, 0x29, make(0x0041)), lim::kConsoleCharacter);
+  t.add("instructions in VORTEL, one INT 10h AH=0Eh call", c10.all);
+  t.add("instructions added to one INT 10h AH=0Eh call over the bare BIOS", added_instructions(v, 0x10, make(0x0E41)));
   auto shape = v.measure([&] { v.m.interrupt(0x10, make(0x0100, 0, 0x0607)); });
   auto fd00 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD00)); });
-  row("instructions in VORTEL, INT 10h AH=01h shape request", num(shape.all));
-  row("instructions in VORTEL, INT 2Fh AX=FD00h install check", num(fd00.all));
+  t.add("instructions in VORTEL, INT 10h AH=01h shape request", shape.all);
+  t.add("instructions in VORTEL, INT 2Fh AX=FD00h install check", fd00.all);
   auto fd07 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD07)); });
-  row("instructions in VORTEL, INT 2Fh AX=FD07h status", num(fd07.all));
+  t.add("instructions in VORTEL, INT 2Fh AX=FD07h status", fd07.all);
 
   // Stack: bytes on the interrupted program's stack (interrupt frame
   // included) + bytes of the private stack, at the peak of each handler.
+  const std::string peak = "peak stack bytes, caller + private: ";
   StackProbe sp(v);
   v.m.set_cursor(5, 10);
   sp.interrupt(0x1c, Regs{});
-  row("peak stack bytes, caller + private: tick, drawing", stack(sp.interrupt(0x1c, Regs{})));
+  t.add_text(peak + "tick, drawing", stack(sp.interrupt(0x1c, Regs{})));
   v.m.load_font(8);
-  row("peak stack bytes, caller + private: tick, height change", stack(sp.interrupt(0x1c, Regs{})));
+  t.add_text(peak + "tick, height change", stack(sp.interrupt(0x1c, Regs{})));
   v.m.load_font(16);
   sp.interrupt(0x1c, Regs{});
-  row("peak stack bytes, caller + private: INT 10h AH=01h shape", stack(sp.interrupt(0x10, make(0x0100, 0, 0x0607))));
-  row("peak stack bytes, caller + private: INT 10h AH=03h read", stack(sp.interrupt(0x10, make(0x0300))));
-  row("peak stack bytes, caller + private: INT 10h AH=0Eh char", stack(sp.interrupt(0x10, make(0x0E41))));
-  row("peak stack bytes, caller + private: INT 29h char (+ INT 10h)", stack(sp.interrupt(0x29, make(0x0041))));
-  row("peak stack bytes, caller + private: INT 16h AH=01h", stack(sp.interrupt(0x16, make(0x0100))));
-  row("peak stack bytes, caller + private: INT 2Fh FD00h", stack(sp.interrupt(0x2f, make(0xFD00))));
-  row("peak stack bytes, caller + private: INT 2Fh FD07h", stack(sp.interrupt(0x2f, make(0xFD07))));
-  row("peak stack bytes, caller + private: INT 2Fh FD02h", stack(sp.interrupt(0x2f, make(0xFD02, 1, 0x0907, 0x55))));
-  row("peak stack bytes, caller + private: INT 2Fh FD04h (switch on)", stack(sp.interrupt(0x2f, make(0xFD04))));
-  row("peak stack bytes, caller + private: INT 2Fh 1609h broadcast", stack(sp.interrupt(0x2f, make(0x1609))));
-  // The private stack's lowest bytes are the start-up jump and its fill,
-  // which the linker script places right below it and nothing needs once
-  // the program runs.  Its size is set by the worst case worked out from the
-  // code (vortel/state.S, docs/bench.md): pcsim's BIOS runs on the host, so
-  // the deepest use the suite reaches leaves out the BIOS's own pushes.
-  const unsigned stack_base = v.syms["irq_stack_base"], stack_top = v.syms["irq_stack_top"];
-  const unsigned stack_bytes = stack_top - v.syms["_image_base"];
-  row("private stack reserved, bytes (the start-up jump below it included)", num(stack_bytes),
-      ">= 120 (worked case)");
-  StackMark mark = stack_log.empty() ? StackMark{} : deepest_stack_use(stack_log, stack_base, stack_top);
-  row("private stack, deepest use over every pcsim test run, bytes",
-      mark.known ? num(mark.deepest) + " (" + num(mark.runs) + " machines)" : "n/a");
-  row("private stack, reserve above that deepest use, bytes",
-      mark.known ? num(stack_bytes - mark.deepest) : "n/a");
-
-  if (with_dosbox) dosbox_rows();
-  return 0;
+  t.add_text(peak + "INT 10h AH=01h shape", stack(sp.interrupt(0x10, make(0x0100, 0, 0x0607))));
+  t.add_text(peak + "INT 10h AH=03h read", stack(sp.interrupt(0x10, make(0x0300))));
+  t.add_text(peak + "INT 10h AH=0Eh char", stack(sp.interrupt(0x10, make(0x0E41))));
+  t.add_text(peak + "INT 29h char (+ INT 10h)", stack(sp.interrupt(0x29, make(0x0041))));
+  t.add_text(peak + "INT 16h AH=01h", stack(sp.interrupt(0x16, make(0x0100))));
+  t.add_text(peak + "INT 2Fh FD00h", stack(sp.interrupt(0x2f, make(0xFD00))));
+  t.add_text(peak + "INT 2Fh FD07h", stack(sp.interrupt(0x2f, make(0xFD07))));
+  t.add_text(peak + "INT 2Fh FD02h", stack(sp.interrupt(0x2f, make(0xFD02, 1, 0x0907, 0x55))));
+  t.add_text(peak + "INT 2Fh FD04h (switch on)", stack(sp.interrupt(0x2f, make(0xFD04))));
+  t.add_text(peak + "INT 2Fh 1609h broadcast", stack(sp.interrupt(0x2f, make(0x1609))));
+  const unsigned reserved = private_stack_reserve();
+  t.add("private stack reserved, bytes (the start-up jump below it included)", reserved,
+        lim::kPrivateStackReserve);
+  t.add("private stack, deepest use by the calls above, bytes", sp.deepest_private(),
+        lim::within_private_stack(reserved));
 }
+
+void vortel_run_figures(Table& t, const RunOptions& o) {
+  if (!o.round_seconds.empty())
+    t.add_text("pcsim and host test round, seconds at -j" + o.round_jobs, o.round_seconds, lim::kTestRound);
+  const vk::Symbols syms("VORTEL");
+  const unsigned reserved = private_stack_reserve();
+  StackMark mark = o.stack_log.empty() ? StackMark{}
+                                       : deepest_stack_use(o.stack_log, syms["irq_stack_base"], syms["irq_stack_top"]);
+  if (mark.known) {
+    t.add("private stack, deepest use over every pcsim test run, bytes", mark.deepest,
+          lim::within_private_stack(reserved));
+    t.add("private stack, pcsim test machines that used it", mark.runs);
+    t.add("private stack, reserve above that deepest use, bytes", reserved - std::min(reserved, mark.deepest));
+  } else {
+    t.add_na("private stack, deepest use over every pcsim test run, bytes", lim::within_private_stack(reserved));
+  }
+  if (o.dosbox) dosbox_rows(t);
+}
+
+}  // namespace bench

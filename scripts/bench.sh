@@ -1,25 +1,40 @@
 #!/usr/bin/env bash
-# Builds everything and prints the benchmark table: resident footprint in
-# conventional and upper memory, instructions and stack per hook (pcsim),
-# the resident block in DOSBox with and without upper memory; then KESTLAN's
-# editor: instructions a key and a preview tick, memory it asks DOS for.  The private
-# stack's deepest use comes from every run of the pcsim and host test round
-# (timed, its seconds are the first row), each machine logging the lowest
-# offset written near SP (PCSIM_STACK_LOG).  JOBS sets the parallel jobs.
-# Pass --no-dosbox to leave the DOSBox rows out.
+# The benchmark (docs/bench.md).  Builds, writes the exact pcsim figures into
+# docs/bench.md's table (between its markers) and prints them; then runs the
+# pcsim and host test round with PCSIM_STACK_LOG set, for the private stack's
+# deepest use over every run (timed: its seconds are a row), and prints the
+# figures of whole runs, DOSBox's resident block among them.  Ends with
+# status 1 when a figure is past its limit (bench/limits.h), naming it.
+#
+#   scripts/bench.sh              everything
+#   scripts/bench.sh --no-dosbox  without the DOSBox rows
+#   scripts/bench.sh --docs       only docs/bench.md's table (a second; what bench.FiguresInDocs asks for)
+#
+# JOBS sets the parallel jobs (all cores unless told).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
+docs_only=0 runs_args=()
+for a in "$@"; do
+  case "$a" in
+    --docs) docs_only=1 ;;
+    --no-dosbox) runs_args+=(--no-dosbox) ;;
+    *) echo "usage: scripts/bench.sh [--docs | --no-dosbox]" >&2; exit 2 ;;
+  esac
+done
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake --preset dev -B "$BUILD_DIR" >/dev/null
 cmake --build "$BUILD_DIR" -j"$JOBS" >/dev/null
+status=0
+"$BUILD_DIR/bench/bench" --write docs/bench.md || status=$?
+[ "$docs_only" = 0 ] || exit $status
+echo
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 start=$(date +%s%N)
 (cd "$BUILD_DIR" && PCSIM_STACK_LOG="$log" ctest -LE 'dosbox|dosboxx|browser|freedos' -j"$JOBS" >/dev/null) ||
     echo "(some pcsim tests failed; the stack figure covers the runs that took place)" >&2
 tenths=$(( ($(date +%s%N) - start) / 100000000 ))
-round="$((tenths / 10)).$((tenths % 10))"
-"$BUILD_DIR/bench/vortel_bench" --stack-log "$log" --round "$round" "$JOBS" "$@"
-echo
-"$BUILD_DIR/bench/kestlan_bench"
+"$BUILD_DIR/bench/bench" --runs --stack-log "$log" --round "$((tenths / 10)).$((tenths % 10))" "$JOBS" \
+    ${runs_args[@]+"${runs_args[@]}"} || status=$?
+exit $status

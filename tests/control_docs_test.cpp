@@ -50,6 +50,15 @@ TEST(Guides, ShowTheOptionSummaryAsVortelPrintsIt) {
   EXPECT_NE(source("packaging/README.TXT.in").find("\n\n" + indented + "\n"), std::string::npos) << indented;
 }
 
+// A line with the resident block's size as the guides quote it, "N bytes":
+// the size is the bench's figure (docs/bench.md), kept in no guide.
+std::string size_as_n(std::string line) {
+  const size_t end = line.find(" bytes");
+  if (end == std::string::npos) return line;
+  const size_t begin = line.rfind(' ', end - 1) + 1;
+  return line.replace(begin, end - begin, "N");
+}
+
 // Each situation a guide describes, and what VORTEL says in it; *removal
 // is the line of a removal from conventional memory.
 std::vector<std::string> messages(std::string* removal) {
@@ -82,6 +91,7 @@ std::vector<std::string> messages(std::string* removal) {
     Pc s;
     s.install();
     add(s.start("/U"));
+    out.back() = size_as_n(out.back());
     *removal = out.back();
   }
   {
@@ -127,6 +137,7 @@ TEST(Guides, ShowTheStatusAsVortelPrintsIt) {
   const std::string at = "VORTEL is resident at ";
   ASSERT_EQ(lines[0].substr(0, at.size()), at);
   lines[0].replace(at.size(), 4, "9F4B");  // the top of a 640 KB machine's memory, as in the guide
+  lines[0] = size_as_n(lines[0]);
   std::string shown = "C:\\>VORTEL /S\n\n\xE2\x96\xA0 VORTEL 3.5 \xE2\x96\xA0 Animated text cursor.\n"
                       "Copyright (c) the VORTEL developers.\n";
   for (const auto& l : lines) shown += l + "\n";

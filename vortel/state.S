@@ -66,7 +66,8 @@ hw_given:       .byte   0               /* other_page showed the hardware cursor
  * interrupt handler nested there before it switches stacks, 64: 120.  132
  * reserved: the 128 here and the 4 below them, the start-up jump and its
  * fill, which the linker script places first and which nothing needs once
- * the program runs. */
+ * the program runs.  bench/limits.h holds the reserve to this worst case
+ * (kPrivateStackReserve): a change to either changes both. */
         .section .resident.stack,"aw",@progbits
         .balign 2
         .globl  irq_stack_base, irq_stack_top

@@ -4,8 +4,8 @@
  * glyph with the next frame laid over the covered character; then it
  * chains to the previous tick handler.
  *
- * Assembly throughout, in 16-bit registers (docs/bench.md has the figures
- * against -m16 C++).  Every access to a cell refuses offsets of 8000h and
+ * Assembly throughout, in 16-bit registers (docs/building.md says why, not
+ * -m16 C++).  Every access to a cell refuses offsets of 8000h and
  * above (sign set, see CELL_OFFSET), which keeps it inside the colour text
  * window B800:0000-7FFF.
  *
