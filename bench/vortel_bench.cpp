@@ -16,6 +16,7 @@
 
 #include "pcsim/pcsim.h"
 #include "support/dosprog.h"
+#include "vortel/multiplex.h"
 #include "tests/dosbox/dosbox_session.h"
 #include "tests/dosbox/probe_dump.h"
 
@@ -419,10 +420,12 @@ int main(int argc, char** argv) {
   Installed twin;
   twin.m.set_cursor(5, 10);
   for (int r = 0; r < 16; r++)
-    twin.m.interrupt(0x2f, make(0xFD02, 0, uint16_t(0x0100 | r), twin.m.rd8(twin.lin("cursor1") + r)));
+    twin.m.interrupt(0x2f,
+                     make(MUX_SET_FRAME, MUX_FRAME_ROW16, uint16_t(0x0100 | r), twin.m.rd8(twin.lin("cursor1") + r)));
   for (int r = 0; r < 8; r++)
-    twin.m.interrupt(0x2f, make(0xFD02, 1, uint16_t(0x0100 | r), twin.m.rd8(twin.lin("cursor2") + r)));
-  twin.m.interrupt(0x2f, make(0xFD02, 3, 0x0100));
+    twin.m.interrupt(0x2f,
+                     make(MUX_SET_FRAME, MUX_FRAME_ROW8, uint16_t(0x0100 | r), twin.m.rd8(twin.lin("cursor2") + r)));
+  twin.m.interrupt(0x2f, make(MUX_SET_FRAME, MUX_FRAME_ALIAS, 0x0100));
   twin.m.wr8(twin.lin("size"), 1);
   twin.m.tick(3);
   while (twin.m.rd8(twin.lin("cur_char_num")) != 0) twin.m.tick(1);
@@ -470,10 +473,10 @@ int main(int argc, char** argv) {
   row("instructions added to one INT 10h AH=0Eh call over the bare BIOS",
       num(added_instructions(v, 0x10, make(0x0E41))));
   auto shape = v.measure([&] { v.m.interrupt(0x10, make(0x0100, 0, 0x0607)); });
-  auto fd00 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD00)); });
+  auto fd00 = v.measure([&] { v.m.interrupt(0x2f, make(MUX_INSTALL_CHECK)); });
   row("instructions in VORTEL, INT 10h AH=01h shape request", num(shape.all));
   row("instructions in VORTEL, INT 2Fh AX=FD00h install check", num(fd00.all));
-  auto fd07 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD07)); });
+  auto fd07 = v.measure([&] { v.m.interrupt(0x2f, make(MUX_STATUS)); });
   row("instructions in VORTEL, INT 2Fh AX=FD07h status", num(fd07.all));
 
   // Stack: bytes on the interrupted program's stack (interrupt frame
@@ -491,10 +494,11 @@ int main(int argc, char** argv) {
   row("peak stack bytes, caller + private: INT 10h AH=0Eh char", stack(sp.interrupt(0x10, make(0x0E41))));
   row("peak stack bytes, caller + private: INT 29h char (+ INT 10h)", stack(sp.interrupt(0x29, make(0x0041))));
   row("peak stack bytes, caller + private: INT 16h AH=01h", stack(sp.interrupt(0x16, make(0x0100))));
-  row("peak stack bytes, caller + private: INT 2Fh FD00h", stack(sp.interrupt(0x2f, make(0xFD00))));
-  row("peak stack bytes, caller + private: INT 2Fh FD07h", stack(sp.interrupt(0x2f, make(0xFD07))));
-  row("peak stack bytes, caller + private: INT 2Fh FD02h", stack(sp.interrupt(0x2f, make(0xFD02, 1, 0x0907, 0x55))));
-  row("peak stack bytes, caller + private: INT 2Fh FD04h (switch on)", stack(sp.interrupt(0x2f, make(0xFD04))));
+  row("peak stack bytes, caller + private: INT 2Fh FD00h", stack(sp.interrupt(0x2f, make(MUX_INSTALL_CHECK))));
+  row("peak stack bytes, caller + private: INT 2Fh FD07h", stack(sp.interrupt(0x2f, make(MUX_STATUS))));
+  row("peak stack bytes, caller + private: INT 2Fh FD02h",
+      stack(sp.interrupt(0x2f, make(MUX_SET_FRAME, MUX_FRAME_ROW8, 0x0907, 0x55))));
+  row("peak stack bytes, caller + private: INT 2Fh FD04h (switch on)", stack(sp.interrupt(0x2f, make(MUX_ON))));
   row("peak stack bytes, caller + private: INT 2Fh 1609h broadcast", stack(sp.interrupt(0x2f, make(0x1609))));
   // The private stack's lowest bytes are the start-up jump and its fill,
   // which the linker script places right below it and nothing needs once
