@@ -160,7 +160,7 @@ static void print_where(uint16_t seg)
     print_text(".\n");
 }
 
-// Two lines at most, each within 79 columns: the state and the look, then
+// Two lines at most, each within LINE_COLUMNS_MAX (options.h): the state and the look, then
 // the pace when it is not the default.
 static void print_settings(const struct biosregs &st)
 {
