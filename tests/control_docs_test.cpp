@@ -109,7 +109,8 @@ void expect_block(const Guide& g, const std::vector<std::string>& block, const s
     const std::string line = k + 1 < want.size() ? shown(want[k]) : want[k];
     const std::string got = i < lines.size() ? lines[i] : "(the end of the file)";
     if (got != line)
-      ADD_FAILURE_AT(g.path(), g.line_number(i)) << "says  `" << got << "`\n  where " << what << " has `" << line << "`";
+      ADD_FAILURE_AT(g.path(), g.line_number(i))
+          << "says  `" << got << "`\n  where " << what << " has `" << line << "`";
   }
 }
 
@@ -323,7 +324,8 @@ TEST(Guides, DescribeTheMultiplexProtocolAsMultiplexHDefinesIt) {
           << "has no row `" << start << "` for " << what << "\n  nearest: `" << doc.lines()[size_t(near)] << "`";
   };
   for (const auto& [ax, name] : requests) row("| " + hex_word(ax) + " | " + name + " |", name);
-  row("| " + hex_word(MUX_SET_RATE + 1) + "-" + hex_word(MUX_ID << 8 | 0xFF) + " | none |", "the numbers after the last");
+  row("| " + hex_word(MUX_SET_RATE + 1) + "-" + hex_word(MUX_ID << 8 | 0xFF) + " | none |",
+      "the numbers after the last");
   row("| AX | " + hex_word(MUX_INSTALLED) + ": answered |", "the status answer's AX");
   row("| DI | " + std::to_string(MUX_STATUS_LAYOUT) + ", the layout version", "MUX_STATUS_LAYOUT");
   for (const std::string& words :

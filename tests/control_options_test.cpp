@@ -183,8 +183,8 @@ TEST(OptionNumbers, OutOfRangeNumbersAndUnknownSwitchesAreNamed) {
   Pc s;
   s.install();
   auto r = s.start("/X /C:99 /R:20 /Y");
-  EXPECT_EQ(r.console,
-            kBanner + unknown("/X") + out_of_range("/C:99", kColourRange, 0) + out_of_range("/R:20", kRateRange, 9) + unknown("/Y"));
+  EXPECT_EQ(r.console, kBanner + unknown("/X") + out_of_range("/C:99", kColourRange, 0) +
+                           out_of_range("/R:20", kRateRange, 9) + unknown("/Y"));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(s.var8("frame_hold"), 8);
   s.expect_no_stray_writes();

@@ -246,9 +246,9 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     if (in.ax == MUX_STATUS) {
       want.ax = MUX_INSTALLED, want.bx = pc.psp(), want.di = MUX_STATUS_LAYOUT;
       want.cx = uint16_t(pc.var8("size") << 8 | pc.var8("attr"));
-      uint8_t flags = uint8_t((pc.var8("switched_off") ? 0 : MUX_STATUS_ON) |
-                              (pc.var8("invert_ok") ? MUX_STATUS_INVERT_OK : 0) |
-                              (pc.var8("win") ? MUX_STATUS_WINDOWS : 0) | (pc.var8("inverted") ? MUX_STATUS_INVERTED : 0));
+      uint8_t flags =
+          uint8_t((pc.var8("switched_off") ? 0 : MUX_STATUS_ON) | (pc.var8("invert_ok") ? MUX_STATUS_INVERT_OK : 0) |
+                  (pc.var8("win") ? MUX_STATUS_WINDOWS : 0) | (pc.var8("inverted") ? MUX_STATUS_INVERTED : 0));
       want.dx = uint16_t(flags << 8 | pc.var8("remap_char"));
       want.si = uint16_t((pc.var8("frame_hold") + 1) << 8 | pc.var8("idle_wait"));
     }

@@ -693,7 +693,8 @@ TEST_F(DosboxTest, StatusAtAFullScreenLeavesOneCursorAndTheBannerWhole)
     for (unsigned row = 0; row < 25; row++)
         if (s.text(row).find(kNameAndVersion) != std::string::npos) {
             banners++;
-            EXPECT_EQ(s.text(row).substr(0, kNameAndVersion.size() + 2), "\xFF" + kNameAndVersion + "\xFF") << "row " << row;
+            EXPECT_EQ(s.text(row).substr(0, kNameAndVersion.size() + 2), "\xFF" + kNameAndVersion + "\xFF")
+                << "row " << row;
         }
     EXPECT_EQ(banners, 1u);
 }
