@@ -20,6 +20,7 @@
 #include "bench/measures.h"
 #include "pcsim/pcsim.h"
 #include "support/dosprog.h"
+#include "vortel/multiplex.h"
 #include "tests/dosbox/dosbox_session.h"
 #include "tests/dosbox/probe_dump.h"
 
@@ -427,10 +428,12 @@ void vortel_figures(Table& t) {
   Installed twin;
   twin.m.set_cursor(5, 10);
   for (int r = 0; r < 16; r++)
-    twin.m.interrupt(0x2f, make(0xFD02, 0, uint16_t(0x0100 | r), twin.m.rd8(twin.lin("cursor1") + r)));
+    twin.m.interrupt(0x2f,
+                     make(MUX_SET_FRAME, MUX_FRAME_ROW16, uint16_t(0x0100 | r), twin.m.rd8(twin.lin("cursor1") + r)));
   for (int r = 0; r < 8; r++)
-    twin.m.interrupt(0x2f, make(0xFD02, 1, uint16_t(0x0100 | r), twin.m.rd8(twin.lin("cursor2") + r)));
-  twin.m.interrupt(0x2f, make(0xFD02, 3, 0x0100));
+    twin.m.interrupt(0x2f,
+                     make(MUX_SET_FRAME, MUX_FRAME_ROW8, uint16_t(0x0100 | r), twin.m.rd8(twin.lin("cursor2") + r)));
+  twin.m.interrupt(0x2f, make(MUX_SET_FRAME, MUX_FRAME_ALIAS, 0x0100));
   twin.m.wr8(twin.lin("size"), 1);
   twin.m.tick(3);
   while (twin.m.rd8(twin.lin("cur_char_num")) != 0) twin.m.tick(1);
@@ -477,10 +480,10 @@ void vortel_figures(Table& t) {
   t.add("instructions in VORTEL, one INT 10h AH=0Eh call", c10.all);
   t.add("instructions added to one INT 10h AH=0Eh call over the bare BIOS", added_instructions(v, 0x10, make(0x0E41)));
   auto shape = v.measure([&] { v.m.interrupt(0x10, make(0x0100, 0, 0x0607)); });
-  auto fd00 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD00)); });
+  auto fd00 = v.measure([&] { v.m.interrupt(0x2f, make(MUX_INSTALL_CHECK)); });
   t.add("instructions in VORTEL, INT 10h AH=01h shape request", shape.all);
   t.add("instructions in VORTEL, INT 2Fh AX=FD00h install check", fd00.all);
-  auto fd07 = v.measure([&] { v.m.interrupt(0x2f, make(0xFD07)); });
+  auto fd07 = v.measure([&] { v.m.interrupt(0x2f, make(MUX_STATUS)); });
   t.add("instructions in VORTEL, INT 2Fh AX=FD07h status", fd07.all);
 
   // Stack: bytes on the interrupted program's stack (interrupt frame
@@ -499,10 +502,10 @@ void vortel_figures(Table& t) {
   t.add_text(peak + "INT 10h AH=0Eh char", stack(sp.interrupt(0x10, make(0x0E41))));
   t.add_text(peak + "INT 29h char (+ INT 10h)", stack(sp.interrupt(0x29, make(0x0041))));
   t.add_text(peak + "INT 16h AH=01h", stack(sp.interrupt(0x16, make(0x0100))));
-  t.add_text(peak + "INT 2Fh FD00h", stack(sp.interrupt(0x2f, make(0xFD00))));
-  t.add_text(peak + "INT 2Fh FD07h", stack(sp.interrupt(0x2f, make(0xFD07))));
-  t.add_text(peak + "INT 2Fh FD02h", stack(sp.interrupt(0x2f, make(0xFD02, 1, 0x0907, 0x55))));
-  t.add_text(peak + "INT 2Fh FD04h (switch on)", stack(sp.interrupt(0x2f, make(0xFD04))));
+  t.add_text(peak + "INT 2Fh FD00h", stack(sp.interrupt(0x2f, make(MUX_INSTALL_CHECK))));
+  t.add_text(peak + "INT 2Fh FD07h", stack(sp.interrupt(0x2f, make(MUX_STATUS))));
+  t.add_text(peak + "INT 2Fh FD02h", stack(sp.interrupt(0x2f, make(MUX_SET_FRAME, MUX_FRAME_ROW8, 0x0907, 0x55))));
+  t.add_text(peak + "INT 2Fh FD04h (switch on)", stack(sp.interrupt(0x2f, make(MUX_ON))));
   t.add_text(peak + "INT 2Fh 1609h broadcast", stack(sp.interrupt(0x2f, make(0x1609))));
   const unsigned reserved = private_stack_reserve();
   t.add("private stack reserved, bytes (the start-up jump below it included)", reserved,

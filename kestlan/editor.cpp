@@ -819,8 +819,9 @@ void give_to_vortel(void)
         return;
     }
     vortel_take_frames(&d);
-    message = d.count > VORTEL_FRAMES ? "VORTEL took frames 1-10 (it holds 10) and keeps them after KESTLAN ends"
-                                      : "VORTEL took the frames and keeps them after KESTLAN ends";
+    static_assert(MUX_FRAMES == 10, "the message below names VORTEL's frame count");
+    message = d.count > MUX_FRAMES ? "VORTEL took frames 1-10 (it holds 10) and keeps them after KESTLAN ends"
+                                   : "VORTEL took the frames and keeps them after KESTLAN ends";
 }
 
 void choose_covered(void)

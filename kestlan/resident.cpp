@@ -1,13 +1,16 @@
-// FD00h install check, FD07h status, FD02h frame bytes and last frame.
+// FD00h install check, FD07h status, FD02h frame bytes and last frame, as
+// vortel/multiplex.h has them.
 #include "kestlan/resident.h"
 #include "dos/biosregs.h"
+#include "vortel/multiplex.h"
+
+// What vortel_query reads of the status answer: DL, the cursor character.
+// A new layout may move it: then this has to follow before the build goes on.
+static_assert(MUX_STATUS_LAYOUT == 1,
+              "vortel_query reads DL of status layout 1 as the cursor character: check it against the "
+              "layout in vortel/multiplex.h, then name that layout here");
 
 namespace {
-
-enum : uint16_t {
-    INSTALL_CHECK = 0xfd00, SET_FRAME = 0xfd02, STATUS = 0xfd07,
-    ANSWERED = 0x00fd, STATUS_LAYOUT = 1,
-};
 
 biosregs multiplex(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
 {
@@ -23,7 +26,7 @@ biosregs multiplex(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 
 
 void set_frame_byte(uint16_t table, uint8_t frame, uint8_t row, uint8_t value)
 {
-    multiplex(SET_FRAME, table, uint16_t(frame << 8 | row), value);
+    multiplex(MUX_SET_FRAME, table, uint16_t(frame << 8 | row), value);
 }
 
 }  // namespace
@@ -31,12 +34,12 @@ void set_frame_byte(uint16_t table, uint8_t frame, uint8_t row, uint8_t value)
 vortel_status vortel_query(void)
 {
     vortel_status s = {false, false, 0};
-    s.resident = multiplex(INSTALL_CHECK).ax == ANSWERED;
+    s.resident = multiplex(MUX_INSTALL_CHECK).ax == MUX_INSTALLED;
     if (!s.resident)
         return s;
     // A copy older than the status request gives AX back as it was sent.
-    biosregs r = multiplex(STATUS);
-    if (r.ax == ANSWERED && r.di == STATUS_LAYOUT) {
+    biosregs r = multiplex(MUX_STATUS);
+    if (r.ax == MUX_INSTALLED && r.di == MUX_STATUS_LAYOUT) {
         s.known = true;
         s.remap_char = r.dl;
     }
@@ -45,12 +48,12 @@ vortel_status vortel_query(void)
 
 void vortel_take_frames(const design *d)
 {
-    for (uint8_t f = 0; f < VORTEL_FRAMES; f++)
+    for (uint8_t f = 0; f < MUX_FRAMES; f++)
         for (uint8_t r = 0; r < CURSOR_FILE_ROWS16; r++)
-            set_frame_byte(0, f, r, d->rows16[f * CURSOR_FILE_ROWS16 + r]);
-    for (uint8_t f = 0; f < VORTEL_FRAMES; f++)
+            set_frame_byte(MUX_FRAME_ROW16, f, r, d->rows16[f * CURSOR_FILE_ROWS16 + r]);
+    for (uint8_t f = 0; f < MUX_FRAMES; f++)
         for (uint8_t r = 0; r < CURSOR_FILE_ROWS8; r++)
-            set_frame_byte(1, f, r, d->rows8[f * CURSOR_FILE_ROWS8 + r]);
-    uint8_t last = uint8_t((d->count < VORTEL_FRAMES ? d->count : uint8_t(VORTEL_FRAMES)) - 1);
-    multiplex(SET_FRAME, 2, last);
+            set_frame_byte(MUX_FRAME_ROW8, f, r, d->rows8[f * CURSOR_FILE_ROWS8 + r]);
+    uint8_t last = uint8_t((d->count < MUX_FRAMES ? d->count : uint8_t(MUX_FRAMES)) - 1);
+    multiplex(MUX_SET_FRAME, MUX_LAST_FRAME, last);
 }

@@ -2,8 +2,7 @@
 #pragma once
 #include "dos/types.h"
 #include "kestlan/design.h"
-
-enum { VORTEL_FRAMES = 10 };
+#include "vortel/multiplex.h"
 
 struct vortel_status {
     bool resident;        // the install check FD00h was answered
@@ -12,7 +11,7 @@ struct vortel_status {
 };
 
 vortel_status vortel_query(void);
-// The first VORTEL_FRAMES frames of both forms and the index of the last
+// The first MUX_FRAMES frames of both forms and the index of the last
 // one go to the resident copy, one byte per request, as a second start of
 // VORTEL sends them; it keeps them after the editor ends.
 void vortel_take_frames(const design *d);

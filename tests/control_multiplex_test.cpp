@@ -37,14 +37,15 @@ class Multiplex : public ::testing::Test {
 };
 
 TEST_F(Multiplex, InstallCheckAnswersAndEverythingElseComesBackAsPassed) {
-  Regs in = with_all(0xFD00);
+  Regs in = with_all(MUX_INSTALL_CHECK);
   Regs out = s.m().interrupt(0x2f, in);
   Regs want = in;
-  want.ax = 0x00FD;
+  want.ax = MUX_INSTALLED;
   EXPECT_TRUE(same_regs(out, want));
   EXPECT_TRUE(out.cf());
 
-  for (uint16_t ax : {0xFD0B, 0xFD80, 0xFDFF}) {
+  // The first number after the last request, and others with AH = FDh.
+  for (uint16_t ax : {MUX_SET_RATE + 1, MUX_ID << 8 | 0x80, MUX_ID << 8 | 0xFF}) {
     SCOPED_TRACE(ax);
     in = with_all(ax);
     out = s.m().interrupt(0x2f, in);
@@ -69,48 +70,52 @@ TEST_F(Multiplex, InstallCheckAnswersAndEverythingElseComesBackAsPassed) {
 
 // FD07h answers in registers only: the segment of the handlers, colour,
 // last frame, cursor character, the state flags, the idle wait and ticks
-// per frame in SI and the layout version 1 in DI; BP, DS, ES and the flags
-// come back as passed.
+// per frame in SI and the layout version in DI; BP, DS, ES and the flags
+// come back as passed.  Raising MUX_STATUS_LAYOUT means a new meaning of
+// these registers: this test, KESTLAN's reader (kestlan/resident.cpp) and
+// docs/protocol.md follow it.
 TEST_F(Multiplex, StatusRequestAnswersTheStateInRegisters) {
+  static_assert(MUX_STATUS_LAYOUT == 1, "the registers below are those of status layout 1");
   struct Step { const char* what; uint16_t ax; uint8_t dh; uint16_t si; };
+  constexpr uint8_t on = MUX_STATUS_ON, inverts = MUX_STATUS_INVERT_OK, windows = MUX_STATUS_WINDOWS;
   const Step steps[] = {
-      {"as installed", 0, 0x03, 0x0100},
-      {"colour and no inversion", 0xFD05, 0x01, 0x0100},
-      {"idle wait 5, a frame every 3 ticks", 0xFD09, 0x01, 0x0305},
-      {"switched off", 0xFD03, 0x00, 0x0305},
-      {"switched on again", 0xFD04, 0x01, 0x0305},
-      {"Windows starts", 0x1605, 0x05, 0x0305},
-      {"Windows ends", 0x1609, 0x01, 0x0305},
+      {"as installed", 0, on | inverts, 0x0100},
+      {"colour and no inversion", MUX_SET_COLOUR, on, 0x0100},
+      {"idle wait 5, a frame every 3 ticks", MUX_SET_IDLE, on, 0x0305},
+      {"switched off", MUX_OFF, 0, 0x0305},
+      {"switched on again", MUX_ON, on, 0x0305},
+      {"Windows starts", WIN_ENHANCED_START, on | windows, 0x0305},
+      {"Windows ends", WIN_ENHANCED_END, on, 0x0305},
   };
   for (const auto& st : steps) {
     SCOPED_TRACE(st.what);
-    if (st.ax == 0xFD05) {
-      s.mux(0xFD05, 0, 14);
-      s.mux(0xFD06);
-    } else if (st.ax == 0xFD09) {
-      s.mux(0xFD09, 0, 5);
-      s.mux(0xFD0A, 0, 3);
-    } else if (st.ax == 0x1605 || st.ax == 0x1609) {
+    if (st.ax == MUX_SET_COLOUR) {
+      s.mux(MUX_SET_COLOUR, 0, 14);
+      s.mux(MUX_NO_INVERT);
+    } else if (st.ax == MUX_SET_IDLE) {
+      s.mux(MUX_SET_IDLE, 0, 5);
+      s.mux(MUX_SET_RATE, 0, 3);
+    } else if (st.ax == WIN_ENHANCED_START || st.ax == WIN_ENHANCED_END) {
       s.m().broadcast_2f(st.ax);
     } else if (st.ax) {
       s.mux(st.ax);
     }
-    Regs in = with_all(0xFD07);
+    Regs in = with_all(MUX_STATUS);
     Regs out = s.m().interrupt(0x2f, in);
-    EXPECT_EQ(out.ax, 0x00FD);
+    EXPECT_EQ(out.ax, MUX_INSTALLED);
     EXPECT_EQ(out.bx, s.psp());
     EXPECT_EQ(out.cl(), st.ax == 0 ? 0 : 14);
     EXPECT_EQ(out.ch(), 5);
     EXPECT_EQ(out.dl(), 0xFF);
     EXPECT_EQ(out.dh(), st.dh);
     EXPECT_EQ(out.si, st.si);
-    EXPECT_EQ(out.di, 1);
+    EXPECT_EQ(out.di, MUX_STATUS_LAYOUT);
     EXPECT_EQ(out.bp, in.bp);
     EXPECT_EQ(out.ds, in.ds);
     EXPECT_EQ(out.es, in.es);
     EXPECT_EQ(out.flags & (flag::kKept | flag::TF), in.flags & (flag::kKept | flag::TF));
   }
-  EXPECT_EQ(calls_at_rom(s.m(), 0x2f, 0xFD07), 0) << "FD07h was passed on";
+  EXPECT_EQ(calls_at_rom(s.m(), 0x2f, MUX_STATUS), 0) << "FD07h was passed on";
 
   // A tall shape request turns the frames to their inverted look.
   Pc tall;
@@ -118,7 +123,7 @@ TEST_F(Multiplex, StatusRequestAnswersTheStateInRegisters) {
   Regs shape;
   shape.ax = 0x0100, shape.cx = 0x000F;
   tall.m().interrupt(0x10, shape);
-  EXPECT_EQ(tall.mux(0xFD07).dh(), 0x0B);
+  EXPECT_EQ(tall.mux(MUX_STATUS).dh(), MUX_STATUS_ON | MUX_STATUS_INVERT_OK | MUX_STATUS_INVERTED);
   tall.expect_no_stray_writes();
 }
 
@@ -132,26 +137,26 @@ struct FrameCase {
 
 TEST_F(Multiplex, SetFrameStoresInsideTheTablesOnly) {
   const FrameCase cases[] = {
-      {"16-row first byte", 0, 0, 0, 0, -1, 5},
-      {"16-row last byte", 0, 9, 15, 159, -1, 5},
-      {"8-row last byte", 1, 9, 7, -1, 79, 5},
-      {"8-row frame 3 row 2", 1, 3, 2, -1, 26, 5},
-      {"16-row frame 10", 0, 10, 0, -1, -1, 5},
-      {"16-row row 16", 0, 0, 16, -1, -1, 5},
-      {"8-row row 8", 1, 0, 8, -1, -1, 5},
-      {"8-row FFh FFh", 1, 0xFF, 0xFF, -1, -1, 5},
-      {"unknown table 3", 3, 0, 0, -1, -1, 5},
+      {"16-row first byte", MUX_FRAME_ROW16, 0, 0, 0, -1, 5},
+      {"16-row last byte", MUX_FRAME_ROW16, 9, 15, 159, -1, 5},
+      {"8-row last byte", MUX_FRAME_ROW8, 9, 7, -1, 79, 5},
+      {"8-row frame 3 row 2", MUX_FRAME_ROW8, 3, 2, -1, 26, 5},
+      {"16-row frame 10", MUX_FRAME_ROW16, 10, 0, -1, -1, 5},
+      {"16-row row 16", MUX_FRAME_ROW16, 0, 16, -1, -1, 5},
+      {"8-row row 8", MUX_FRAME_ROW8, 0, 8, -1, -1, 5},
+      {"8-row FFh FFh", MUX_FRAME_ROW8, 0xFF, 0xFF, -1, -1, 5},
+      {"frame 0 its own alias", MUX_FRAME_ALIAS, 0, 0, -1, -1, 5},
       {"unknown table 100h", 0x100, 0, 0, -1, -1, 5},
-      {"last frame 9", 2, 0, 9, -1, -1, 9},
-      {"last frame 0", 2, 0xFF, 0, -1, -1, 0},
-      {"last frame 10 is cut to 9", 2, 0, 10, -1, -1, 9},
-      {"last frame FFh is cut to 9", 2, 0, 0xFF, -1, -1, 9},
+      {"last frame 9", MUX_LAST_FRAME, 0, 9, -1, -1, 9},
+      {"last frame 0", MUX_LAST_FRAME, 0xFF, 0, -1, -1, 0},
+      {"last frame 10 is cut to 9", MUX_LAST_FRAME, 0, 10, -1, -1, 9},
+      {"last frame FFh is cut to 9", MUX_LAST_FRAME, 0, 0xFF, -1, -1, 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     s.set_resident_tables(0x00);
     s.set_var8("size", 5);
-    Regs in = with_all(0xFD02);
+    Regs in = with_all(MUX_SET_FRAME);
     in.bx = c.bx;
     in.cx = uint16_t(c.ch << 8 | c.cl);
     in.set_dl(0xC3);
@@ -166,10 +171,10 @@ TEST_F(Multiplex, SetFrameStoresInsideTheTablesOnly) {
 }
 
 TEST_F(Multiplex, ColourAndNoInversionAreSet) {
-  s.mux(0xFD05, 0, 0x000C);
+  s.mux(MUX_SET_COLOUR, 0, 0x000C);
   EXPECT_EQ(s.var8("attr"), 12);
-  s.mux(0xFD06);
-  s.mux(0xFD06);
+  s.mux(MUX_NO_INVERT);
+  s.mux(MUX_NO_INVERT);
   EXPECT_EQ(s.var8("invert_ok"), 0);
 }
 
@@ -248,7 +253,7 @@ TEST(SwitchOffAndOn, LeaveAHookOfAProgramLoadedLaterInPlace) {
     EXPECT_EQ(r.console, kBanner + kNotRemoved);
     EXPECT_EQ(s.snapshot().vectors, vectors_before);
     EXPECT_EQ(s.m().free_paragraphs(), free_before);
-    EXPECT_EQ(s.mux(0xFD00).ax, 0x00FD);
+    EXPECT_EQ(s.mux(MUX_INSTALL_CHECK).ax, MUX_INSTALLED);
     s.expect_no_stray_writes();
   }
 }
@@ -258,10 +263,10 @@ TEST(Removal, RefusedRequestComesBackWithTheCallersRegisters) {
   s.install();
   s.run_foreign("2f");
   Regs in;
-  in.ax = 0xFD01, in.bx = 0x1234, in.cx = 0x5678, in.dx = 0x9ABC, in.si = 1, in.di = 2, in.bp = 3;
+  in.ax = MUX_REMOVE, in.bx = 0x1234, in.cx = 0x5678, in.dx = 0x9ABC, in.si = 1, in.di = 2, in.bp = 3;
   Regs out = s.m().interrupt(0x2f, in);
   EXPECT_TRUE(same_regs(out, in));
-  EXPECT_EQ(s.mux(0xFD00).ax, 0x00FD);
+  EXPECT_EQ(s.mux(MUX_INSTALL_CHECK).ax, MUX_INSTALLED);
 }
 
 // The release itself is DOS's INT 21h AH=49h, to which the request is
@@ -273,7 +278,7 @@ TEST(Removal, GrantedRequestEndsInTheReleaseOfTheBlock) {
   s.install();
   s.m().clear_trace();
   Regs in;
-  in.ax = 0xFD01, in.bx = 0x1234, in.cx = 0x5678, in.dx = 0x9ABC, in.si = 1, in.di = 2, in.bp = 3, in.ds = 0x4444;
+  in.ax = MUX_REMOVE, in.bx = 0x1234, in.cx = 0x5678, in.dx = 0x9ABC, in.si = 1, in.di = 2, in.bp = 3, in.ds = 0x4444;
   in.es = 0x5555;
   in.flags = 0x0203;  // carry set: it must come back set
   Regs out = s.m().interrupt(0x2f, in);
@@ -316,7 +321,7 @@ TEST(Removal, GivesBackExactlyTheVectorsAndMemoryOfBeforeInstallation) {
   EXPECT_TRUE(s.m().mcb_chain_ok());
   EXPECT_EQ(s.m().last_shape_request(), 0x0F10);
   EXPECT_TRUE(s.m().hw_cursor_visible());
-  EXPECT_NE(s.mux(0xFD00).ax, 0x00FD);
+  EXPECT_NE(s.mux(MUX_INSTALL_CHECK).ax, MUX_INSTALLED);
   s.expect_no_stray_writes();
 
   // And it installs again from there.

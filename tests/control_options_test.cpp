@@ -47,7 +47,7 @@ TEST(OptionWords, EachWordIsRecognisedAsTheOptionItMatches) {
     const bool read_all_words = c.effect == Effect::NoInvert || c.effect == Effect::Nothing ||
                                 c.effect == Effect::Unknown || c.effect == Effect::File;
     if (c.effect != Effect::Remove) EXPECT_EQ(s.var8("size"), read_all_words ? 5 : 7);
-    const std::string said = c.effect == Effect::Usage     ? kUsage
+    const std::string said = c.effect == Effect::Usage     ? usage_as_printed()
                              : c.effect == Effect::File    ? not_opened(c.word)
                              : c.effect == Effect::Unknown ? unknown(c.word)
                              : c.effect == Effect::Off     ? kSwitchedOff
@@ -148,27 +148,27 @@ TEST(OptionNumbers, OutOfRangeNumbersAndUnknownSwitchesAreNamed) {
       {"/C:15", ""},
       {"/C:0", ""},
       {"/C:", ""},
-      {"/C:16", out_of_range("/C:16", "0-15", 0)},
-      {"/c:99", out_of_range("/c:99", "0-15", 0)},
-      {"/C:271", out_of_range("/C:271", "0-15", 15)},
-      {"/C:-1", out_of_range("/C:-1", "0-15", 0)},
-      {"/C:70000", out_of_range("/C:70000", "0-15", 0)},
+      {"/C:16", out_of_range("/C:16", kColourRange, 0)},
+      {"/c:99", out_of_range("/c:99", kColourRange, 0)},
+      {"/C:271", out_of_range("/C:271", kColourRange, 15)},
+      {"/C:-1", out_of_range("/C:-1", kColourRange, 0)},
+      {"/C:70000", out_of_range("/C:70000", kColourRange, 0)},
       {"/1", ""},
       {"/255", ""},
-      {"/0", out_of_range("/0", "1-255", 65, true)},
-      {"/256", out_of_range("/256", "1-255", 0)},
-      {"/300", out_of_range("/300", "1-255", 44)},
-      {"/40000", out_of_range("/40000", "1-255", 65, true)},
-      {"/65537", out_of_range("/65537", "1-255", 1)},
+      {"/0", out_of_range("/0", kRemapRange, 65, true)},
+      {"/256", out_of_range("/256", kRemapRange, 0)},
+      {"/300", out_of_range("/300", kRemapRange, 44)},
+      {"/40000", out_of_range("/40000", kRemapRange, 65, true)},
+      {"/65537", out_of_range("/65537", kRemapRange, 1)},
       {"/I", ""},
       {"/I:255", ""},
-      {"/I:256", out_of_range("/I:256", "0-255", 255)},
-      {"/I:99999", out_of_range("/I:99999", "0-255", 255)},
+      {"/I:256", out_of_range("/I:256", kIdleRange, 255)},
+      {"/I:99999", out_of_range("/I:99999", kIdleRange, 255)},
       {"/R:1", ""},
       {"/R:9", ""},
-      {"/R:0", out_of_range("/R:0", "1-9", 1)},
-      {"/r:20", out_of_range("/r:20", "1-9", 9)},
-      {"/R:65545", out_of_range("/R:65545", "1-9", 9)},
+      {"/R:0", out_of_range("/R:0", kRateRange, 1)},
+      {"/r:20", out_of_range("/r:20", kRateRange, 9)},
+      {"/R:65545", out_of_range("/R:65545", kRateRange, 9)},
       {"/X", unknown("/X")},
       {"/Quiet", unknown("/Quiet")},
   };
@@ -183,27 +183,49 @@ TEST(OptionNumbers, OutOfRangeNumbersAndUnknownSwitchesAreNamed) {
   Pc s;
   s.install();
   auto r = s.start("/X /C:99 /R:20 /Y");
-  EXPECT_EQ(r.console,
-            kBanner + unknown("/X") + out_of_range("/C:99", "0-15", 0) + out_of_range("/R:20", "1-9", 9) + unknown("/Y"));
+  EXPECT_EQ(r.console, kBanner + unknown("/X") + out_of_range("/C:99", kColourRange, 0) +
+                           out_of_range("/R:20", kRateRange, 9) + unknown("/Y"));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(s.var8("frame_hold"), 8);
   s.expect_no_stray_writes();
 }
 
-// With the banner it fits a 25-line screen below the command line and
-// above the next prompt, and an 80-column one without wrapping.
-TEST(Usage, IsPrintedByteForByteForEachWayOfAsking) {
-  for (const char* word : {"/?", "/H", "/HELP", "/help"}) {
+// Every way of asking gives the same text, which with the banner fits a
+// 25-line screen below the command line and above the next prompt, and an
+// 80-column one without wrapping (the limits of vortel/options.h).  The
+// guides quote the text itself (control_docs_test.cpp).
+TEST(Usage, IsTheSameForEachWayOfAskingAndFitsTheScreen) {
+  for (const char* word : {"/?", "/H", "/HELP", "/help", "?X.CUR"}) {
     SCOPED_TRACE(word);
     Pc s;
     auto r = s.start(word);
-    EXPECT_EQ(r.console, kBanner + kUsage);
-    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.console, kBanner + usage_as_printed());
+    EXPECT_EQ(r.exit_code, STATUS_USAGE);
     EXPECT_FALSE(r.resident);
     s.expect_no_stray_writes();
   }
-  EXPECT_LE(console_lines(kBanner + kUsage).size(), 23u);
-  for (const auto& line : console_lines(kBanner + kUsage)) EXPECT_LE(line.size(), 79u) << line;
+  const std::vector<std::string> lines = console_lines(kBanner + usage_as_printed());
+  EXPECT_LE(lines.size(), size_t(USAGE_LINES_MAX));
+  for (const auto& line : lines) EXPECT_LE(line.size(), size_t(LINE_COLUMNS_MAX)) << line;
+}
+
+// The help states the numbers of vortel/options.h, and a copy that installs
+// without options starts from the defaults it names (what /I alone and the
+// ranges do is the pace and out-of-range tests').
+TEST(Usage, StatesTheDefaultsAndRangesOfVortelsOptions) {
+  const std::string usage = usage_as_printed();
+  for (const std::string& said :
+       {"(/I: " + std::to_string(IDLE_WAIT_DEFAULT) + ")",
+        "cursor colour " + range(COLOUR_KEEP + 1, COLOUR_MAX) + "; " + std::to_string(COLOUR_KEEP) + " (the default)",
+        kRateRange + " (default " + std::to_string(FRAME_RATE_DEFAULT) + ")",
+        kRemapRange + " (default " + std::to_string(REMAP_CHAR_DEFAULT) + ")"})
+    EXPECT_NE(usage.find(said), std::string::npos) << "the help does not say `" << said << "`:\n" << usage;
+  Pc s;
+  s.install();
+  EXPECT_EQ(s.var8("remap_char"), REMAP_CHAR_DEFAULT);
+  EXPECT_EQ(s.var8("attr"), COLOUR_KEEP);
+  EXPECT_EQ(s.var8("idle_wait"), IDLE_WAIT_OFF);
+  EXPECT_EQ(s.var8("frame_hold") + 1, FRAME_RATE_DEFAULT);
 }
 
 // ---- cursor files -----------------------------------------------------------

@@ -3,9 +3,11 @@
 // (nothing resident, what /OFF, /ON, /U and a cursor file did to the
 // resident copy, a removal refused, cursor files that are missing or not
 // what their count says, words it does not know, numbers out of range,
-// Windows, and /S in each state).  Every line fits 79 columns.
+// Windows, and /S in each state).  Every line fits LINE_COLUMNS_MAX
+// (vortel/options.h).
 #include "support/pc.h"
 #include "support/vortel_texts.h"
+#include "vortel/multiplex.h"
 
 #include <functional>
 
@@ -31,10 +33,11 @@ void older_copy(Pc& s) {
   alloc.ax = 0x4800, alloc.bx = 1;
   Regs block = s.m().interrupt(0x21, alloc);
   ASSERT_FALSE(block.cf());
-  s.m().write(uint32_t(block.ax) * 16, {0x3D, 0x00, 0xFD,  // cmp ax, FD00h
-                     0x75, 0x03,        // jne +3
-                     0xB8, 0xFD, 0x00,  // mov ax, 00FDh
-                     0xCF});            // iret
+  s.m().write(uint32_t(block.ax) * 16,
+              {0x3D, uint8_t(MUX_INSTALL_CHECK), uint8_t(MUX_INSTALL_CHECK >> 8),  // cmp ax, FD00h
+               0x75, 0x03,                                                     // jne +3
+               0xB8, uint8_t(MUX_INSTALLED), uint8_t(MUX_INSTALLED >> 8),          // mov ax, 00FDh
+               0xCF});                                                         // iret
   s.m().set_vector(0x2f, uint32_t(block.ax) << 16);
 }
 
@@ -44,7 +47,7 @@ std::string where(const Pc& s, const RunResult& installed) {
 }
 
 void expect_lines_fit(const std::string& console) {
-  for (const auto& line : console_lines(console)) EXPECT_LE(line.size(), 79u) << line;
+  for (const auto& line : console_lines(console)) EXPECT_LE(line.size(), size_t(LINE_COLUMNS_MAX)) << line;
 }
 
 const std::string kOnTop = "All five hooks are on top: VORTEL can be removed with /U.\r\n";
@@ -100,8 +103,8 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
       {"removed while off", [](Pc& s) { s.start("/OFF"); }, true, "/U", 0, removal},
       {"unknown switches, installing", none, false, "/X /HELPME", 0, text(unknown("/X") + unknown("/HELPME"))},
       {"out of range, uploading", none, true, "/C:99 /R:20 /I:300 /0", 0,
-       text(out_of_range("/C:99", "0-15", 0) + out_of_range("/R:20", "1-9", 9) + out_of_range("/I:300", "0-255", 255) +
-            out_of_range("/0", "1-255", 255, true))},
+       text(out_of_range("/C:99", kColourRange, 0) + out_of_range("/R:20", kRateRange, 9) +
+            out_of_range("/I:300", kIdleRange, 255) + out_of_range("/0", kRemapRange, 255, true))},
       {"removal refused with GUEST on INT 10h", [](Pc& s) { guest(s, "10"); }, true, "/U", 6, text(kNotRemoved)},
       {"a missing file, then /OFF", none, true, "NONE.CUR /OFF", 2, text(not_opened("NONE.CUR") + kSwitchedOff)},
       {"a missing file, installing", none, false, "NONE.CUR", 2, text(not_opened("NONE.CUR"))},
@@ -199,7 +202,8 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
     s.start("/I /R:3");
     r = s.start("/S");
     EXPECT_EQ(r.console, kBanner + where(s, installed) + "On, colour 14, no inversion, character 33, 6 frames.\r\n" +
-                             "A frame every 3 ticks; still while typing, animated 9 ticks after a key.\r\n" + kOnTop);
+                             "A frame every 3 ticks; still while typing, animated " +
+                             std::to_string(IDLE_WAIT_DEFAULT) + " ticks after a key.\r\n" + kOnTop);
     expect_lines_fit(r.console);
     s.start("/I:1");
     r = s.start("/S");

@@ -75,7 +75,7 @@ TEST(ResidentState, OffAndRemovalGiveTheCursorCharacterItsOwnGlyphBack) {
     EXPECT_EQ(s.m().cell_char(4, 4), 32);
 
     s.start("/U");
-    EXPECT_NE(s.mux(0xFD00).ax, 0x00FD) << "not removed";
+    EXPECT_NE(s.mux(MUX_INSTALL_CHECK).ax, MUX_INSTALLED) << "not removed";
     EXPECT_EQ(s.m().glyph(32), own);
     EXPECT_EQ(s.m().cell_char(4, 4), 'M');
     s.expect_no_stray_writes();

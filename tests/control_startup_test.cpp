@@ -175,7 +175,7 @@ TEST(Windows, RefusesToRunUnderWindowsAndGoesOnOtherwise) {
       EXPECT_EQ(r.exit_code, 3);
       EXPECT_FALSE(r.resident);
     } else {
-      EXPECT_EQ(r.console, kBanner + kUsage);
+      EXPECT_EQ(r.console, kBanner + usage_as_printed());
       EXPECT_EQ(r.exit_code, 1);
     }
     EXPECT_EQ(s.m().last_shape_request(), 0x2000);

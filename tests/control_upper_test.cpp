@@ -73,7 +73,7 @@ TEST(UpperMemory, ResidentPartMovesIntoAnUpperBlockOfItsOwn) {
   s.m().set_cursor(3, 7);
   s.m().tick(2);
   EXPECT_EQ(s.m().cell_char(3, 7), 0xFF);
-  EXPECT_EQ(s.mux(0xFD00).ax, 0x00FD);
+  EXPECT_EQ(s.mux(MUX_INSTALL_CHECK).ax, MUX_INSTALLED);
   s.write_file("THREE.CUR", cursor_file(3, 3));
   EXPECT_EQ(s.start("THREE.CUR").exit_code, 0);
   EXPECT_EQ(s.var8("size"), 2);
@@ -96,7 +96,7 @@ TEST(UpperMemory, ResidentPartMovesIntoAnUpperBlockOfItsOwn) {
   EXPECT_EQ(after.free, before.free);
   EXPECT_TRUE(s.m().mcb_chain_ok());
   EXPECT_TRUE(s.m().hw_cursor_visible());
-  EXPECT_NE(s.mux(0xFD00).ax, 0x00FD);
+  EXPECT_NE(s.mux(MUX_INSTALL_CHECK).ax, MUX_INSTALLED);
   s.expect_no_stray_writes();
 }
 

@@ -20,11 +20,13 @@ add_dos_com(WINSIM SOURCES ${dosbox_progs}/winsim.cpp LIBS dos_rt dos_irq)
 # add_dosbox_suite(NAME X_BACKEND LABEL [EXTRA_SOURCES...])
 function(add_dosbox_suite name x_backend label)
   add_executable(${name}
-    ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/dosbox_test.cpp ${ARGN})
+    ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/dosbox_test.cpp ${ARGN}
+    # what VORTEL.COM prints, from a run on the simulated PC
+    ${CMAKE_CURRENT_LIST_DIR}/support/vortel_texts.cpp ${CMAKE_CURRENT_LIST_DIR}/support/dosprog.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}"
                              VK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VK_DOSBOX_X=${x_backend})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE pcsim::pcsim GTest::gtest GTest::gtest_main)
   add_dependencies(${name} VORTEL KESTLAN PROBE KEYS TICKS WINSIM GUEST BESIDE)
   # Each test is one session of a few seconds; ctest -j runs them side by side.  The bound leaves room
   # for the five attempts a DOSBox-X session gets when its emulator dies (dosbox_session.cpp).

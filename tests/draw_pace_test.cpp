@@ -1,6 +1,7 @@
 // The animation's pace: held at frame 0 while keys are typed (/I), one
 // frame every n ticks (/R), set at installation and on a resident copy.
 #include "support/drawing_pc.h"
+#include "vortel/options.h"
 
 namespace vk {
 namespace {
@@ -10,9 +11,16 @@ constexpr uint32_t kKbdTail = 0x41C;
 struct PaceCase {
   const char* name;
   const char* options;
-  const char* ticks;          // one letter a tick: 'k' a key arrives before it, '.' none
+  std::string ticks;          // one letter a tick: 'k' a key arrives before it, '.' none
   std::vector<int> frames;    // frame shown after each of those ticks
 };
+
+// /I alone: a key, then frame 0 for IDLE_WAIT_DEFAULT ticks, then frame 1.
+PaceCase idle_alone() {
+  std::vector<int> frames(IDLE_WAIT_DEFAULT, 0);
+  frames.push_back(1);
+  return {"idle_alone_waits_the_default", "/I", "k" + std::string(IDLE_WAIT_DEFAULT, '.'), frames};
+}
 
 // The frame shown after the installation's two first ticks is 1 with the
 // default pace; each case then runs its ticks from there.
@@ -24,8 +32,8 @@ TEST_P(PaceTest, ShowsTheExpectedFrameAtEachTick) {
   v.install(c.options);
   v.draw_at(5, 10);
   std::vector<int> shown;
-  for (const char* t = c.ticks; *t; t++) {
-    if (*t == 'k') v.m().wr16(kKbdTail, uint16_t(v.m().rd16(kKbdTail) + 2));
+  for (char t : c.ticks) {
+    if (t == 'k') v.m().wr16(kKbdTail, uint16_t(v.m().rd16(kKbdTail) + 2));
     v.m().tick();
     shown.push_back(v.var8("cur_char_num"));
   }
@@ -39,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         PaceCase{"idle3_holds_three_ticks", "/I:3", "k.....", {0, 0, 0, 1, 2, 3}},
         PaceCase{"idle1_resumes_next_tick", "/I:1", "k..", {0, 1, 2}},
         PaceCase{"keys_keep_it_held", "/I:2", "k.k...", {0, 0, 0, 0, 1, 2}},
-        PaceCase{"idle_alone_is_nine", "/I", "k.........", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        idle_alone(),
         PaceCase{"idle0_is_off", "/I:0", "k..", {2, 3, 4}},
         PaceCase{"rate3", "/R:3", "......", {0, 1, 1, 1, 2, 2}},
         PaceCase{"rate_and_idle", "/I:2 /R:2", "k.....", {0, 0, 0, 1, 1, 2}},
@@ -98,7 +106,7 @@ TEST_P(PaceSettingTest, SecondStartSetsTheResidentCopy) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PaceSettingTest,
                          ::testing::Values(SettingCase{"both", "/I:2 /R:3", 2, 3},
-                                           SettingCase{"idle_alone", "/I", 9, 1},
+                                           SettingCase{"idle_alone", "/I", IDLE_WAIT_DEFAULT, FRAME_RATE_DEFAULT},
                                            SettingCase{"idle_cut_to_255", "/i:300", 255, 1},
                                            SettingCase{"rate_cut_to_9", "/R:12", 0, 9},
                                            SettingCase{"rate0_is_1", "/r:0", 0, 1},

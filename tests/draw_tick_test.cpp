@@ -268,7 +268,7 @@ TEST(Tick, FramesThatLookAlikeTouchNoPort) {
   v.write_file("TWO.CUR", file_of_pictures("ACCA"));
   v.start("TWO.CUR");
   EXPECT_EQ(aliases(v), (std::vector<int>{0, 1, 1, 0, 4, 5, 6, 6, 6, 6}));
-  v.mux(0xFD02, 1, 0x0203, 0x5A);  // a row of frame 2: it may no longer look like frame 1
+  v.mux(MUX_SET_FRAME, MUX_FRAME_ROW8, 0x0203, 0x5A);  // a row of frame 2: it may no longer look like frame 1
   EXPECT_EQ(aliases(v), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
@@ -323,9 +323,9 @@ Glyph spoil_slot(Pc& v) {
 TEST(Tick, StaleGlyphIsComposedAgain) {
   struct Case { const char* what; std::function<void(Pc&)> act; int ticks; };
   const Case cases[] = {
-      {"frame row stored", [](Pc& v) { v.mux(0xFD02, 0, 0x0005, v.frame(0, true)[5]); }, 1},
+      {"frame row stored", [](Pc& v) { v.mux(MUX_SET_FRAME, MUX_FRAME_ROW16, 0x0005, v.frame(0, true)[5]); }, 1},
       {"frames inverted by a tall shape", [](Pc& v) { v.m().interrupt(0x10, video(0x0100, 0x000F)); }, 1},
-      {"switched off and on", [](Pc& v) { v.mux(0xFD03); v.mux(0xFD04); }, 2},
+      {"switched off and on", [](Pc& v) { v.mux(MUX_OFF); v.mux(MUX_ON); }, 2},
       {"user font loaded, AX=1100h", [](Pc& v) { v.m().interrupt(0x10, video(0x1100)); }, 1},
       {"page selected, AH=05h", [](Pc& v) { v.m().interrupt(0x10, video(0x0500)); }, 1},
       {"font loaded at the same height", [](Pc& v) { v.m().interrupt(0x10, video(0x1114)); }, 2},

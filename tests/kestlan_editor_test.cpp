@@ -668,14 +668,19 @@ TEST(KestlanEditor, AResidentVortelDrawsNothingIntoTheEditorsScreen) {
 
 // With a resident copy whose cursor character is 128, the editor borrows
 // no glyph slot of 128 (its strip starts at 129) and says which it is.
+// That it names the character is checked first: a KESTLAN that did not
+// understand the status answer borrows slot 128, which reads as a stray
+// write to A1000h far from the cause.
 void expect_cursor_character_128_left_alone(Editor& e) {
   Machine& m = e.m();
   Glyph slot80 = m.glyph(0x80);
   RunResult r = e.run("NEW.CUR", {});
   ASSERT_TRUE(r.waiting_for_key);
+  ASSERT_NE(e.row_text(kPreviewRow + 5).find("its cursor character: 128"), std::string::npos)
+      << "KESTLAN did not take the cursor character from the status answer (FD07h): kestlan/resident.cpp "
+         "reads it as vortel/multiplex.h's MUX_STATUS_LAYOUT has it";
   EXPECT_EQ(m.glyph(0x80), slot80);
   EXPECT_EQ(m.cell_char(kStripRow, kStripLeft), 0x81);
-  EXPECT_NE(e.row_text(kPreviewRow + 5).find("its cursor character: 128"), std::string::npos);
 }
 
 // The real VORTEL with cursor character 80h tells it through FD07h.
@@ -808,11 +813,15 @@ TEST(KestlanEditor, ShowsTheMousePointerAndHidesItAroundScreenWrites) {
 TEST(KestlanEditor, NeverBorrowsTheResidentCursorCharacter) {
   Editor e(16, 0x80);
   Machine& m = e.m();
+  auto lo = [](int w) { return uint8_t(w); };
+  auto hi = [](int w) { return uint8_t(w >> 8); };
   const Bytes stub = {
-      0x3D, 0x00, 0xFD, 0x75, 0x04, 0xB8, 0xFD, 0x00, 0xCF,  // FD00h: AX = 00FDh
-      0x3D, 0x07, 0xFD, 0x75, 0x12,                          // FD07h:
-      0xB8, 0xFD, 0x00, 0xBB, 0x50, 0x00, 0xB9, 0x00, 0x05,  //   AX = 00FDh, BX = segment, CH = 5
-      0xBA, 0x80, 0x01, 0x31, 0xF6, 0xBF, 0x01, 0x00,        //   DL = 80h, DH = on, SI = 0, DI = 1
+      0x3D, lo(MUX_INSTALL_CHECK), hi(MUX_INSTALL_CHECK), 0x75, 0x04,   // cmp ax, FD00h; jne +4
+      0xB8, lo(MUX_INSTALLED), hi(MUX_INSTALLED), 0xCF,                 //   mov ax, 00FDh; iret
+      0x3D, lo(MUX_STATUS), hi(MUX_STATUS), 0x75, 0x12,                 // cmp ax, FD07h; jne +18
+      0xB8, lo(MUX_INSTALLED), hi(MUX_INSTALLED), 0xBB, 0x50, 0x00,     //   AX = 00FDh, BX = segment,
+      0xB9, 0x00, 0x05, 0xBA, 0x80, MUX_STATUS_ON,                      //   CH = 5, DL = 80h, DH = on,
+      0x31, 0xF6, 0xBF, lo(MUX_STATUS_LAYOUT), hi(MUX_STATUS_LAYOUT),   //   SI = 0, DI = the layout
       0xCF, 0xCF};
   m.write(0x500, stub);
   m.set_vector(0x2F, 0x00500000);

@@ -6,6 +6,7 @@
 
 #include "support/generated.h"
 #include "support/pc.h"
+#include "support/vortel_texts.h"
 
 namespace vk {
 namespace {
@@ -134,7 +135,7 @@ class GuestOnTop : public ::testing::TestWithParam<GuestCase> {
     for (int r = 0; r < pc.m().rows(); r++) {
       std::string row;
       for (int c = 0; c < 80; c++) row += char(pc.m().cell_char(r, c));
-      if (row.find(" VORTEL 3.5 ") == std::string::npos) n += int(std::count(row.begin(), row.end(), char(0xFF)));
+      if (row.find(kNameAndVersion) == std::string::npos) n += int(std::count(row.begin(), row.end(), char(0xFF)));
     }
     return n;
   }

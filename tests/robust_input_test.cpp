@@ -227,7 +227,7 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     Regs in;
     uint8_t al = r.chance(70) ? uint8_t(r.below(8)) : r.byte();
     if (al == 0x01 && !r.chance(5)) al = 0x02;   // removals are rare, so the rest gets exercised
-    in.ax = uint16_t(0xFD00 | al);
+    in.ax = uint16_t(MUX_ID << 8 | al);
     in.bx = r.chance(70) ? uint16_t(r.below(4)) : r.word();
     in.cx = r.chance(60) ? uint16_t((r.below(12) << 8) | r.below(18)) : r.word();
     in.dx = r.word();
@@ -241,27 +241,30 @@ TEST(RobustInput, GeneratedMultiplexRequests) {
     Regs out = pc.m().interrupt(0x2f, in);
     bool removed = !pc.answers();
     Regs want = in;
-    if (in.ax == 0xFD00) want.ax = 0x00FD;
-    if (in.ax == 0xFD08) want.ax = 0x0000;   // switched on, every hook back in place
-    if (in.ax == 0xFD07) {
-      want.ax = 0x00FD, want.bx = pc.psp(), want.di = 1;
+    if (in.ax == MUX_INSTALL_CHECK) want.ax = MUX_INSTALLED;
+    if (in.ax == MUX_ON_REPORTED) want.ax = MUX_ON_DRAWING;   // switched on, every hook back in place
+    if (in.ax == MUX_STATUS) {
+      want.ax = MUX_INSTALLED, want.bx = pc.psp(), want.di = MUX_STATUS_LAYOUT;
       want.cx = uint16_t(pc.var8("size") << 8 | pc.var8("attr"));
-      uint8_t flags = uint8_t(uint8_t(pc.var8("switched_off") ^ 1) | pc.var8("invert_ok") << 1 | pc.var8("win") << 2 |
-                              pc.var8("inverted") << 3);
+      uint8_t flags =
+          uint8_t((pc.var8("switched_off") ? 0 : MUX_STATUS_ON) | (pc.var8("invert_ok") ? MUX_STATUS_INVERT_OK : 0) |
+                  (pc.var8("win") ? MUX_STATUS_WINDOWS : 0) | (pc.var8("inverted") ? MUX_STATUS_INVERTED : 0));
       want.dx = uint16_t(flags << 8 | pc.var8("remap_char"));
       want.si = uint16_t((pc.var8("frame_hold") + 1) << 8 | pc.var8("idle_wait"));
     }
     expect_same_regs(out, want, true, flag::kArithmetic);
 
     if (removed) {
-      EXPECT_EQ(in.ax, 0xFD01) << "the copy went away on another request";
+      EXPECT_EQ(in.ax, MUX_REMOVE) << "the copy went away on another request";
       EXPECT_RESTORED(pc, before);
       removals++;
       ASSERT_TRUE(pc.run_tail("").resident);
       model = builtin_tables().bytes();
     } else {
-      if (in.ax == 0xFD02 && in.bx == 0 && in.ch() < 10 && in.cl() < 16) model[in.ch() * 16 + in.cl()] = in.dl();
-      if (in.ax == 0xFD02 && in.bx == 1 && in.ch() < 10 && in.cl() < 8) model[160 + in.ch() * 8 + in.cl()] = in.dl();
+      if (in.ax == MUX_SET_FRAME && in.bx == MUX_FRAME_ROW16 && in.ch() < MUX_FRAMES && in.cl() < 16)
+        model[in.ch() * 16 + in.cl()] = in.dl();
+      if (in.ax == MUX_SET_FRAME && in.bx == MUX_FRAME_ROW8 && in.ch() < MUX_FRAMES && in.cl() < 8)
+        model[160 + in.ch() * 8 + in.cl()] = in.dl();
       EXPECT_EQ(pc.resident_tables().bytes(), model);
       pc.expect_sane("");
     }

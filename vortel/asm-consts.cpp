@@ -6,6 +6,7 @@
 // linked.
 #include "common/fontplane.h"
 #include "vortel/multiplex.h"
+#include "vortel/options.h"
 #include "vortel/state.h"
 
 #define ASM_CONST(name) asm volatile("\n.ascii \"->" #name " %c0\"" : : "i"(name))
@@ -21,6 +22,12 @@ void asm_consts(void)
     ASM_CONST(FONT_SEGMENT);
     ASM_CONST(GLYPH_SLOT_BYTES);
     ASM_CONST(GLYPH_SLOT_SHIFT);
+
+    // The settings' first values.
+    ASM_CONST(COLOUR_KEEP);
+    ASM_CONST(IDLE_WAIT_OFF);
+    ASM_CONST(FRAME_RATE_DEFAULT);
+    ASM_CONST(REMAP_CHAR_DEFAULT);
 
     // The hooks that switching off takes out.
     ASM_CONST(UNHOOKED_29);
@@ -43,6 +50,7 @@ void asm_consts(void)
     ASM_CONST(MUX_SET_IDLE);
     ASM_CONST(MUX_SET_RATE);
     ASM_CONST(MUX_INSTALLED);
+    ASM_CONST(MUX_FRAMES);
     ASM_CONST(MUX_FRAME_ROW16);
     ASM_CONST(MUX_FRAME_ROW8);
     ASM_CONST(MUX_LAST_FRAME);

@@ -133,11 +133,24 @@ run_status remove_resident(void)
 // drawing hooks (29h, 10h and 1Ch) are handed back on purpose and are not
 // looked at.
 struct hook_entry { uint8_t vec; void (*entry)(void); bool kept_while_off; };
-static const hook_entry hooks[5] = {
+static constexpr hook_entry hooks[] = {
 #define HOOK(vector, entry, saved, bit, slot) {vector, entry, !(bit)},
 #include "vortel/hooks.def"
 #undef HOOK
 };
+
+// The lines of print_hooks name the hooks in words: they hold while
+// hooks.def has these.
+constexpr bool kept_while_off_are_2f_and_16(void)
+{
+    unsigned kept = 0;
+    for (const hook_entry &h : hooks)
+        if (h.kept_while_off)
+            kept += h.vec == 0x2f || h.vec == 0x16 ? 1 : 100;
+    return kept == 2;
+}
+static_assert(sizeof hooks / sizeof hooks[0] == 5, "/S says \"All five hooks\"");
+static_assert(kept_while_off_are_2f_and_16(), "/S says \"Hooks 2Fh and 16h are on top\" while off");
 
 static void print_vector_number(uint8_t vec)
 {
@@ -160,7 +173,7 @@ static void print_where(uint16_t seg)
     print_text(".\n");
 }
 
-// Two lines at most, each within 79 columns: the state and the look, then
+// Two lines at most, each within LINE_COLUMNS_MAX (options.h): the state and the look, then
 // the pace when it is not the default.
 static void print_settings(const struct biosregs &st)
 {

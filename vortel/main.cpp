@@ -5,6 +5,7 @@
 #include "vortel/multiplex.h"
 #include "vortel/startup.h"
 #include "vortel/state.h"
+#include "vortel/version.h"
 #include "dos/biosregs.h"
 #include "dos/services.h"
 
@@ -15,7 +16,7 @@ static void print_banner(void)
     const char mark = (char)remap_char;
     print("\n");
     print(&mark, 1);
-    print(" VORTEL 3.5 ");
+    print(" VORTEL " VORTEL_VERSION " ");
     print(&mark, 1);
     print(" Animated text cursor.\n"
           "Copyright (c) the VORTEL developers.\n");

@@ -1,5 +1,7 @@
-// VORTEL's INT 2Fh protocol (multiplex id FDh), shared by the resident
-// handler and by the starting copy that talks to it.  Every request goes
+// VORTEL's INT 2Fh protocol (multiplex id FDh): the one statement of it in
+// code, which the resident handler (through asm-consts.h), the starting
+// copy, KESTLAN and the tests all include.  docs/protocol.md describes it
+// for other programs, and a test holds that to this.  Every request goes
 // in registers: AX selects the function, BX, CL, CH and DL carry its input.
 #pragma once
 
@@ -25,13 +27,14 @@ enum {
     MUX_ON_HARDWARE_CURSOR = 0x0001,
     // Idle wait and frame rate.
     MUX_SET_IDLE      = 0xfd09,   // CL keyless ticks before the animation resumes, 0 off
-    MUX_SET_RATE      = 0xfd0a,   // CL ticks per frame, 1-9
+    MUX_SET_RATE      = 0xfd0a,   // CL ticks per frame, FRAME_RATE_MIN to FRAME_RATE_MAX (options.h)
 
     MUX_INSTALLED = 0x00fd,
 
-    FRAME_RATE_MAX = 9,
-
-    // BX of MUX_SET_FRAME
+    // The frames of each table that MUX_SET_FRAME reaches (CH 0 to
+    // MUX_FRAMES - 1), and what BX selects: the rows are a cursor file's
+    // (common/cursorfile.h).
+    MUX_FRAMES = 10,
     MUX_FRAME_ROW16 = 0,          // CH frame, CL row 0-15, DL byte -> cursor1
     MUX_FRAME_ROW8  = 1,          // CH frame, CL row 0-7,  DL byte -> cursor2
     MUX_LAST_FRAME  = 2,          // CL index of the last frame -> size

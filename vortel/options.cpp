@@ -2,6 +2,8 @@
 // loading of cursor files into the starting copy's frame tables.
 #include "vortel/foreground.h"
 #include "vortel/multiplex.h"
+#include "vortel/numbered_text.h"
+#include "vortel/options.h"
 #include "vortel/startup.h"
 #include "vortel/state.h"
 #include "common/cursorfile.h"
@@ -38,6 +40,12 @@ static typed_number digits_at(const char *s)
     return n;
 }
 
+// The ranges the out-of-range line names.
+NUMBERED_TEXT(colour_range, NUMBER "-" NUMBER, COLOUR_KEEP, COLOUR_MAX);
+NUMBERED_TEXT(remap_range, NUMBER "-" NUMBER, REMAP_CHAR_MIN, REMAP_CHAR_MAX);
+NUMBERED_TEXT(idle_range, NUMBER "-" NUMBER, IDLE_WAIT_OFF, IDLE_WAIT_MAX);
+NUMBERED_TEXT(rate_range, NUMBER "-" NUMBER, FRAME_RATE_MIN, FRAME_RATE_MAX);
+
 // One line for a number outside its range: the word as typed, the range,
 // and what the run goes on with.
 static void out_of_range(const char *word, const char *range, uint8_t value, bool kept)
@@ -51,7 +59,8 @@ static void out_of_range(const char *word, const char *range, uint8_t value, boo
 }
 
 // The colour number: leading white space, an optional sign, digits.  Only
-// the low 8 bits matter (0 when above 15), so the number may wrap.
+// the low 8 bits matter (COLOUR_KEEP when above COLOUR_MAX), so the number
+// may wrap.
 static void colour_option(const char *word)
 {
     const char *s = word + 3;
@@ -62,27 +71,27 @@ static void colour_option(const char *word)
         s++;
     typed_number n = digits_at(s);
     uint8_t low = (uint8_t)(negative ? -n.low : n.low);
-    attr = low > 15 ? 0 : low;
-    if (n.big || n.low > 15 || (negative && n.low))
-        out_of_range(word, "0-15", attr, false);
+    attr = low > COLOUR_MAX ? (uint8_t)COLOUR_KEEP : low;
+    if (n.big || n.low > COLOUR_MAX || (negative && n.low))
+        out_of_range(word, colour_range.text, attr, false);
     mux_request(MUX_SET_COLOUR, 0, attr);
 }
 
 // The remap number: digits right after the slash.  Its low 16 bits, taken
-// as a signed number, set the character when above 0 (its low 8 bits).
+// as a signed number, set the character when above 0 (its low 8 bits, as
+// REMAP_CHAR_MAX is the last character).
+static_assert(REMAP_CHAR_MAX == 255, "the remap number is cut to 8 bits");
 static void remap_option(const char *word)
 {
     typed_number n = digits_at(word + 1);
     bool taken = (int16_t)n.low > 0;
     if (taken)
         remap_char = (uint8_t)n.low;
-    if (n.big || n.low < 1 || n.low > 255)
-        out_of_range(word, "1-255", remap_char, !taken);
+    if (n.big || n.low < REMAP_CHAR_MIN || n.low > REMAP_CHAR_MAX)
+        out_of_range(word, remap_range.text, remap_char, !taken);
 }
 
 // "/I" alone or "/I:n"; "/R:n".  Numbers are cut to the range they take.
-enum { IDLE_WAIT_DEFAULT = 9, IDLE_WAIT_MAX = 255 };
-
 static bool is_setting(const char *w, char letter)
 {
     return w[0] == '/' && (w[1] == letter || w[1] == letter + 32) && (w[2] == ':' || w[2] == 0);
@@ -94,46 +103,51 @@ static void idle_option(const char *w)
     bool over = n.big || n.low > IDLE_WAIT_MAX;
     idle_wait = over ? (uint8_t)IDLE_WAIT_MAX : (uint8_t)n.low;
     if (over)
-        out_of_range(w, "0-255", idle_wait, false);
+        out_of_range(w, idle_range.text, idle_wait, false);
     mux_request(MUX_SET_IDLE, 0, idle_wait);
 }
 
 static void rate_option(const char *w)
 {
-    typed_number n = w[2] ? digits_at(w + 3) : typed_number{1, false};
+    typed_number n = w[2] ? digits_at(w + 3) : typed_number{FRAME_RATE_DEFAULT, false};
     uint8_t rate = n.big || n.low > FRAME_RATE_MAX ? (uint8_t)FRAME_RATE_MAX
-                   : n.low < 1                     ? (uint8_t)1
+                   : n.low < FRAME_RATE_MIN        ? (uint8_t)FRAME_RATE_MIN
                                                    : (uint8_t)n.low;
     if (n.big || rate != n.low)
-        out_of_range(w, "1-9", rate, false);
+        out_of_range(w, rate_range.text, rate, false);
     frame_hold = (uint8_t)(rate - 1);
     mux_request(MUX_SET_RATE, 0, rate);
 }
 
-// At most 23 lines with the banner, none wider than 76 columns (README.TXT
-// shows it indented within 78).
-static void show_usage(void)
-{
-    static const char *const usage[] = {
-        "\nVORTEL [/C:n] [/I[:n]] [/R:n] [/NOINV] [/LOW] [/n] [FILE] [/ON|/OFF|/U|/S]\n\n",
-        "  FILE     a cursor file to load (VORTEL alone: the built-in cursor again)\n",
-        "  /C:n     cursor colour 1-15; 0 (the default) keeps the cell's colours\n",
-        "  /I[:n]   still while typing, animated again n ticks after a key (/I: 9)\n",
-        "  /R:n     one frame every n ticks, 1-9 (default 1)\n",
-        "  /NOINV   no inverted frames when a program asks for a block cursor\n",
-        "  /LOW     stay in conventional memory even where upper memory is free\n",
-        "  /n       the cursor's character, 1-255 (default 255); used when installing\n",
-        "  /ON      switch the animated cursor on again\n",
-        "  /OFF     switch it off: the normal cursor comes back\n",
-        "  /U       remove VORTEL from memory (also /UNINSTALL)\n",
-        "  /S       show whether VORTEL is resident, its settings and its memory\n",
-        "  /?       this help (also /H and /HELP)\n",
-        "\nExit status: 0 done, 1 help, 2 a cursor file not opened, 3 Windows runs,\n",
-        "4 not started, 5 not resident, 6 not removed, 7 on but not every hook back\n",
-    };
-    for (const char *line : usage)
-        print_text(line);
-}
+// The help.  Its numbers are the constants of options.h, written in by the
+// compiler; the compiler also holds every line to LINE_COLUMNS_MAX
+// (options.h), and the tests the whole, with the banner, to
+// USAGE_LINES_MAX.  README.TXT quotes it indented, and the package test
+// holds that file to its own width.
+NUMBERED_TEXT(usage,
+    "\nVORTEL [/C:n] [/I[:n]] [/R:n] [/NOINV] [/LOW] [/n] [FILE] [/ON|/OFF|/U|/S]\n\n"
+    "  FILE     a cursor file to load (VORTEL alone: the built-in cursor again)\n"
+    "  /C:n     cursor colour " NUMBER "-" NUMBER "; " NUMBER " (the default) keeps the cell's colours\n"
+    "  /I[:n]   still while typing, animated again n ticks after a key (/I: " NUMBER ")\n"
+    "  /R:n     one frame every n ticks, " NUMBER "-" NUMBER " (default " NUMBER ")\n"
+    "  /NOINV   no inverted frames when a program asks for a block cursor\n"
+    "  /LOW     stay in conventional memory even where upper memory is free\n"
+    "  /n       the cursor's character, " NUMBER "-" NUMBER " (default " NUMBER "); used when installing\n"
+    "  /ON      switch the animated cursor on again\n"
+    "  /OFF     switch it off: the normal cursor comes back\n"
+    "  /U       remove VORTEL from memory (also /UNINSTALL)\n"
+    "  /S       show whether VORTEL is resident, its settings and its memory\n"
+    "  /?       this help (also /H and /HELP)\n"
+    "\nExit status: " NUMBER " done, " NUMBER " help, " NUMBER " a cursor file not opened, " NUMBER " Windows runs,\n"
+    NUMBER " not started, " NUMBER " not resident, " NUMBER " not removed, " NUMBER " on but not every hook back\n",
+    COLOUR_KEEP + 1, COLOUR_MAX, COLOUR_KEEP,
+    IDLE_WAIT_DEFAULT,
+    FRAME_RATE_MIN, FRAME_RATE_MAX, FRAME_RATE_DEFAULT,
+    REMAP_CHAR_MIN, REMAP_CHAR_MAX, REMAP_CHAR_DEFAULT,
+    STATUS_DONE, STATUS_USAGE, STATUS_NO_CURSOR_FILE, STATUS_WINDOWS,
+    STATUS_NOT_STARTED, STATUS_NOT_RESIDENT, STATUS_NOT_REMOVED, STATUS_HOOKS_NOT_BACK);
+static_assert(numbered::widest_line(usage.text) <= LINE_COLUMNS_MAX,
+              "a line of the help is wider than LINE_COLUMNS_MAX");
 
 static bool asks_for_help(const char *w)
 {
@@ -195,6 +209,11 @@ static bool refuse_device(uint16_t handle, const char *path)
     return true;
 }
 
+NUMBERED_TEXT(first_frames_taken, " frames: the first " NUMBER " were taken.\n", FRAMES);
+NUMBERED_TEXT(frame_of_16, " frame of " NUMBER " lines and ", CURSOR_FILE_ROWS16);
+NUMBERED_TEXT(frames_of_16, " frames of " NUMBER " lines and ", CURSOR_FILE_ROWS16);
+NUMBERED_TEXT(of_8_loaded, " of " NUMBER " lines were loaded.\n", CURSOR_FILE_ROWS8);
+
 // Reads a cursor file over the tables.  Only what the file holds is
 // replaced; short reads leave the rest as it was.  A count of 0 changes
 // nothing (the tables and the count stay as they were), a count above the
@@ -231,7 +250,7 @@ static void load_cursor_file(const char *path)
         print_text(path);
         print_text(" has ");
         print_decimal(count);
-        print_text(" frames: the first 10 were taken.\n");
+        print_text(first_frames_taken.text);
     }
     bool cut_short = got16 + skipped16 < count * CURSOR_FILE_ROWS16 ||
                      got8 + skipped8 < count * CURSOR_FILE_ROWS8;
@@ -241,9 +260,9 @@ static void load_cursor_file(const char *path)
         print_text(" is short: ");
         uint16_t whole16 = got16 / CURSOR_FILE_ROWS16;
         print_decimal(whole16);
-        print_text(whole16 == 1 ? " frame of 16 lines and " : " frames of 16 lines and ");
+        print_text(whole16 == 1 ? frame_of_16.text : frames_of_16.text);
         print_decimal(got8 / CURSOR_FILE_ROWS8);
-        print_text(" of 8 lines were loaded.\n");
+        print_text(of_8_loaded.text);
     } else if (read_bytes(handle, &extra, 1)) {
         file_note(path, " is longer than its frames: the rest was ignored.\n");
     }
@@ -269,7 +288,7 @@ options_outcome read_options(int argc, char **argv, run_status *done_status)
         if (is_colour_option(w)) {
             colour_option(w);
         } else if (asks_for_help(w)) {
-            show_usage();
+            print_text(usage.text);
             return OPTIONS_USAGE_SHOWN;
         } else if (compare(w, "/OFF")) {
             *done_status = switch_off_resident();

@@ -3,20 +3,7 @@
 // None of this stays in memory.
 #pragma once
 #include "dos/types.h"
-
-// Exit statuses of the runs that do not install (an installing run ends
-// with 0).  Batch files test them with IF ERRORLEVEL.  A status that ends
-// the run (1, 3, 4, 5, 6) is the run's; otherwise 7 wins over 2, 2 over 0.
-enum run_status {
-    STATUS_DONE = 0,              // frames uploaded, or /OFF, /ON, /U, /S done
-    STATUS_USAGE = 1,             // the usage text was shown
-    STATUS_NO_CURSOR_FILE = 2,    // as 0, but a named cursor file could not be opened
-    STATUS_WINDOWS = 3,           // refused: Windows is running
-    // 4 is the start-up code's: no 386, DOS before 3.0, or not enough memory
-    STATUS_NOT_RESIDENT = 5,      // /OFF, /ON, /U or /S found no resident copy
-    STATUS_NOT_REMOVED = 6,       // /U refused: a program loaded later holds a hook
-    STATUS_HOOKS_NOT_BACK = 7,    // /ON: switched on, but not every hook came back
-};
+#include "vortel/options.h"   // run_status
 
 // Reads the command-line words after argv[0] from left to right, acting on
 // each at once.

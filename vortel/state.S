@@ -33,9 +33,9 @@ old_cur_top:    .byte   0
  * whether either is set, the status request reports both), the cursor
  * colour and the last frame index (the status request's CL and CH). */
         .globl  idle_wait, frame_hold, attr, size
-idle_wait:      .byte   0
-frame_hold:     .byte   0
-attr:           .byte   0
+idle_wait:      .byte   IDLE_WAIT_OFF
+frame_hold:     .byte   FRAME_RATE_DEFAULT - 1
+attr:           .byte   COLOUR_KEEP
 size:           .byte   BUILTIN_FRAME_COUNT
 
 /* Pairs that the tick sets with one store: the frame shown and the ticks
@@ -80,7 +80,7 @@ irq_stack_top:
  * `invert_ok`, as the status request reads the two as one word. */
         .section .resident.data,"aw",@progbits
         .globl  remap_char, invert_ok, inverted
-remap_char:     .byte   0xff            /* the character put on screen as the cursor */
+remap_char:     .byte   REMAP_CHAR_DEFAULT /* the character put on screen as the cursor */
 invert_ok:      .byte   1               /* a tall shape may invert the frames */
 inverted:       .byte   0
 

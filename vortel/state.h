@@ -4,9 +4,10 @@
 // installing; a later start reaches them only through INT 2Fh.
 #pragma once
 #include "dos/types.h"
+#include "vortel/multiplex.h"
 
 enum {
-    FRAMES = 10,                  // frames in each table
+    FRAMES = MUX_FRAMES,          // frames in each table, each reached by FD02h
     ROWS16 = 16,                  // rows of a cursor1 frame
     ROWS8 = 8,                    // rows of a cursor2 frame
     TEXT_SEGMENT = 0xb800,        // the colour text screen

@@ -168,7 +168,7 @@ class DosboxTest : public ::testing::Test {
     {
         std::vector<unsigned> cells;
         for (unsigned cell : s.cells_holding(0xFF))
-            if (s.text(cell / 80).find(" VORTEL 3.5 ") == std::string::npos)
+            if (s.text(cell / 80).find(kNameAndVersion) == std::string::npos)
                 cells.push_back(cell);
         return cells;
     }
@@ -403,8 +403,9 @@ TEST_F(DosboxTest, QuestionMarkShowsTheUsageTextAndInstallsNothing)
     run({"PROBE U0.TXT", "CLS", "VORTEL /?", "PROBE U1.TXT"});
     ProbeDump u0 = probe("U0.TXT"), u1 = probe("U1.TXT");
     const Snapshot& s = u1.live();
-    // From the syntax line on (the text starts with an empty line).
-    std::vector<std::string> usage = console_lines(kUsage);
+    // From the syntax line on (the text starts with an empty line), as
+    // VORTEL.COM prints it on the simulated PC.
+    std::vector<std::string> usage = console_lines(usage_as_printed());
     usage.erase(usage.begin());
     unsigned first = 0;
     while (first < 25 && s.text(first) != usage[0])
@@ -414,7 +415,7 @@ TEST_F(DosboxTest, QuestionMarkShowsTheUsageTextAndInstallsNothing)
     EXPECT_EQ(s.text(first - 1), "");
     for (unsigned i = 0; i < usage.size(); i++)
         EXPECT_EQ(s.text(first + i), usage[i]) << "usage line " << i;
-    EXPECT_EQ(s.text(1).substr(0, 14), "\xFF VORTEL 3.5 \xFF") << "banner";
+    EXPECT_EQ(s.text(1).substr(0, kNameAndVersion.size() + 2), "\xFF" + kNameAndVersion + "\xFF") << "banner";
 
     EXPECT_EQ(s.vectors, u0.live().vectors);
     EXPECT_EQ(u1.available, u0.available);
@@ -478,7 +479,7 @@ TEST_F(DosboxTest, RefusesToRunUnderWindows)
     run({"WINSIM", "PROBE W0.TXT", "CLS", "VORTEL", "PROBE W1.TXT"});
     ProbeDump w0 = probe("W0.TXT"), w1 = probe("W1.TXT");
     const Snapshot& s = w1.live();
-    EXPECT_EQ(s.text(1).substr(0, 14), "\xFF VORTEL 3.5 \xFF") << "banner";
+    EXPECT_EQ(s.text(1).substr(0, kNameAndVersion.size() + 2), "\xFF" + kNameAndVersion + "\xFF") << "banner";
     EXPECT_EQ(s.text(3), "VORTEL does not run under Windows.");
     EXPECT_TRUE(s.hardware_cursor_hidden()) << "the cursor is hidden before the check";
     EXPECT_EQ(s.vectors, w0.live().vectors);
@@ -690,9 +691,10 @@ TEST_F(DosboxTest, StatusAtAFullScreenLeavesOneCursorAndTheBannerWhole)
     EXPECT_EQ(cursor_cells(s), std::vector<unsigned>{s.cursor_row * 80 + s.cursor_col});
     unsigned banners = 0;
     for (unsigned row = 0; row < 25; row++)
-        if (s.text(row).find(" VORTEL 3.5 ") != std::string::npos) {
+        if (s.text(row).find(kNameAndVersion) != std::string::npos) {
             banners++;
-            EXPECT_EQ(s.text(row).substr(0, 14), "\xff VORTEL 3.5 \xff") << "row " << row;
+            EXPECT_EQ(s.text(row).substr(0, kNameAndVersion.size() + 2), "\xFF" + kNameAndVersion + "\xFF")
+                << "row " << row;
         }
     EXPECT_EQ(banners, 1u);
 }

@@ -6,6 +6,7 @@
 #include "dos/irq.h"
 #include "dos/resident.h"
 #include "dos/services.h"
+#include "vortel/multiplex.h"
 
 extern "C" {
 void hook_10(void);
@@ -23,9 +24,9 @@ RESIDENT_TEXT farptr_t pass_1c(struct biosregs *) { return prev_1c; }
 RESIDENT_TEXT farptr_t pass_29(struct biosregs *) { return prev_29; }
 RESIDENT_TEXT farptr_t pass_2f(struct biosregs *f)
 {
-    if (f->ah == 0xfd) {
+    if (f->ah == MUX_ID) {
         fd_requests++;
-        if (f->al == 0x02)
+        if (f->al == (uint8_t)MUX_SET_FRAME)
             fd02_requests++;
     }
     return prev_2f;

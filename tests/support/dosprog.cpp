@@ -1,4 +1,4 @@
-#include "support/dosprog.h"
+#include "tests/support/dosprog.h"
 
 #include <fstream>
 #include <sstream>

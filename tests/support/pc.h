@@ -15,6 +15,7 @@
 #include "common/builtin_frames.h"
 #include "pcsim/pcsim.h"
 #include "support/dosprog.h"
+#include "vortel/multiplex.h"
 
 namespace pcsim {
 inline bool operator==(const Machine::Mcb& a, const Machine::Mcb& b) {
@@ -174,7 +175,7 @@ class Pc {
 
   // An INT 2Fh request from the host (as another program would make it).
   Regs mux(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0);
-  bool answers() { return mux(0xFD00).ax == 0x00FD; }
+  bool answers() { return mux(MUX_INSTALL_CHECK).ax == MUX_INSTALLED; }
   // The invariants of a resident copy between any two requests.
   void expect_sane(const std::string& context);
 

@@ -1,35 +1,33 @@
-// What VORTEL says (banner, usage, the lines after a failure) and the
-// cursor files the tests write, with bytes that tell frame and row apart.
+// What VORTEL says (banner, the lines after a failure) and the cursor files
+// the tests write, with bytes that tell frame and row apart.  The numbers
+// in VORTEL's texts come from vortel/options.h, as the program's do; the
+// help is not copied here at all: usage_as_printed() is the real program's.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "vortel/options.h"
+#include "vortel/version.h"
+
 namespace vk {
 
-// What every start prints first: the two FFh characters beside the name.
-inline const std::string kBanner =
-    "\r\n\xFF VORTEL 3.5 \xFF Animated text cursor.\r\n"
-    "Copyright (c) the VORTEL developers.\r\n";
+// The name and version the banner shows between its two FFh characters.
+inline const std::string kNameAndVersion = " VORTEL " VORTEL_VERSION " ";
+// What every start prints first.
+inline const std::string kBanner = "\r\n\xFF" + kNameAndVersion + "\xFF Animated text cursor.\r\n"
+                                   "Copyright (c) the VORTEL developers.\r\n";
 
-// What /?, /H and /HELP print after the banner: with it at most 23 lines,
-// none wider than 79 columns.
-inline const std::string kUsage =
-    "\r\nVORTEL [/C:n] [/I[:n]] [/R:n] [/NOINV] [/LOW] [/n] [FILE] [/ON|/OFF|/U|/S]\r\n\r\n"
-    "  FILE     a cursor file to load (VORTEL alone: the built-in cursor again)\r\n"
-    "  /C:n     cursor colour 1-15; 0 (the default) keeps the cell's colours\r\n"
-    "  /I[:n]   still while typing, animated again n ticks after a key (/I: 9)\r\n"
-    "  /R:n     one frame every n ticks, 1-9 (default 1)\r\n"
-    "  /NOINV   no inverted frames when a program asks for a block cursor\r\n"
-    "  /LOW     stay in conventional memory even where upper memory is free\r\n"
-    "  /n       the cursor's character, 1-255 (default 255); used when installing\r\n"
-    "  /ON      switch the animated cursor on again\r\n"
-    "  /OFF     switch it off: the normal cursor comes back\r\n"
-    "  /U       remove VORTEL from memory (also /UNINSTALL)\r\n"
-    "  /S       show whether VORTEL is resident, its settings and its memory\r\n"
-    "  /?       this help (also /H and /HELP)\r\n"
-    "\r\nExit status: 0 done, 1 help, 2 a cursor file not opened, 3 Windows runs,\r\n"
-    "4 not started, 5 not resident, 6 not removed, 7 on but not every hook back\r\n";
+// What /?, /H and /HELP print after the banner: VORTEL.COM's own text, from
+// a run of it on a fresh simulated PC (vortel_texts.cpp).
+const std::string& usage_as_printed();
+
+// A range as the out-of-range line names it, and each option's.
+inline std::string range(int low, int high) { return std::to_string(low) + "-" + std::to_string(high); }
+inline const std::string kColourRange = range(COLOUR_KEEP, COLOUR_MAX);
+inline const std::string kRemapRange = range(REMAP_CHAR_MIN, REMAP_CHAR_MAX);
+inline const std::string kIdleRange = range(IDLE_WAIT_OFF, IDLE_WAIT_MAX);
+inline const std::string kRateRange = range(FRAME_RATE_MIN, FRAME_RATE_MAX);
 
 // The lines that tell the user what went wrong, after the banner.
 inline const std::string kNotResident = "VORTEL is not resident.\r\n";
