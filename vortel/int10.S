@@ -249,13 +249,12 @@
         cmpw    drawn_mark, %ax
         je      4f                      /* between its own neighbours */
         pushw   %cx
-        call    find_entry
+        call    find_entry              /* what a copy's cursor covered */
         popw    %cx
-        jne     4f
-        movw    2(%si), %ax             /* what a copy's cursor covered */
-        jmp     5f
-4:      movw    character, %ax          /* and old_attr */
-5:      call    put_cell
+        je      5f
+4:      movw    $tracked_cell, %si      /* `character` (and old_attr) as an entry has it */
+5:      movw    2(%si), %ax
+        call    put_cell
         decb    drawn                   /* 1 (drawn is 0 or 1): 0 */
 1:      retw
         ENDFUNC give_back_tracked

@@ -434,7 +434,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         je      5f                      /* a character written into it alone (a key echoed) */
         call    give_back_copies        /* a copy put back over it, first */
         call    keep_tracked            /* drawn over: a copy made right before holds it */
-5:      movb    $0, drawn
+5:      shrb    drawn                   /* 1: 0 */
 9:      retw
         ENDFUNC lost_cursor
 
@@ -495,33 +495,38 @@ bios_shape:                             /* CX straight to the BIOS, */
         ENDFUNC draw_cursor             /* into note_drawn */
 
 /* note_drawn: the tail of draw_cursor for a cell just drawn or taken back
- * (DI), with interrupts enabled once it counts as drawn: its neighbours
- * noted (read_marks) with the program running when the cursor came there
- * (the one the drawing before this found: a program that starts right
- * after the cursor came to a new line finds it drawn by its parent), the
- * cell with what it covers into the history (in the entry it has there,
- * or the oldest), and every other cell of the tables that holds the
- * cursor character again between the same neighbours given back what it
- * held (give_back_copies); then the cells kept for a program that has
- * ended are forgotten (drop_ended).
+ * (DI), with interrupts enabled once it counts as drawn.  Every other cell
+ * of the tables that holds the cursor character again between the same
+ * neighbours gets back what it held (give_back_copies).  Where another
+ * program runs than at the drawing before, the cell drawn before is kept
+ * (keep_tracked): the program may have copied the screen with it.  Then
+ * the new cell: its neighbours noted (read_marks) with the program that
+ * ran when the cursor came there (the one the drawing before this found:
+ * a program that starts right after the cursor came to a new line finds
+ * it drawn by its parent), and it goes with what it covers into the
+ * history (in the entry it has there, or the oldest).
  * In: DI the cell, BP the bytes per row, FS the text screen, drawn 0
  * (follow_cursor leaves it 1 only for a cell holding the cursor character,
  * which draw_cursor leaves alone; hooks only ever lower it).  Out:
- * interrupts enabled.  Clobbers: EAX, BX, CX, EDX, SI, ES and the flags. */
+ * interrupts enabled.  Clobbers: EAX, BX, CX, SI, ES and the flags. */
         LOCAL_FUNC note_drawn
         incb    drawn                   /* 0 here, as draw_cursor found it: 1 */
         sti
+        call    give_back_copies
+        lesw    current_psp_at, %si
+        movw    %es:(%si), %ax
+        cmpw    drawn_psp, %ax
+        je      1f
+        call    keep_tracked            /* the cell drawn before, for another program */
+1:      xchgw   %ax, last_psp
+        movw    %ax, drawn_psp
         movw    %di, tracked_cell
         movw    %bp, tracked_row_bytes
         movw    %di, %bx
         call    read_marks
         movw    %ax, drawn_mark
-        lesw    current_psp_at, %si
-        movw    %es:(%si), %si
-        xchgw   %si, last_psp
-        movw    %si, drawn_psp
         call    find_entry
-        je      1f
+        je      2f
         movb    history_next, %al       /* not there: the oldest entry */
         addb    $ENTRY, %al
         andb    $HISTORY_CELLS * ENTRY - 1, %al
@@ -529,8 +534,18 @@ bios_shape:                             /* CX straight to the BIOS, */
         cbtw                            /* (AL below 80h) */
         xchgw   %ax, %si
         addw    $history, %si
-1:      call    store_tracked
-        ENDFUNC note_drawn              /* into give_back_copies */
+2:
+        ENDFUNC note_drawn              /* into store_tracked */
+
+/* store_tracked: the drawn cell's entry (tracked_cell to drawn_psp) into
+ * the entry SI.  Clobbers: EAX. */
+        LOCAL_FUNC store_tracked
+        movl    tracked_cell, %eax      /* and character, old_attr */
+        movl    %eax, (%si)
+        movl    drawn_mark, %eax        /* and drawn_psp */
+        movl    %eax, 4(%si)
+        retw
+        ENDFUNC store_tracked
 
 /* give_back_copies: every cell of the tables but DI that holds the cursor
  * character again between the neighbours it had (a screen or a region put
@@ -591,16 +606,6 @@ bios_shape:                             /* CX straight to the BIOS, */
         popal
         retw
         ENDFUNC keep_tracked
-
-/* store_tracked: the drawn cell's entry (tracked_cell to drawn_psp) into
- * the entry SI.  Clobbers: EAX. */
-        LOCAL_FUNC store_tracked
-        movl    tracked_cell, %eax      /* and character, old_attr */
-        movl    %eax, (%si)
-        movl    drawn_mark, %eax        /* and drawn_psp */
-        movl    %eax, 4(%si)
-        retw
-        ENDFUNC store_tracked
 
 /* read_marks: the neighbours a cell is known by, as one word, the mark:
  * the cell to its left, the one above it and the one right of that.  A
