@@ -1,8 +1,5 @@
 // The bench's table: rows of figures, each with the limit it is held to
 // (bench/limits.h) and the goal it aims at, printed as one Markdown table.
-// The table of the exact pcsim figures also lives in docs/bench.md between
-// two markers; `write_into` puts it there and `differences` says which rows
-// the file has wrong.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -49,18 +46,5 @@ class Table {
  private:
   std::vector<Row> rows_;
 };
-
-// The markers around the table in a Markdown file.
-extern const char* const kBeginMarker;
-extern const char* const kEndMarker;
-
-// The rows that `file_text`'s table has other than `table` (a row changed,
-// missing or left over), one line each; empty when the two agree.  A file
-// without the markers has one line saying so.
-std::vector<std::string> differences(const std::string& file_text, const Table& table);
-
-// `file_text` with the text between its markers replaced by the table;
-// false when it has no markers.
-bool write_into(std::string& file_text, const Table& table);
 
 }  // namespace bench

@@ -3,9 +3,8 @@
 // naming the row, the figure and the limit.  The goal beside a limit is
 // where the work aims: it is printed in the table and never fails.  No limit
 // is a time: the figures held here are exact counts from the simulated PC.
-//
-// After changing a limit or a goal, `scripts/bench.sh --docs` writes the
-// table in docs/bench.md again.
+// Each run of the bench writes its figures beside these limits into the
+// build, build/bench/figures.md.
 #pragma once
 #include "bench/figures.h"
 

@@ -145,7 +145,7 @@ TEST(Guides, ShowTheOptionSummaryAsVortelPrintsIt) {
 }
 
 // A line with the resident block's size as the guides quote it, "N bytes":
-// the size is the bench's figure, kept in no guide.
+// the size moves with the build (build/bench/figures.md), so no guide keeps it.
 std::string size_as_n(std::string line) {
   const size_t end = line.find(" bytes");
   if (end == std::string::npos) return line;

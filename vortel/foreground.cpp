@@ -37,7 +37,7 @@ void print_text(const char *text)
 }
 
 // Digits from the last; with `grouped` a comma before each group of three
-// (2,816).
+// (12,345).
 static void print_number(uint32_t n, bool grouped)
 {
     char digits[14];

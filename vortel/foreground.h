@@ -17,7 +17,7 @@ template <unsigned N> inline void print(const char (&text)[N])
 // decimal and in hexadecimal, count digits (1 to 4).
 void print_text(const char *text);
 void print_decimal(uint32_t n);
-void print_bytes(uint32_t n);   // grouped by thousands: 2,816
+void print_bytes(uint32_t n);   // grouped by thousands: 12,345
 void print_hex(uint16_t n, uint8_t count);
 inline void print_hex4(uint16_t n) { print_hex(n, 4); }
 
