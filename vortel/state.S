@@ -92,7 +92,7 @@ inverted:       .byte   0
  * there (its PSP, from DOS's swappable data area). */
         .globl  tracked_cell, character, old_attr, drawn_mark, drawn_psp
         .balign 2
-tracked_cell:   .word   0
+tracked_cell:   .word   0xffff          /* none yet: an entry kept of it is empty */
 character:      .byte   0               /* the character covered by the drawn cursor */
 old_attr:       .byte   0x07            /* its foreground before colouring */
 drawn_mark:     .word   0

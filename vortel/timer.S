@@ -465,8 +465,8 @@ bios_shape:                             /* CX straight to the BIOS, */
         movw    %fs:(%di), %ax          /* AL the character, AH its colours */
         cmpb    remap_char, %al
         je      4f
-        movw    %ax, character          /* and old_attr, */
-        andb    $0x0f, old_attr         /* its foreground */
+        movw    %ax, %cx                /* what it covers, for note_drawn: */
+        andb    $0x0f, %ch              /* its foreground */
         movb    remap_char, %al
         movb    %al, %fs:(%di)
         movb    attr, %bl
@@ -490,8 +490,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         call    read_marks
         call    find_entry
         jne     9b                      /* not one of ours: left as it is */
-        movw    2(%si), %ax
-        movw    %ax, character          /* and old_attr */
+        movw    2(%si), %cx
         ENDFUNC draw_cursor             /* into note_drawn */
 
 /* note_drawn: the tail of draw_cursor for a cell just drawn or taken back
@@ -505,7 +504,8 @@ bios_shape:                             /* CX straight to the BIOS, */
  * a program that starts right after the cursor came to a new line finds
  * it drawn by its parent), and it goes with what it covers into the
  * history (in the entry it has there, or the oldest).
- * In: DI the cell, BP the bytes per row, FS the text screen, drawn 0
+ * In: DI the cell, CX what it covers (the character, and its foreground
+ * as old_attr has it), BP the bytes per row, FS the text screen, drawn 0
  * (follow_cursor leaves it 1 only for a cell holding the cursor character,
  * which draw_cursor leaves alone; hooks only ever lower it).  Out:
  * interrupts enabled.  Clobbers: EAX, BX, CX, SI, ES and the flags. */
@@ -520,6 +520,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         call    keep_tracked            /* the cell drawn before, for another program */
 1:      xchgw   %ax, last_psp
         movw    %ax, drawn_psp
+        movw    %cx, character          /* and old_attr */
         movw    %di, tracked_cell
         movw    %bp, tracked_row_bytes
         movw    %di, %bx
