@@ -358,3 +358,29 @@ TEST(Guides, DescribeTheMultiplexProtocolAsMultiplexHDefinesIt) {
 
 }  // namespace
 }  // namespace vk
+
+namespace vk {
+namespace {
+
+// docs/contributing.md sends a newcomer to files by name: each one it
+// names in backticks is there (a name with NAME in it is a pattern).
+TEST(Guides, ContributingNamesFilesThatExist) {
+  std::ifstream f(std::string(VK_SOURCE_DIR) + "/docs/contributing.md");
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  const std::regex path_re(R"(`((?:[a-z]+/)+[A-Za-z_.*-]+\.(?:cpp|h|S|md|sh|cmake|in|txt))`)");
+  int named = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), path_re); it != std::sregex_iterator(); ++it) {
+    const std::string path = (*it)[1];
+    if (path.find("NAME") != std::string::npos || path.find('*') != std::string::npos ||
+        path.rfind("build/", 0) == 0)
+      continue;
+    named++;
+    std::ifstream probe(std::string(VK_SOURCE_DIR) + "/" + path);
+    EXPECT_TRUE(probe.good()) << "docs/contributing.md names " << path << ", which is not in the tree";
+  }
+  EXPECT_GT(named, 0) << "no file names found: the pattern no longer matches the page";
+}
+
+}  // namespace
+}  // namespace vk
