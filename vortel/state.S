@@ -118,7 +118,8 @@ history:
 
 /* DOS's current PSP, where DOS keeps it (installation points this into the
  * swappable data area); a ROM word, which never changes, where DOS does not
- * say.  And the PSP that the last drawing found. */
+ * say.  And the program the screen counts as: the one the last drawing
+ * found, or the one that drew over the screen since (keep_tracked). */
         .globl  current_psp_at, last_psp
 current_psp_at: .word   0xfff0, 0xf000
 last_psp:       .word   0

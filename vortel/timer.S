@@ -497,29 +497,27 @@ bios_shape:                             /* CX straight to the BIOS, */
  * (DI), with interrupts enabled once it counts as drawn.  Every other cell
  * of the tables that holds the cursor character again between the same
  * neighbours gets back what it held (give_back_copies).  Where another
- * program runs than at the drawing before, the cell drawn before is kept
- * (keep_tracked): the program may have copied the screen with it.  Then
- * the new cell: its neighbours noted (read_marks) with the program that
- * ran when the cursor came there (the one the drawing before this found:
- * a program that starts right after the cursor came to a new line finds
- * it drawn by its parent), and it goes with what it covers into the
- * history (in the entry it has there, or the oldest).
- * In: DI the cell, CX what it covers (the character, and its foreground
- * as old_attr has it), BP the bytes per row, FS the text screen, drawn 0
- * (follow_cursor leaves it 1 only for a cell holding the cursor character,
- * which draw_cursor leaves alone; hooks only ever lower it).  Out:
- * interrupts enabled.  Clobbers: EAX, BX, CX, SI, ES and the flags. */
+ * program runs than at the drawing before (last_psp), the cell drawn
+ * before is kept (keep_tracked): the program may have copied the screen
+ * with it.  Then the new cell: its neighbours noted (read_marks) with the
+ * program it is counted to (drawn_psp: the one that ran at the drawing
+ * before, since a program that starts right after the cursor came to a
+ * new line finds it drawn there in its parent's screen, unless a program
+ * has drawn over the screen since, which makes it that program's), and it
+ * goes with what it covers into the history (in the entry it has there,
+ * or the oldest).
         LOCAL_FUNC note_drawn
         incb    drawn                   /* 0 here, as draw_cursor found it: 1 */
         sti
         call    give_back_copies
         lesw    current_psp_at, %si
         movw    %es:(%si), %ax
-        cmpw    drawn_psp, %ax
+        movw    last_psp, %dx
+        cmpw    %dx, %ax
         je      1f
         call    keep_tracked            /* the cell drawn before, for another program */
-1:      xchgw   %ax, last_psp
-        movw    %ax, drawn_psp
+1:      movw    %ax, last_psp
+        movw    %dx, drawn_psp
         movw    %cx, character          /* and old_attr */
         movw    %di, tracked_cell
         movw    %bp, tracked_row_bytes
@@ -578,11 +576,13 @@ bios_shape:                             /* CX straight to the BIOS, */
         ENDFUNC give_back_copies
 
 /* keep_tracked: the drawn cell kept for a copy of the screen that may hold
- * its cursor character (another program's drawing covered it, or the
- * program hid the cursor): held, when the program running now is the one
- * that ran when the cursor came there (a pop-up of its own), or else in
- * the first free kept entry (the last one when all are taken), the copies
- * nesting outwards from the oldest.
+ * its cursor character (another program's drawing covered it, the program
+ * hid the cursor, or another program runs now): held, when the program
+ * running now is the one the cell is counted to (a pop-up of its own), or
+ * else in the first kept entry that is free or counted to the same
+ * program (a sibling's, which has ended), the last one when none is,
+ * the copies nesting outwards from the oldest; the screen then counts as
+ * the running program's (last_psp).
  * In: DS ours.  Out: every register as it came; the flags change. */
         FUNC    keep_tracked
         pushal
@@ -594,6 +594,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         movw    drawn_psp, %bx
         cmpw    %bx, %ax
         je      2f
+        movw    %ax, last_psp           /* the screen is the new program's from here */
         movw    $kept, %si
 1:      cmpw    $-1, (%si)
         je      2f
