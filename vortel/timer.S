@@ -506,6 +506,11 @@ bios_shape:                             /* CX straight to the BIOS, */
  * has drawn over the screen since, which makes it that program's), and it
  * goes with what it covers into the history (in the entry it has there,
  * or the oldest).
+ * In: DI the cell, CX what it covers (the character, and its foreground
+ * as old_attr has it), BP the bytes per row, FS the text screen, drawn 0
+ * (follow_cursor leaves it 1 only for a cell holding the cursor character,
+ * which draw_cursor leaves alone; hooks only ever lower it).  Out:
+ * interrupts enabled.  Clobbers: EAX, BX, CX, DX, SI, ES and the flags. */
         LOCAL_FUNC note_drawn
         incb    drawn                   /* 0 here, as draw_cursor found it: 1 */
         sti
