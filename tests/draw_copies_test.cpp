@@ -142,7 +142,10 @@ TEST(Copies, NestedThreeDeepArePutBackInTurn) {
   dos_screen(m, 5, 3);
   m.set_cursor(5, 0);
   m.tick(3);
-  const Cells level1 = grab(m);
+  Cells level1 = grab(m);
+  ASSERT_EQ(level1[2 * (5 * 80)], 0xFF);
+  level1[2 * (5 * 80)] = v.var8("character");  // the screen as it is without VORTEL
+  level1[2 * (5 * 80) + 1] = uint8_t((level1[2 * (5 * 80) + 1] & 0xF0) | v.var8("old_attr"));
   m.set_current_psp(kEditor2);  // level 2: an editor from the second shell
   const Cells copy2 = grab(m);
   own_screen(m, gen);
@@ -151,12 +154,8 @@ TEST(Copies, NestedThreeDeepArePutBackInTurn) {
   m.set_cursor(12, 20);
   m.tick(2);
   Cells level2 = grab(m);
-  level2[2 * (12 * 80 + 20)] = m.rd8(kText + 2 * (12 * 80 + 19));  // stand-in, read below
-  const uint8_t under_popup = m.rd8(kText + 2 * (12 * 80 + 20));
-  ASSERT_EQ(under_popup, 0xFF);
-  // What the cursor covers at 12,20, as the editor's screen has it without VORTEL.
-  const uint8_t covered = v.var8("character");
-  level2[2 * (12 * 80 + 20)] = covered;
+  ASSERT_EQ(level2[2 * (12 * 80 + 20)], 0xFF);
+  level2[2 * (12 * 80 + 20)] = v.var8("character");  // the editor's screen as it is without VORTEL
   const Cells copy3 = grab(m);  // level 3: a pop-up over the editor
   for (int r = 10; r < 15; r++)
     for (int c = 15; c < 45; c++) m.set_cell(r, c, 0xB0, 0x4E);
