@@ -25,7 +25,8 @@
 
 /* entry_29: the vector's entry, the whole of int29: dos_flag raised; the
  * cell where the tick drew the cursor, while it counts as drawn, tidied:
- * before a carriage return or a line feed the covered character back as
+ * before a control character that moves the cursor (08h-0Fh: backspace,
+ * tab, line feed, carriage return) the covered character back as
  * restore_tracked gives it, and whenever the foreground still shows the
  * cursor colour its own colour back; the previous handler called with the
  * caller's registers; dos_flag 0.  Switched off there is no cell to tidy
@@ -36,11 +37,10 @@
         pushal
         pushw   %ds
         RAISE_DOS_FLAG
-        cmpb    $0x0d, %al              /* before a carriage return or a line feed, */
-        je      1f                      /* which take the cursor away from the cell */
-        cmpb    $0x0a, %al
-        jne     3f
-1:      callw   restore_tracked         /* our own character there back */
+        andb    $0xf8, %al              /* before a carriage return or a line feed, */
+        cmpb    $0x08, %al              /* which take the cursor away from the cell */
+        jne     3f                      /* (08h-0Fh: backspace and tab too) */
+        callw   restore_tracked         /* our own character there back */
 3:      cmpb    $0, %cs:drawn           /* (only ever set while tracking) */
         je      2f
         movw    %cs:tracked_cell, %bx

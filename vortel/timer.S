@@ -497,9 +497,9 @@ bios_shape:                             /* CX straight to the BIOS, */
  * (DI), with interrupts enabled once it counts as drawn.  Every other cell
  * of the tables that holds the cursor character again between the same
  * neighbours gets back what it held (give_back_copies).  Where another
- * program runs than at the drawing before (last_psp), the cell drawn
- * before is kept (keep_tracked): the program may have copied the screen
- * with it.  Then the new cell: its neighbours noted (read_marks) with the
+ * program runs than the one the cell drawn before is counted to
+ * (drawn_psp), that cell is kept (keep_tracked): the program may have
+ * copied the screen with it.  Then the new cell: its neighbours noted (read_marks) with the
  * program it is counted to (drawn_psp: the one that ran at the drawing
  * before, since a program that starts right after the cursor came to a
  * new line finds it drawn there in its parent's screen, unless a program
@@ -518,7 +518,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         lesw    current_psp_at, %si
         movw    %es:(%si), %ax
         movw    last_psp, %dx
-        cmpw    %dx, %ax
+        cmpw    drawn_psp, %ax          /* the one the cell drawn before is counted to */
         je      1f
         call    keep_tracked            /* the cell drawn before, for another program */
 1:      movw    %ax, last_psp
