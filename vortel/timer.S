@@ -355,10 +355,8 @@ bios_shape:                             /* CX straight to the BIOS, */
  * text screen.  Out: DI = the cell to draw.  Clobbers: EAX, BX, SI and
  * the flags. */
         LOCAL_FUNC follow_cursor
-        cmpb    $0, tracking
-        je      3f
-        cmpb    $0, drawn               /* none drawn: nothing to tidy or give */
-        je      3f                      /* back; DI again, the same where it stayed */
+        cmpw    $0x0101, drawn          /* and tracking: none drawn, nothing to tidy */
+        jne     3f                      /* or give back; DI again, the same where it stayed */
         movw    tracked_cell, %di
         movw    %di, %bx
         subw    %bp, %bx
@@ -520,7 +518,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         movw    last_psp, %dx
         cmpw    drawn_psp, %ax          /* the one the cell drawn before is counted to */
         je      1f
-        call    keep_tracked            /* the cell drawn before, for another program */
+        call    keep_drawn_before       /* for another program */
 1:      movw    %ax, last_psp
         movw    %dx, drawn_psp
         movw    %cx, character          /* and old_attr */
@@ -581,14 +579,22 @@ bios_shape:                             /* CX straight to the BIOS, */
         ENDFUNC give_back_copies
 
 /* keep_tracked: the drawn cell kept for a copy of the screen that may hold
- * its cursor character (another program's drawing covered it, the program
- * hid the cursor, or another program runs now): held, when the program
- * running now is the one the cell is counted to (a pop-up of its own), or
- * else in the first kept entry that is free or counted to the same
- * program (a sibling's, which has ended), the last one when none is,
- * the copies nesting outwards from the oldest; the screen then counts as
- * the running program's (last_psp).
+ * its cursor character (another program's drawing covered it, or the
+ * program hid the cursor): held, when the program running now is the one
+ * the cell is counted to (a pop-up of its own), or else in the first kept
+ * entry that is free or counted to the same program (a sibling's, which
+ * has ended), the last one when none is, the copies nesting outwards from
+ * the oldest; the screen then counts as the running program's
+ * (last_psp).  keep_drawn_before: the cell drawn before, when another
+ * program runs than the one it is counted to (note_drawn): kept in the
+ * first free entry, the last one when none is.
  * In: DS ours.  Out: every register as it came; the flags change. */
+        LOCAL_FUNC keep_drawn_before
+        pushal
+        orw     $-1, %bx                /* no program is FFFFh: no sibling's */
+        jmp     3f
+        ENDFUNC keep_drawn_before
+
         FUNC    keep_tracked
         pushal
         pushw   %es
@@ -600,14 +606,14 @@ bios_shape:                             /* CX straight to the BIOS, */
         cmpw    %bx, %ax
         je      2f
         movw    %ax, last_psp           /* the screen is the new program's from here */
-        movw    $kept, %si
+3:      movw    $kept, %si
+        movw    $KEPT_CELLS, %cx
 1:      cmpw    $-1, (%si)
         je      2f
         cmpw    %bx, 6(%si)             /* a sibling's, which has ended */
         je      2f
         addw    $ENTRY, %si
-        cmpw    $held, %si
-        jb      1b
+        loop    1b
         subw    $ENTRY, %si             /* all taken: the last */
 2:      call    store_tracked
         popal
