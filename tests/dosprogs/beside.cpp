@@ -27,8 +27,9 @@
 // that ends and lets DOS print its next prompt does; W writes into the cells
 // passed; /K keeps a checkpoint of page 0 (cursor and every cell) in
 // BESIDE.SCR at each step named below, two ticks after the cursor last
-// moved.  Each started with the cursor at the start of a line, under the
-// command, where VORTEL has drawn it by the first wait.
+// moved.  Each starts where DOS leaves the cursor after the command's line
+// end, at the start of the line below it; the ones that copy the screen
+// wait three ticks first, so that VORTEL has drawn there.
 //   BESIDE EDM [n [k]]  an editor's session: copies page 0 into its memory,
 //                  draws a screen of its own over all of it, then n cursor
 //                  moves (10000; a tick after every k, 4), four in five to
@@ -49,10 +50,10 @@
 //                  n moves, 2000) with a shell escape that prints a prompt
 //                  and a command ("shell"); a program started there copies
 //                  and draws (level 2, n/2 moves); a pop-up over it copies
-//                  its rows ("pop-up"); put back in turn ("3 back", level 2
-//                  moving on, "2 back", the shell's next prompt and its
-//                  exit, "exit", level 1 redrawing and moving on,
-//                  "1 back")
+//                  its rows ("pop-up"); put back in turn ("3 back", the
+//                  cursor a row down, "3 left", level 2 moving on, "2 back",
+//                  the shell's next prompt and its exit, "exit", level 1
+//                  redrawing and moving on, "1 back")
 //   BESIDE ZERO     copies page 0 with the cursor over a blank, draws its
 //                  own screen with a '0' under the cursor and waits ("own"),
 //                  puts page 0 back with the cursor where it was ("back")
@@ -417,7 +418,7 @@ static void nested()
     draw_own_screen(0, 0x17);
     edit(moves, every, 0x17, 0, "level 1");
     move_to(0x0a00);                                                   // its shell escape
-    print("C:\\>BESIDE\r\n");
+    print("C:\\WORK>BESIDE\r\n");
     wait_ticks(3);
     keep("shell");
     uint16_t was2 = cursor_now();
@@ -444,12 +445,15 @@ static void nested()
     move_to(was3);
     wait_ticks(2);
     keep("3 back");
+    move_to((uint16_t)(was3 + 0x100));                                 // on before level 2 redraws
+    wait_ticks(2);
+    keep("3 left");
     edit((uint16_t)(moves / 4), every, 0x1f, 100, "level 2");
     copy_cells(in_memory(copy2), shown(), n);
     move_to(was2);
     wait_ticks(2);
     keep("2 back");
-    print("\r\nC:\\>exit\r\n");                                        // the shell's next prompt, its exit
+    print("\r\nC:\\WORK>exit\r\n");                                      // the shell's next prompt, its exit
     wait_ticks(2);
     keep("exit");
     draw_own_screen(200, 0x17);

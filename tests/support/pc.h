@@ -109,8 +109,8 @@ std::string shown(const std::string& s);
 enum class Watch {
   kOwnOnly,  // nothing more; a test allows what its case needs (allow_drawing ...)
   kDrawing,  // from installation: page 0's text cells (the mode's rows x columns), remap_char's glyph slot
-  kVortel,   // the colour text window, the five hooked vectors, and the glyph slot of each
-             // start's remap_char
+  kVortel,   // page 0's text cells (the mode's rows x columns at construction), the five hooked
+             // vectors, and the glyph slot of each start's remap_char
   kKestlan,  // the glyph slot of character 255, KESTLAN's preview
 };
 
