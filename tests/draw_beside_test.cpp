@@ -47,10 +47,7 @@ void prompt(Machine& m, int row, const std::string& text) {
 // resident, or none), then the next prompt and a few ticks there.
 Seen session(bool vortel, const std::string& options, const std::string& word, int row) {
   Pc v(Watch::kDrawing);
-  if (vortel) {
-    v.install(options);
-    v.allow_text_window();
-  }
+  if (vortel) v.install(options);
   prompt(v.m(), row, "C:\\>BESIDE " + word);
   v.m().tick(3);
   v.m().set_idle_ticks(1000);

@@ -573,16 +573,58 @@ TEST_F(DosboxTest, QuickEntersAndAScrollingDirLeaveOneCursorCharacter)
     }
 }
 
-// The screen work of real programs (BESIDE.COM, tests/dosprogs/beside.cpp)
-// in DOSBox's own DOS and VGA, each in a session with VORTEL resident and in
-// the same session without it: afterwards the screens agree in every cell,
-// character and attribute, but the cursor's, which holds FFh; and the
-// hardware cursor is hidden.
+// BESIDE.COM's `commands` (tests/dosprogs/beside.cpp) in DOSBox's own DOS
+// and VGA, after a screen full of lines, in a session with VORTEL `options`
+// resident and in the same session without it: afterwards the screens agree
+// in every cell, character and attribute, but the cursor's, which holds FFh;
+// and the hardware cursor is hidden.  Each session ends when DOSBox has run
+// the last command, PROBE's snapshot.
+struct BesideCase {
+  const char* name;
+  const char* options;
+  std::vector<std::string> commands;
+};
+
+void expect_beside_like_without_vortel(const BesideCase& c, double timeout_seconds = 30)
+{
+    SCOPED_TRACE(testing::Message() << "BESIDE " << c.name << ", VORTEL " << c.options);
+    auto session = [&](bool with_vortel) {
+        Session s(std::string("Beside") + c.name + (with_vortel ? "With" : "Without"), BACKEND);
+        for (const char* p : {"PROBE", "TICKS", "VORTEL", "BESIDE"})
+            s.add_program(p);
+        s.add_file("LINES.TXT", thirty_lines());
+        std::vector<std::string> commands;
+        if (with_vortel)
+            commands.push_back(std::string("VORTEL ") + c.options);
+        commands.insert(commands.end(), {"CLS", "TYPE LINES.TXT", "TICKS 3"});
+        commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+        commands.insert(commands.end(), {"TICKS 3", "PROBE S.TXT"});
+        const auto r = s.run(commands, timeout_seconds);
+        EXPECT_TRUE(r.exited) << "DOSBox did not finish within the bound; its log:\n" << s.log();
+        if (!s.has_file("S.TXT"))
+            throw std::runtime_error("S.TXT was not written; DOSBox log:\n" + s.log());
+        return parse_probe_dump(s.file("S.TXT")).live();
+    };
+    const Snapshot with = session(true), without = session(false);
+    ASSERT_EQ(with.cursor_row, without.cursor_row);
+    ASSERT_EQ(with.cursor_col, without.cursor_col);
+    const unsigned cursor = with.cursor_row * 80 + with.cursor_col;
+    std::vector<unsigned> ff = without.cells_holding(0xFF);   // a program's own, and the cursor's
+    ff.insert(std::upper_bound(ff.begin(), ff.end(), cursor), cursor);
+    EXPECT_EQ(with.cells_holding(0xFF), ff);
+    EXPECT_TRUE(with.hardware_cursor_hidden()) << "two cursors";
+    for (unsigned cell = 0; cell < 25 * 80; cell++)
+        if (cell != cursor) {
+            const unsigned row = cell / 80, col = cell % 80;
+            EXPECT_EQ(with.ch(row, col), without.ch(row, col)) << "row " << row << " col " << col;
+            EXPECT_EQ(with.attr(row, col), without.attr(row, col)) << "row " << row << " col " << col;
+        }
+}
+
+// The screen work of real programs, one word each.
 TEST_F(DosboxTest, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
 {
-    const std::string lines = thirty_lines();
-    struct Case { const char* name; const char* options; std::vector<std::string> commands; };
-    const Case cases[] = {
+    const BesideCase cases[] = {
         {"ED", "", {"ECHO editor", "BESIDE ED", "ECHO back"}},
         {"POPUP", "", {"BESIDE POPUP"}},
         {"READ", "/C:14", {"BESIDE READ"}},
@@ -592,38 +634,23 @@ TEST_F(DosboxTest, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
         {"TALL", "", {"TYPE LINES.TXT", "BESIDE TALL"}},
         {"TALL after DIR", "", {"DIR /W", "BESIDE TALL"}},  // (/W: no times, which the sessions differ in)
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "BESIDE " << c.name << ", VORTEL " << c.options);
-        auto session = [&](bool with_vortel) {
-            session_ = std::make_unique<Session>(std::string("Beside") + c.name + (with_vortel ? "With" : "Without"),
-                                                 BACKEND);
-            for (const char* p : {"PROBE", "TICKS", "VORTEL", "BESIDE"})
-                session_->add_program(p);
-            session_->add_file("LINES.TXT", lines);
-            std::vector<std::string> commands;
-            if (with_vortel)
-                commands.push_back(std::string("VORTEL ") + c.options);
-            commands.insert(commands.end(), {"CLS", "TYPE LINES.TXT", "TICKS 3"});
-            commands.insert(commands.end(), c.commands.begin(), c.commands.end());
-            commands.insert(commands.end(), {"TICKS 3", "PROBE S.TXT"});
-            run(commands);
-            return probe("S.TXT").live();
-        };
-        const Snapshot with = session(true), without = session(false);
-        ASSERT_EQ(with.cursor_row, without.cursor_row);
-        ASSERT_EQ(with.cursor_col, without.cursor_col);
-        const unsigned cursor = with.cursor_row * 80 + with.cursor_col;
-        std::vector<unsigned> ff = without.cells_holding(0xFF);   // a program's own, and the cursor's
-        ff.insert(std::upper_bound(ff.begin(), ff.end(), cursor), cursor);
-        EXPECT_EQ(with.cells_holding(0xFF), ff);
-        EXPECT_TRUE(with.hardware_cursor_hidden()) << "two cursors";
-        for (unsigned cell = 0; cell < 25 * 80; cell++)
-            if (cell != cursor) {
-                const unsigned row = cell / 80, col = cell % 80;
-                EXPECT_EQ(with.ch(row, col), without.ch(row, col)) << "row " << row << " col " << col;
-                EXPECT_EQ(with.attr(row, col), without.attr(row, col)) << "row " << row << " col " << col;
-            }
-    }
+    for (const BesideCase& c : cases)
+        expect_beside_like_without_vortel(c);
+}
+
+// Sessions at the scale of real editors: a copy of the screen put back
+// after 10,000 cursor moves, with a tick after every 100 (the copied cell
+// left by the line end that ECHO. prints, as a shell's next prompt leaves
+// it), and three copies in one another put back in turn, the cursor left on
+// the line below.  Both start on row 1, under ECHO's line.
+TEST_F(DosboxTest, SessionsAtScaleBesideVortelLeaveTheScreenAsWithoutIt)
+{
+    const BesideCase cases[] = {
+        {"EDM 10000 100", "", {"CLS", "ECHO editor", "BESIDE EDM 10000 100", "ECHO."}},
+        {"NEST 2000 50 NL", "", {"CLS", "ECHO nested", "BESIDE NEST 2000 50 NL"}},
+    };
+    for (const BesideCase& c : cases)
+        expect_beside_like_without_vortel(c, 90);
 }
 
 // Typed at the prompt: DIR scrolls the bottom rows past the BIOS, then a

@@ -18,6 +18,58 @@
 //   BESIDE PAGE1   shows page 1, writes on it and waits, blanks it again,
 //                  then shows page 0 and writes whether page 1 had a
 //                  visible cursor
+//
+// The words below are the same kinds of work at the scale of real sessions.
+// Numbers and letters after the word: the first number is the count of
+// moves (or typed characters), the second the moves between two waits for
+// a tick (0: no waits, the ticks land where they fall); NL leaves the cursor
+// at the start of the line below the one it is put back to, as a program
+// that ends and lets DOS print its next prompt does; W writes into the cells
+// passed; /K keeps a checkpoint of page 0 (cursor and every cell) in
+// BESIDE.SCR at each step named below, two ticks after the cursor last
+// moved.  Each starts where DOS leaves the cursor after the command's line
+// end, at the start of the line below it; the ones that copy the screen
+// wait three ticks first, so that VORTEL has drawn there.
+//   BESIDE EDM [n [k]]  an editor's session: copies page 0 into its memory,
+//                  draws a screen of its own over all of it, then n cursor
+//                  moves (10000; a tick after every k, 4), four in five to
+//                  a random cell, one in five a typed character (written
+//                  into the cursor's cell, the cursor one on), the screen
+//                  redrawn every 20 moves (500 times), a checkpoint every
+//                  tenth of the way ("edit"); then puts page 0 and the
+//                  cursor back ("back")
+//   BESIDE EDV ...  the same with the copy at B800:5000, beyond the page
+//   BESIDE EDP ...  the same with the copy on display page 1 (not shown)
+//   BESIDE WALK     copies page 0, moves the cursor through the 7 cells to
+//                  its right with a tick in each, puts page 0 and the
+//                  cursor back ("back")
+//   BESIDE POPUPS [n] POPUP's pop-up typing n characters (500) into its
+//                  field, which it clears when full ("back": region and
+//                  cursor back on the B)
+//   BESIDE NEST [n [k]]  three copies in one another: an editor (level 1,
+//                  n moves, 2000) with a shell escape that prints a prompt
+//                  and a command ("shell"); a program started there copies
+//                  and draws (level 2, n/2 moves); a pop-up over it copies
+//                  its rows ("pop-up"); put back in turn ("3 back", the
+//                  cursor a row down, "3 left", level 2 moving on, "2 back",
+//                  the shell's next prompt and its exit, "exit", level 1
+//                  redrawing and moving on, "1 back")
+//   BESIDE ZERO     copies page 0 with the cursor over a blank, draws its
+//                  own screen with a '0' under the cursor and waits ("own"),
+//                  puts page 0 back with the cursor where it was ("back")
+//   BESIDE PARK [40]  parks the cursor at row 100, column 100, as games hide
+//                  it ("parked"), then brings it back ("back"); with 40 in
+//                  40 columns (mode 1), back to mode 3 at the end
+//   BESIDE SNAP     copies page 0 at once, as a program just started does,
+//                  and keeps that copy ("copy")
+//   BESIDE BRIGHT   rows of bright backgrounds (70h, F8h, 8Fh ...) written
+//                  straight into memory, the cursor on an F8h cell ("on
+//                  F8h"), then 50 lines ("50 lines"), then the cursor moved
+//                  to another cell ("moved")
+// A checkpoint in BESIDE.SCR: 'K', rows, columns, cursor row and column (one
+// byte each), the step's name in 8 bytes padded with blanks, a 16-bit count
+// (the moves so far, or 0), then page 0's rows x columns cells as display
+// memory holds them.
 // Exit status 2 for any other word.
 #include "dos/bda.h"
 #include "dos/biosregs.h"
@@ -188,11 +240,312 @@ static void page1()
     print(shown ? "page 1 cursor shown\r\n" : "page 1 cursor hidden\r\n");
 }
 
+// ---- sessions at scale --------------------------------------------------
+
+static uint16_t numbers[2], number_count;
+static bool next_line, write_cells;
+static int keep_file = -1;
+
+static uint16_t number_or(uint16_t i, uint16_t otherwise) { return i < number_count ? numbers[i] : otherwise; }
+
+static uint16_t columns_now() { return peek16(BDA_SEGMENT, BDA_COLUMNS); }
+static uint16_t rows_now() { return (uint16_t)(peek8(BDA_SEGMENT, BDA_LAST_ROW) + 1); }
+static uint16_t cursor_now() { return peek16(BDA_SEGMENT, BDA_CUR_CURSOR_COL); }  // DH row, DL column
+static uint16_t cell_of(uint16_t pos) { return (uint16_t)(((pos >> 8) * columns_now() + (pos & 0xff)) * 2); }
+
+// Where a copy of cells is kept: in the program's memory or in display memory.
+struct Place {
+    uint16_t seg, off;
+};
+static Place shown(uint16_t off = 0) { return {TEXT, off}; }
+static Place in_memory(uint8_t *buf) { return {get_cs(), (uint16_t)(uint32_t)buf}; }
+
+static void copy_cells(Place from, Place to, uint16_t n)
+{
+    for (uint16_t i = 0; i < n; i++)
+        poke8(to.seg, (uint16_t)(to.off + i), peek8(from.seg, (uint16_t)(from.off + i)));
+}
+
+static uint8_t chunk[512];
+
+// A checkpoint of page 0 as it stands (or of a copy of it) in BESIDE.SCR.
+static void keep(const char *step, uint16_t count = 0, Place from = shown())
+{
+    if (keep_file < 0)
+        return;
+    uint16_t pos = cursor_now();
+    uint8_t head[15] = {'K', (uint8_t)rows_now(), (uint8_t)columns_now(), (uint8_t)(pos >> 8), (uint8_t)pos};
+    for (uint16_t i = 0; i < 8; i++)
+        head[5 + i] = *step ? (uint8_t)*step++ : ' ';
+    head[13] = (uint8_t)count;
+    head[14] = (uint8_t)(count >> 8);
+    dos_write((uint16_t)keep_file, head, sizeof head);
+    uint16_t n = screen_bytes();
+    for (uint16_t at = 0; at < n; at += sizeof chunk) {
+        uint16_t part = (uint16_t)(n - at) < sizeof chunk ? (uint16_t)(n - at) : (uint16_t)sizeof chunk;
+        copy_cells({from.seg, (uint16_t)(from.off + at)}, in_memory(chunk), part);
+        dos_write((uint16_t)keep_file, chunk, part);
+    }
+}
+
+// The cursor back where a program found it, or with NL at the start of the
+// line below.
+static void put_cursor_back(uint16_t was) { move_to(next_line ? (uint16_t)((was & 0xff00) + 0x100) : was); }
+
+// An editor's screen, redraw k: a title row, rows of text, a status row,
+// written straight into display memory over every cell.
+static void draw_own_screen(uint16_t k, uint8_t text_attr)
+{
+    uint16_t rows = rows_now(), cols = columns_now(), off = 0;
+    set_fs(TEXT);
+    for (uint16_t r = 0; r < rows; r++) {
+        bool text = r > 0 && r < rows - 1;
+        uint16_t attr = (uint16_t)((text ? text_attr : r ? 0x30 : 0x70) << 8);
+        uint16_t end = text ? (uint16_t)(20 + (r * 13 + k) % 50) : 0, letter = (uint16_t)((r * 7 + k) % 26);
+        for (uint16_t c = 0; c < cols; c++, off += 2) {
+            wrfs16(off, (uint16_t)(attr | (c < end ? 'a' + letter : ' ')));
+            if (++letter == 26)
+                letter = 0;
+        }
+    }
+}
+
+static uint32_t seed = 1;
+
+// `moves` cursor moves over the program's own screen, as in EDM above,
+// the screen drawn anew every 20 moves from redraw k on.
+static void edit(uint16_t moves, uint16_t every, uint8_t attr, uint16_t k, const char *step)
+{
+    uint16_t rows = rows_now(), cols = columns_now(), pos = cursor_now();
+    for (uint16_t i = 1; i <= moves; i++) {
+        if (i % 5 == 0) {                                              // a typed character
+            poke16(TEXT, cell_of(pos), (uint16_t)(('a' + i % 26) | attr << 8));
+            pos = (pos & 0xff) + 1 < cols ? (uint16_t)(pos + 1) : (uint16_t)((pos & 0xff00) + 0x100);
+            if ((pos >> 8) >= rows - 1)
+                pos = 0x0100;
+        } else {
+            seed = seed * 1103515245u + 12345u;
+            uint16_t r = (uint16_t)(1 + (seed >> 16) % (rows - 2)), c = (uint16_t)((seed >> 8) % cols);
+            pos = (uint16_t)(r << 8 | c);
+        }
+        move_to(pos);
+        if (every && i % every == 0)
+            wait_ticks(1);
+        if (i % 20 == 0)
+            draw_own_screen((uint16_t)(k + i / 20), attr);
+        if (moves >= 10 && i % (moves / 10) == 0) {
+            wait_ticks(2);
+            keep(step, i);
+        }
+    }
+}
+
+static uint8_t copy1[8000], copy2[8000], copy3[3 * 80 * 2];
+
+static void editor_at_scale(Place copy)
+{
+    wait_ticks(3);
+    keep("start");
+    uint16_t was = cursor_now(), n = screen_bytes();
+    copy_cells(shown(), copy, n);
+    draw_own_screen(0, 0x17);
+    edit(number_or(0, 10000), number_or(1, 4), 0x17, 0, "edit");
+    wait_ticks(2);
+    copy_cells(copy, shown(), n);
+    put_cursor_back(was);
+    wait_ticks(2);
+    keep("back");
+}
+
+static void walk()
+{
+    wait_ticks(3);
+    uint16_t was = cursor_now(), n = screen_bytes();
+    copy_cells(shown(), in_memory(copy1), n);
+    for (uint16_t k = 1; k <= 7; k++) {
+        move_to((uint16_t)(was + k));
+        wait_ticks(1);
+        if (write_cells)
+            poke16(TEXT, cell_of((uint16_t)(was + k)), (uint16_t)(0x1e30 + k));
+    }
+    wait_ticks(1);
+    copy_cells(in_memory(copy1), shown(), n);
+    put_cursor_back(was);
+    wait_ticks(2);
+    keep("back");
+}
+
+// A pop-up's field: 12 '#' from column `col` of row `row`.
+static void field(uint16_t row, uint16_t col)
+{
+    for (uint16_t i = 0; i < 12; i++)
+        poke16(TEXT, cell_of((uint16_t)(row << 8 | (col + i))), 0x1e23);
+}
+
+static void popup_at_scale()
+{
+    print("ABCDEF");
+    uint16_t at = cursor_now(), on_b = (uint16_t)(at - 5), row = (uint16_t)(at >> 8);
+    move_to(on_b);
+    wait_ticks(3);
+    Place region = shown(cell_of((uint16_t)((row > 0 ? row - 1 : 0) << 8)));
+    uint16_t n = (uint16_t)(3 * columns_now() * 2);
+    copy_cells(region, in_memory(copy3), n);
+    field(row, 0);
+    for (uint16_t i = 0, typed = number_or(0, 500); i < typed; i++) {
+        if (i && i % 10 == 0)
+            field(row, 0);                                            // full: cleared, typed from its start
+        move_to((uint16_t)(row << 8 | (2 + i % 10)));
+        video((uint16_t)(0x0e00 | ('a' + i % 26)));
+        wait_ticks(1);
+    }
+    move_to((uint16_t)(row << 8 | 3));
+    wait_ticks(3);
+    copy_cells(in_memory(copy3), region, n);
+    move_to(on_b);
+    wait_ticks(3);
+    keep("back");
+    move_to(at);
+    print("\r\n");
+}
+
+static void nested()
+{
+    uint16_t moves = number_or(0, 2000), every = number_or(1, 4), n = screen_bytes();
+    wait_ticks(3);
+    uint16_t was1 = cursor_now();
+    copy_cells(shown(), in_memory(copy1), n);                           // level 1: an editor
+    draw_own_screen(0, 0x17);
+    edit(moves, every, 0x17, 0, "level 1");
+    move_to(0x0a00);                                                   // its shell escape
+    print("C:\\WORK>BESIDE\r\n");
+    wait_ticks(3);
+    keep("shell");
+    uint16_t was2 = cursor_now();
+    copy_cells(shown(), in_memory(copy2), n);                           // level 2: a program started there
+    draw_own_screen(7, 0x1f);
+    edit((uint16_t)(moves / 2), every, 0x1f, 7, "level 2");
+    move_to(0x0c0a);                                                   // level 3: a pop-up over it
+    wait_ticks(3);
+    uint16_t was3 = cursor_now(), rows3 = (uint16_t)(3 * columns_now() * 2);
+    Place region = shown(cell_of(0x0b00));
+    copy_cells(region, in_memory(copy3), rows3);
+    field(0x0b, 5);
+    field(0x0c, 5);
+    field(0x0d, 5);
+    for (uint16_t i = 0; i < 40; i++) {
+        uint16_t pos = (uint16_t)(0x0c00 | (6 + i % 10));
+        move_to(pos);
+        wait_ticks(1);
+        poke16(TEXT, cell_of(pos), (uint16_t)(0x1e00 | ('a' + i % 26)));
+    }
+    wait_ticks(2);
+    keep("pop-up");
+    copy_cells(in_memory(copy3), region, rows3);
+    move_to(was3);
+    wait_ticks(2);
+    keep("3 back");
+    move_to((uint16_t)(was3 + 0x100));                                 // on before level 2 redraws
+    wait_ticks(2);
+    keep("3 left");
+    edit((uint16_t)(moves / 4), every, 0x1f, 100, "level 2");
+    copy_cells(in_memory(copy2), shown(), n);
+    move_to(was2);
+    wait_ticks(2);
+    keep("2 back");
+    print("\r\nC:\\WORK>exit\r\n");                                      // the shell's next prompt, its exit
+    wait_ticks(2);
+    keep("exit");
+    draw_own_screen(200, 0x17);
+    edit((uint16_t)(moves / 4), every, 0x17, 200, "level 1");
+    copy_cells(in_memory(copy1), shown(), n);
+    put_cursor_back(was1);
+    wait_ticks(2);
+    keep("1 back");
+}
+
+static void own_zero()
+{
+    wait_ticks(3);
+    uint16_t n = screen_bytes();
+    copy_cells(shown(), in_memory(copy1), n);
+    for (uint16_t i = 0; i < n; i += 2)                                // '0' to '9' along each row
+        poke16(TEXT, i, (uint16_t)(0x1f30 + (i / 2) % columns_now() % 10));
+    wait_ticks(5);
+    keep("own");
+    copy_cells(in_memory(copy1), shown(), n);
+    wait_ticks(2);
+    keep("back");
+}
+
+static void park()
+{
+    bool forty = number_or(0, 80) == 40;
+    if (forty) {
+        video(0x0001);
+        print("forty columns\r\nC:\\>");
+    }
+    wait_ticks(3);
+    uint16_t was = cursor_now();
+    move_to(0x6464);
+    wait_ticks(4);
+    keep("parked");
+    move_to(was);
+    wait_ticks(3);
+    keep("back");
+    if (forty)
+        video(0x0003);
+}
+
+static void snap()
+{
+    copy_cells(shown(), in_memory(copy1), screen_bytes());
+    keep("copy", 0, in_memory(copy1));
+}
+
+static void bright()
+{
+    static const uint8_t attrs[] = {0x70, 0xf8, 0x8f, 0x78, 0xe1, 0x9e};
+    uint16_t row = (uint16_t)(cursor_now() >> 8), cols = columns_now();
+    for (uint16_t r = 0; r < 6; r++)
+        for (uint16_t c = 0; c < cols; c++)
+            poke16(TEXT, cell_of((uint16_t)((row + r) << 8 | c)),
+                   (uint16_t)(('A' + (r * 3 + c) % 26) | attrs[(r + c / 8) % 6] << 8));
+    move_to((uint16_t)((row + 1) << 8 | 3));                             // attrs[1], F8h
+    wait_ticks(3);
+    keep("on F8h");
+    video(0x1112);
+    wait_ticks(3);
+    keep("50 lines");
+    move_to((uint16_t)((row + 2) << 8 | 9));
+    wait_ticks(2);
+    keep("moved");
+}
+
+static void take_arguments(int argc, char **argv)
+{
+    for (int i = 2; i < argc; i++) {
+        const char *a = argv[i];
+        if (*a >= '0' && *a <= '9' && number_count < 2) {
+            uint16_t v = 0;
+            for (; *a >= '0' && *a <= '9'; a++)
+                v = (uint16_t)(v * 10 + (*a - '0'));
+            numbers[number_count++] = v;
+        } else if (same(a, "nl"))
+            next_line = true;
+        else if (same(a, "w"))
+            write_cells = true;
+        else if (same(a, "/k"))
+            keep_file = dos_create("BESIDE.SCR");
+    }
+}
+
 int main(int argc, char **argv)
 {
-    if (argc != 2)
+    if (argc < 2)
         return 2;
     const char *w = argv[1];
+    take_arguments(argc, argv);
     if (same(w, "ed")) editor();
     else if (same(w, "popup")) popup();
     else if (same(w, "read")) read_cell();
@@ -200,6 +553,18 @@ int main(int argc, char **argv)
     else if (same(w, "echo")) shell_echo();
     else if (same(w, "tall")) tall();
     else if (same(w, "page1")) page1();
+    else if (same(w, "edm")) editor_at_scale(in_memory(copy1));
+    else if (same(w, "edv")) editor_at_scale(shown(0x5000));
+    else if (same(w, "edp")) editor_at_scale(shown(peek16(BDA_SEGMENT, 0x4c)));  // the page size
+    else if (same(w, "walk")) walk();
+    else if (same(w, "popups")) popup_at_scale();
+    else if (same(w, "nest")) nested();
+    else if (same(w, "zero")) own_zero();
+    else if (same(w, "park")) park();
+    else if (same(w, "snap")) snap();
+    else if (same(w, "bright")) bright();
     else return 2;
+    if (keep_file >= 0)
+        dos_close((uint16_t)keep_file);
     return 0;
 }

@@ -107,7 +107,7 @@ Pc::Pc(Watch watch, pcsim::Config cfg) : watch_(watch), owns_dir_(cfg.dir.empty(
   m_ = std::make_unique<Machine>(cfg);
   switch (watch_) {
     case Watch::kVortel:
-      allow_text_window();
+      allow_text_rows(m_->rows());
       for (const Hook& h : kHooks) m_->allow_writes(h.vec * 4u, 4, "hooked vector");
       break;
     case Watch::kKestlan:
@@ -190,8 +190,7 @@ RunResult Pc::install(const std::string& words) {
   RunResult r = start(words);
   EXPECT_TRUE(r.resident || runs_high()) << "VORTEL " << words << " did not install\n" << r.console;
   if (watch_ == Watch::kDrawing) {
-    allow_text_rows(m_->rows() + 1);
-    allow_glyph(var8("remap_char"));
+    allow_drawing(var8("remap_char"));
   }
   return r;
 }
@@ -256,8 +255,8 @@ void Pc::draw_at(int row, int col) {
 
 void Pc::allow_glyph(uint8_t code) { m_->allow_writes(glyph_slot(code), 32, "remap_char glyph slot"); }
 void Pc::allow_text_window() { m_->allow_writes(kText, kTextWindow, "colour text window"); }
-void Pc::allow_text_rows(int rows) {
-  m_->allow_writes(kText, uint32_t(rows) * uint32_t(m_->columns()) * 2, "page-0 text cells");
+void Pc::allow_text_rows(int rows, int columns) {
+  m_->allow_writes(kText, uint32_t(rows) * uint32_t(columns ? columns : m_->columns()) * 2, "page-0 text cells");
 }
 
 void Pc::allow_editor_screen() {
@@ -283,7 +282,8 @@ void Pc::sort_writes(uint16_t foreground_psp, uint32_t stack_top) {
   for (const auto& v : m_->violations()) {
     bool resident_cs = v.cs == psp_ || v.cs == foreign_psp_;
     bool into_callers_frame = foreground_psp && v.addr >= frame_area && v.addr < frame_area + 0x200;
-    if (!(watch_ == Watch::kOwnOnly && resident_cs && into_callers_frame)) stray_.push_back(v);
+    bool programs_screen = programs_text_window_ && !resident_cs && v.addr >= kText && v.addr < kText + kTextWindow;
+    if (!(watch_ == Watch::kOwnOnly && resident_cs && into_callers_frame) && !programs_screen) stray_.push_back(v);
   }
   m_->clear_violations();
 }

@@ -109,9 +109,9 @@ std::string shown(const std::string& s);
 // What a test lets the watch pass besides the memory of the running program.
 enum class Watch {
   kOwnOnly,  // nothing more; a test allows what its case needs (allow_drawing ...)
-  kDrawing,  // from installation: page 0's text cells and the row below, remap_char's glyph slot
-  kVortel,   // the colour text window, the five hooked vectors, and the glyph slot of each
-             // start's remap_char
+  kDrawing,  // from installation: page 0's text cells (the mode's rows x columns), remap_char's glyph slot
+  kVortel,   // page 0's text cells (the mode's rows x columns at construction), the five hooked
+             // vectors, and the glyph slot of each start's remap_char
   kKestlan,  // the glyph slot of character 255, KESTLAN's preview
 };
 
@@ -188,14 +188,23 @@ class Pc {
   // The write-watch allowances, all here.
   void allow_glyph(uint8_t code);            // one glyph slot of plane 2
   void allow_text_window();                  // all of B800:0000-7FFF
-  void allow_text_rows(int rows);            // page 0's first rows of the current width
+  // Page 0's first rows at `columns` (0: the current width).
+  void allow_text_rows(int rows, int columns = 0);
   // KESTLAN's editor on page 0: the page, and the copy of it that the
   // editor keeps at the end of the text window.
   void allow_editor_screen();
-  void allow_drawing(uint8_t code = 0xFF) {  // what a drawing VORTEL writes besides its block
-    allow_text_window();
+  // What a drawing VORTEL writes besides its block: the glyph slot, and
+  // page 0's rows x columns of the current mode, which is all a cursor on
+  // the screen can stand in.  A test that switches to more rows allows the
+  // most it uses (allow_text_rows).
+  void allow_drawing(uint8_t code = 0xFF) {
+    allow_text_rows(m_->rows());
     allow_glyph(code);
   }
+  // The programs a test runs (not the resident copies) may write the whole
+  // text window: they keep screen copies beyond the shown page and on
+  // other pages.  VORTEL's own writes there still count.
+  void allow_programs_text_window() { programs_text_window_ = true; }
 
   // Every write outside owned and allowed memory so far fails the test;
   // with Watch::kOwnOnly less those that a resident handler makes into the
@@ -211,6 +220,7 @@ class Pc {
   std::unique_ptr<Machine> m_;
   std::vector<Machine::Violation> stray_;
   uint16_t psp_ = 0, foreign_psp_ = 0;
+  bool programs_text_window_ = false;
 };
 
 }  // namespace vk
