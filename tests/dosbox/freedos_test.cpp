@@ -119,6 +119,7 @@ class FreeDos : public ::testing::Test {
       for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "GUEST", "BESIDE"})
           m->add_program(p);
       m->add_text_file("S.BAT", status_batch());
+      m->add_text_file("W.BAT", "@ECHO OFF\nPAUSE > NUL\nPROBE %1 %2 %3 %4 %5\n");
       for (const auto& [dos_name, text] : files_)
           m->add_text_file(dos_name, text);
       m->set_config_sys(config_sys(dos));
@@ -175,6 +176,26 @@ class FreeDos : public ::testing::Test {
   }
 
   void add_text_file(const std::string& dos_name, const std::string& text) { files_.emplace_back(dos_name, text); }
+
+  // PROBE started with the cursor where a tick has drawn it: the shell's
+  // line end moves the cursor to a new line, and a probe that starts at once
+  // can come before the tick that draws there.  W.BAT waits for a key on
+  // that line, silently; the key goes in once the cursor's cell shows
+  // VORTEL's character, and PROBE then starts with the cursor unmoved.
+  bool probe_where_drawn(Machine& m, const std::string& arguments)
+  {
+      const std::string command = "C:\\>W " + arguments;
+      m.type("W " + arguments + "\n");
+      const bool drawn = m.wait_until(
+          [&](const Screen& s) {
+              return s.cursor_row > 0 && s.text(s.cursor_row - 1) == command && s.cursor_col == 0 &&
+                     s.ch(s.cursor_row, 0) == 0xFF;
+          },
+          "the cursor drawn on the probe's line");
+      EXPECT_TRUE(drawn) << m.screen().dump();
+      m.key("spc");
+      return drawn && m.wait_for_prompt();
+  }
 
   bool booted_ = false;
   std::vector<std::pair<std::string, std::string>> files_;
@@ -416,7 +437,7 @@ TEST_F(FreeDos, EditorFrameSavedWithF2IsLoadedByVortel)
     m->key("esc");
     ASSERT_TRUE(m->wait_for_prompt()) << m->screen().dump();
     ASSERT_TRUE(m->run("VORTEL MY.CUR"));
-    ASSERT_TRUE(m->run("PROBE P.TXT 32 255"));
+    ASSERT_TRUE(probe_where_drawn(*m, "P.TXT 32 255"));
     m->quit();
     EXPECT_EQ(m->file("MY.CUR"), dosbox::edited_file()) << "the saved cursor file";
     const dosbox::Snapshot p = dosbox::parse_probe_dump(m->file("P.TXT")).live();
