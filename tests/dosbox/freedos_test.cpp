@@ -179,17 +179,18 @@ class FreeDos : public ::testing::Test {
 
   // PROBE started with the cursor where a tick has drawn it: the shell's
   // line end moves the cursor to a new line, and a probe that starts at once
-  // can come before the tick that draws there.  W.BAT waits for a key on
-  // that line, silently; the key goes in once the cursor's cell shows
-  // VORTEL's character, and PROBE then starts with the cursor unmoved.
+  // can come before the tick that draws there.  W.BAT waits for a key,
+  // silently, at the start of the line below the blank one FreeCOM writes
+  // after the command; the key goes in once that cell shows VORTEL's
+  // character, and PROBE then starts with the cursor unmoved.
   bool probe_where_drawn(Machine& m, const std::string& arguments)
   {
       const std::string command = "C:\\>W " + arguments;
       m.type("W " + arguments + "\n");
       const bool drawn = m.wait_until(
           [&](const Screen& s) {
-              return s.cursor_row > 0 && s.text(s.cursor_row - 1) == command && s.cursor_col == 0 &&
-                     s.ch(s.cursor_row, 0) == 0xFF;
+              return s.cursor_row >= 2 && s.text(s.cursor_row - 2) == command && s.text(s.cursor_row - 1).empty() &&
+                     s.cursor_col == 0 && s.ch(s.cursor_row, 0) == 0xFF;
           },
           "the cursor drawn on the probe's line");
       EXPECT_TRUE(drawn) << m.screen().dump();
