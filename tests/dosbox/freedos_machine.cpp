@@ -133,7 +133,8 @@ void put32(uint8_t* p, uint32_t v)
 }
 
 // A blank disk with a master boot record that holds one active FAT12
-// partition; mformat then formats the partition.
+// partition; mformat then formats the partition, always with the same
+// serial number, so that DIR's heading is the same in every session.
 void make_hard_disk(const std::string& path, const std::string& log)
 {
     std::string image(size_t(kDiskSectors) * 512, '\0');
@@ -149,7 +150,7 @@ void make_hard_disk(const std::string& path, const std::string& log)
     write_whole(path, image);
     if (!run_tool({"mformat", "-i", path + kPartitionOffset, "-T", std::to_string(kDiskSectors - kPartitionStart),
                    "-h", std::to_string(kHeads), "-s", std::to_string(kSectorsPerTrack), "-H",
-                   std::to_string(kPartitionStart), "::"},
+                   std::to_string(kPartitionStart), "-N", "20240101", "::"},
                   log))
         throw std::runtime_error("mformat failed (see " + log + ")");
 }
@@ -203,6 +204,26 @@ std::string image_path()
     if (const char* env = std::getenv("FREEDOS_IMAGE"); env && *env)
         return env;
     return std::string(VK_SOURCE_DIR) + "/../shared/freedos/freedos.img";
+}
+
+std::string real_programs_path()
+{
+    if (const char* env = std::getenv("VK_REAL_PROGRAMS"); env && *env)
+        return env;
+    const std::string beside_source = std::string(VK_SOURCE_DIR) + "/../shared/realprogs";
+    if (fs::exists(beside_source))
+        return beside_source;
+    // A work tree elsewhere that names the image names the shared folder.
+    return (fs::path(image_path()).parent_path().parent_path() / "realprogs").string();
+}
+
+std::string why_no_real_programs(const std::vector<std::string>& names)
+{
+    const std::string folder = real_programs_path();
+    for (const auto& n : names)
+        if (!fs::exists(folder + "/" + n))
+            return "no " + n + " in " + folder + " (set VK_REAL_PROGRAMS to the folder of real DOS programs)";
+    return "";
 }
 
 std::string why_unavailable()
@@ -328,10 +349,20 @@ void Machine::add_program(const std::string& name)
 
 void Machine::add_file(const std::string& dos_name, const std::string& bytes)
 {
-    const std::string host = staging_ + "/" + upper(dos_name);
-    write_whole(host, bytes);
+    std::string relative = upper(dos_name);
+    for (auto& c : relative)
+        if (c == '\\')
+            c = '/';
+    const fs::path host = fs::path(staging_) / relative;
+    fs::create_directories(host.parent_path());
+    write_whole(host.string(), bytes);
     utimbuf times{kFileTime, kFileTime};
     utime(host.c_str(), &times);
+}
+
+void Machine::add_real_program(const std::string& name)
+{
+    add_file(name, read_whole(real_programs_path() + "/" + name));
 }
 
 void Machine::add_text_file(const std::string& dos_name, const std::string& text)
@@ -349,11 +380,16 @@ void Machine::write_start_up_files()
         if (!run_tool({"mcopy", "-o", "-i", floppy_, host, "::/" + name}, log))
             throw std::runtime_error("mcopy to A: failed (see " + log + ")");
     }
-    std::vector<std::string> copy = {"mcopy", "-m", "-o", "-i", disk_ + kPartitionOffset};
+    // Folders carry the files' time too, so that DIR lists them alike.
+    utimbuf times{kFileTime, kFileTime};
+    for (const auto& e : fs::recursive_directory_iterator(staging_))
+        if (e.is_directory())
+            utime(e.path().c_str(), &times);
+    std::vector<std::string> copy = {"mcopy", "-s", "-m", "-o", "-i", disk_ + kPartitionOffset};
     for (const auto& e : fs::directory_iterator(staging_))
         copy.push_back(e.path().string());
     copy.push_back("::/");
-    if (copy.size() > 6 && !run_tool(copy, log))
+    if (copy.size() > 7 && !run_tool(copy, log))
         throw std::runtime_error("mcopy to C: failed (see " + log + ")");
 }
 
@@ -558,12 +594,12 @@ bool Machine::wait_for_text(const std::string& text, double timeout_seconds)
 namespace {
 // The shell waits for a command: the row left of the cursor is the prompt
 // and nothing but the cursor's own cell is written right of it.
-bool at_prompt(const Screen& s)
+bool at_prompt(const Screen& s, const std::string& prompt)
 {
     if (s.cursor_row >= s.rows || s.cursor_col >= s.columns)
         return false;
     const std::string row = s.text(s.cursor_row) + std::string(s.columns, ' ');
-    if (row.substr(0, s.cursor_col) != "C:\\>")
+    if (row.substr(0, s.cursor_col) != prompt)
         return false;
     for (unsigned c = s.cursor_col + 1; c < s.columns; c++)
         if (row[c] != ' ' && row[c] != '\0')
@@ -574,7 +610,7 @@ bool at_prompt(const Screen& s)
 
 bool Machine::wait_for_prompt(double timeout_seconds)
 {
-    return wait_until(at_prompt, "prompt", timeout_seconds);
+    return wait_until([&](const Screen& s) { return at_prompt(s, prompt_); }, "prompt", timeout_seconds);
 }
 
 bool Machine::run(const std::string& command, double timeout_seconds)
@@ -590,7 +626,7 @@ bool Machine::run(const std::string& command, double timeout_seconds)
         return false;
     const Screen before = screen();
     key("ret");
-    return wait_until([&](const Screen& s) { return !(s == before) && at_prompt(s); }, "ran " + command,
+    return wait_until([&](const Screen& s) { return !(s == before) && at_prompt(s, prompt_); }, "ran " + command,
                       timeout_seconds);
 }
 

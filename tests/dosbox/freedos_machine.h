@@ -19,6 +19,13 @@ namespace vk::freedos {
 // The FreeDOS image the sessions boot: $FREEDOS_IMAGE, or
 // ../shared/freedos/freedos.img beside the source tree.
 std::string image_path();
+// The real DOS programs the suite runs beside VORTEL (4DOS.COM, MT.EXE,
+// WCD.EXE): $VK_REAL_PROGRAMS, or ../shared/realprogs beside the source
+// tree, or the realprogs folder beside the image's own.
+std::string real_programs_path();
+// Empty when every one of `names` is there; otherwise one line saying which
+// is missing where.
+std::string why_no_real_programs(const std::vector<std::string>& names);
 // Empty when sessions can run; otherwise one line saying why not (no image,
 // no qemu-system-i386, no mtools).
 std::string why_unavailable();
@@ -59,7 +66,9 @@ class Machine {
   // Before boot(): files for C: and the start-up files for A:.  Text is
   // given with LF line ends and written with CR LF.
   void add_program(const std::string& name);                 // build/dos/NAME.COM to C:\NAME.COM
+  // A name with backslashes puts the file in folders (made as needed).
   void add_file(const std::string& dos_name, const std::string& bytes);
+  void add_real_program(const std::string& name);            // from real_programs_path() to C:\NAME
   void add_text_file(const std::string& dos_name, const std::string& text);
   void set_config_sys(const std::string& text) { config_sys_ = text; }
   void set_autoexec_bat(const std::string& text) { autoexec_bat_ = text; }
@@ -74,6 +83,9 @@ class Machine {
   // Types the command and Enter and waits for the next prompt (`C:\>` alone
   // on the cursor's row, the screen still).
   bool run(const std::string& command, double timeout_seconds = 30);
+  // The prompt run() and wait_for_prompt() wait for, from now on (another
+  // shell writes its own: 4DOS `c:\>`).
+  void set_prompt(const std::string& prompt) { prompt_ = prompt; }
   // Waits until the screen satisfies `ok` (polled every 50 ms), then for it
   // to stand still for a few timer ticks.  A picture is taken either way.
   bool wait_until(const std::function<bool(const Screen&)>& ok, const std::string& what,
@@ -113,6 +125,7 @@ class Machine {
   TempFolder temp_;
   std::string dir_, floppy_, disk_, staging_;   // dir_ is temp_'s path
   std::string config_sys_, autoexec_bat_;
+  std::string prompt_ = "C:\\>";
   std::string reply_;
   pid_t pid_ = -1;
   int monitor_fd_ = -1;

@@ -101,6 +101,16 @@ struct Steps {
   void wait_for(const std::string& text) { note(m.wait_for_text(text), text); }
   void type(const std::string& text) { m.type(text); }
   void key(const std::string& k, int times = 1) { m.key(k, times); }
+  // Presses a key and waits until the screen shows what it does.
+  void press(const std::string& k, const std::string& what, const std::function<bool(const Screen&)>& done)
+  {
+      m.key(k);
+      note(m.wait_until(done, what), what);
+  }
+  void press(const std::string& k, const std::string& text)
+  {
+      press(k, text, [text](const Screen& s) { return s.contains(text); });
+  }
   // The screen as it now stands, to be compared with the other session's.
   void keep(const std::string& step) { screens.emplace_back(step, m.settled()); }
   void note(bool ok, const std::string& what) { if (!ok) missed.push_back(what + " (" + m.name() + ")"); }
@@ -119,8 +129,11 @@ class FreeDos : public ::testing::Test {
       for (const char* p : {"VORTEL", "KESTLAN", "PROBE", "GUEST", "BESIDE"})
           m->add_program(p);
       m->add_text_file("S.BAT", status_batch());
+      m->add_text_file("W.BAT", "@ECHO OFF\nPAUSE > NUL\nPROBE %1 %2 %3 %4 %5\n");
       for (const auto& [dos_name, text] : files_)
           m->add_text_file(dos_name, text);
+      for (const auto& name : real_programs_)
+          m->add_real_program(name);
       m->set_config_sys(config_sys(dos));
       m->set_autoexec_bat(autoexec_bat(dos, vortel_line, clear));
       booted_ = m->boot();
@@ -134,22 +147,9 @@ class FreeDos : public ::testing::Test {
   // the hardware cursor hidden.
   void compare_with_plain(const Dos& dos, const Case& steps, const std::string& vortel_line = "VORTEL")
   {
-      std::vector<std::pair<std::string, Screen>> plain, drawn;
-      for (bool with : {false, true}) {
-          // The same number of bytes in both AUTOEXEC.BATs, for DIR A:\.
-          const std::string line = with ? vortel_line : "REM" + std::string(vortel_line.size() - 3, ' ');
-          auto m = boot(with ? "vortel" : "plain", dos, line, true);
-          if (!booted_)
-              return;
-          Steps s{*m, with, {}, {}};
-          steps(s);
-          for (const auto& what : s.missed)
-              ADD_FAILURE() << "never came: " << what << "\n" << m->screen().dump();
-          if (!s.missed.empty())
-              return;
-          (with ? drawn : plain) = std::move(s.screens);
-      }
-      ASSERT_EQ(plain.size(), drawn.size());
+      Kept plain, drawn;
+      if (!run_without_and_with(dos, steps, vortel_line, plain, drawn))
+          return;
       for (size_t i = 0; i < plain.size(); i++) {
           const Screen &p = plain[i].second, &d = drawn[i].second;
           const std::string step = plain[i].first;
@@ -160,6 +160,53 @@ class FreeDos : public ::testing::Test {
           EXPECT_TRUE(d.cursor_shape & 0x2000) << "the BIOS cursor shows after " << step << ": "
                                                << std::hex << d.cursor_shape;
       }
+  }
+
+  // Beside a real program the rule is the user's: its screen as without
+  // VORTEL in every cell but the cursor's, and VORTEL's character in no
+  // other cell.  The cursor's cell holds it where the program shows a cursor
+  // (the BIOS cursor on the screen and not switched off) and keeps its own
+  // character where the program hides it.
+  void compare_real_with_plain(const Dos& dos, const Case& steps)
+  {
+      Kept plain, drawn;
+      if (!run_without_and_with(dos, steps, "VORTEL", plain, drawn))
+          return;
+      for (size_t i = 0; i < plain.size(); i++) {
+          const Screen &p = plain[i].second, &d = drawn[i].second;
+          const std::string step = plain[i].first;
+          const std::string screens = "without VORTEL:\n" + p.dump() + "with VORTEL:\n" + d.dump();
+          EXPECT_EQ(p.cells_holding(0xFF).size(), 0u)
+              << "the screen without VORTEL holds FFh after " << step << ", which hides VORTEL's\n" << p.dump();
+          const std::string differences = differences_beyond_cursor(p, d);
+          EXPECT_EQ(differences, "") << "after " << step << "\n" << screens;
+          if (!differences.empty() || d.cursor_row >= d.rows || d.cursor_col >= d.columns)
+              continue;
+          const bool shown = !(p.cursor_shape & 0x2000);
+          if (shown)
+              EXPECT_EQ(d.ch(d.cursor_row, d.cursor_col), 0xFF)
+                  << "no cursor drawn where the program shows one, after " << step << "\n" << screens;
+          else
+              EXPECT_NE(d.ch(d.cursor_row, d.cursor_col), 0xFF)
+                  << "a cursor drawn where the program hides its own, after " << step << "\n" << screens;
+      }
+  }
+
+  // The real programs a case runs, put on C: (from real_programs_path());
+  // false, with the case skipped or failed, when one is missing.
+  bool with_real_programs(const std::vector<std::string>& names)
+  {
+      const std::string why = why_no_real_programs(names);
+      if (why.empty()) {
+          real_programs_.insert(real_programs_.end(), names.begin(), names.end());
+          return true;
+      }
+      const char* required = std::getenv("FREEDOS_REQUIRED");
+      if (required && std::string(required) == "1")
+          ADD_FAILURE() << why << " (FREEDOS_REQUIRED=1)";
+      else
+          [&] { GTEST_SKIP() << why; }();
+      return false;
   }
 
   // A session that runs one command after another at the prompt and ends.
@@ -176,8 +223,57 @@ class FreeDos : public ::testing::Test {
 
   void add_text_file(const std::string& dos_name, const std::string& text) { files_.emplace_back(dos_name, text); }
 
+  // PROBE started with the cursor where a tick has drawn it: the shell's
+  // line end moves the cursor to a new line, and a probe that starts at once
+  // can come before the tick that draws there.  W.BAT waits for a key,
+  // silently, at the start of the line below the blank one FreeCOM writes
+  // after the command; the key goes in once that cell shows VORTEL's
+  // character, and PROBE then starts with the cursor unmoved.
+  bool probe_where_drawn(Machine& m, const std::string& arguments)
+  {
+      const std::string command = "C:\\>W " + arguments;
+      m.type("W " + arguments + "\n");
+      const bool drawn = m.wait_until(
+          [&](const Screen& s) {
+              return s.cursor_row >= 2 && s.text(s.cursor_row - 2) == command && s.text(s.cursor_row - 1).empty() &&
+                     s.cursor_col == 0 && s.ch(s.cursor_row, 0) == 0xFF;
+          },
+          "the cursor drawn on the probe's line");
+      EXPECT_TRUE(drawn) << m.screen().dump();
+      m.key("spc");
+      return drawn && m.wait_for_prompt();
+  }
+
   bool booted_ = false;
   std::vector<std::pair<std::string, std::string>> files_;
+  std::vector<std::string> real_programs_;
+
+ private:
+  using Kept = std::vector<std::pair<std::string, Screen>>;
+
+  // Runs `steps` without VORTEL and then with VORTEL installed by
+  // AUTOEXEC.BAT (the screen cleared after it in both); false, with the
+  // failures added, when a session did not boot or missed a step.
+  bool run_without_and_with(const Dos& dos, const Case& steps, const std::string& vortel_line, Kept& plain,
+                            Kept& drawn)
+  {
+      for (bool with : {false, true}) {
+          // The same number of bytes in both AUTOEXEC.BATs, for DIR A:\.
+          const std::string line = with ? vortel_line : "REM" + std::string(vortel_line.size() - 3, ' ');
+          auto m = boot(with ? "vortel" : "plain", dos, line, true);
+          if (!booted_)
+              return false;
+          Steps s{*m, with, {}, {}};
+          steps(s);
+          for (const auto& what : s.missed)
+              ADD_FAILURE() << "never came: " << what << "\n" << m->screen().dump();
+          if (!s.missed.empty())
+              return false;
+          (with ? drawn : plain) = std::move(s.screens);
+      }
+      EXPECT_EQ(plain.size(), drawn.size());
+      return plain.size() == drawn.size();
+  }
 };
 
 const Dos kUpper{};
@@ -322,6 +418,273 @@ TEST_F(FreeDos, SessionsAtScaleBesideVortelLeaveTheScreenAsWithoutIt)
     });
 }
 
+// ---- real programs, against the same session without VORTEL ---------------------------------
+
+// A text for the pagers: 300 numbered lines (from 001, so that the cell under
+// a search's cursor holds a digit), golf on every 7th and hotel on every
+// 11th, plain ASCII: no FFh, VORTEL's character, anywhere.
+std::string notes_text()
+{
+    static const char* const words[] = {"alpha", "bravo", "charlie", "delta", "echo",
+                                        "foxtrot", "india", "juliett", "kilo", "lima"};
+    std::string t;
+    for (int i = 1; i <= 300; i++) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", i);
+        t += number;
+        for (int w = 0; w < 5 + i % 4; w++)
+            t += std::string(" ") + words[(i + 3 * w) % 10];
+        if (i % 7 == 0)
+            t += " golf";
+        if (i % 11 == 0)
+            t += " hotel";
+        t += "\n";
+    }
+    return t;
+}
+
+// The cursor stands at `col` of a row that reads `text`, the cursor's own
+// cell aside (VORTEL's character may hold it).
+std::function<bool(const Screen&)> line_at(const std::string& text, unsigned col)
+{
+    return [text, col](const Screen& s) {
+        if (s.cursor_row >= s.rows || s.cursor_col != col || col >= s.columns)
+            return false;
+        std::string row = s.text(s.cursor_row) + std::string(s.columns, ' ');
+        const std::string want = text + std::string(s.columns, ' ');
+        row[col] = want[col];
+        return row.compare(0, s.columns, want, 0, s.columns) == 0;
+    };
+}
+
+// Some row reads `text`, whole.
+std::function<bool(const Screen&)> row_reading(const std::string& text)
+{
+    return [text](const Screen& s) {
+        for (unsigned r = 0; r < s.rows; r++)
+            if (s.text(r) == text)
+                return true;
+        return false;
+    };
+}
+
+constexpr const char* k4dosPrompt = "c:\\>";
+
+// 4DOS started from FreeCOM, its prompt waited for.
+void start_4dos(Steps& s)
+{
+    s.type("4DOS\n");
+    s.m.set_prompt(k4dosPrompt);
+    s.prompt();
+    s.keep("4DOS started");
+}
+
+void leave_4dos(Steps& s)
+{
+    s.m.set_prompt("C:\\>");
+    s.run("exit");
+    s.keep("4DOS left");
+}
+
+// 4DOS's line editor: a line typed, Left, Insert (its other cursor shape)
+// with two characters put in, Home, Esc, Up; its history window, once
+// beside the cursor and once opened over the cursor's own cell (the window
+// stands at rows 1 to 3, columns 40 to 79, for one entry).
+TEST_F(FreeDos, FourDosLineEditorAndHistoryWindowLeaveTheScreenAsWithoutIt)
+{
+    if (!with_real_programs({"4DOS.COM"}))
+        return;
+    compare_real_with_plain(kUpper, [](Steps& s) {
+        start_4dos(s);
+        s.run("dir /w");
+        s.keep("DIR /W");
+        s.type("echo golf hotel india");
+        s.note(s.m.wait_until(line_at("c:\\>echo golf hotel india", 25), "the line typed"), "the line typed");
+        s.keep("a line typed");
+        s.key("left", 5);
+        s.note(s.m.wait_until(line_at("c:\\>echo golf hotel india", 20), "five times Left"), "five times Left");
+        s.keep("five times Left");
+        s.key("insert");
+        s.type("XY");
+        s.note(s.m.wait_until(line_at("c:\\>echo golf hotel XYindia", 22), "XY put in"), "XY put in");
+        s.keep("Insert, XY put in");
+        s.press("home", "Home", line_at("c:\\>echo golf hotel XYindia", 4));
+        s.keep("Home");
+        s.press("esc", "Esc", line_at(k4dosPrompt, 4));
+        s.keep("Esc");
+        s.press("up", "Up", line_at("c:\\>dir /w", 10));
+        s.keep("Up: the last command back");
+        s.press("pgup", "History");
+        s.keep("the history window");
+        s.press("esc", "the window closed", [](const Screen& t) { return !t.contains("History"); });
+        s.keep("the history window closed");
+        s.press("esc", "the line cleared", line_at(k4dosPrompt, 4));
+        s.run("cls");
+        const std::string line = "rem 0123456789 0123456789 0123456789 0123456789";
+        s.run(line);
+        s.press("up", "the long line back", line_at(k4dosPrompt + line, 51));
+        s.keep("the long line back");
+        const Screen before = s.m.screen();
+        s.press("pgup", "the history window over the cursor's cell", [&](const Screen& t) {
+            const uint8_t covered = t.ch(before.cursor_row, before.cursor_col);
+            return t.contains("History") && covered != ' ' && covered != 0xFF;
+        });
+        s.keep("the history window over the cursor's cell");
+        s.press("esc", "the window closed", [&](const Screen& t) {
+            return !t.contains("History") && line_at(k4dosPrompt + line, 51)(t);
+        });
+        s.keep("the window over the cursor closed");
+        s.press("esc", "the line cleared", line_at(k4dosPrompt, 4));
+        leave_4dos(s);
+    });
+}
+
+// 4DOS's LIST: a page down, the end, f to find a word, Esc.
+TEST_F(FreeDos, FourDosListLeavesTheScreenAsWithoutIt)
+{
+    if (!with_real_programs({"4DOS.COM"}))
+        return;
+    add_text_file("NOTES.TXT", notes_text());
+    compare_real_with_plain(kUpper, [](Steps& s) {
+        start_4dos(s);
+        s.type("list notes.txt\n");
+        s.wait_for("Line 1 ");
+        s.keep("LIST NOTES.TXT");
+        s.press("pgdn", "Line 24 ");
+        s.keep("PgDn");
+        s.press("end", "the end", [](const Screen& t) {
+            for (unsigned r = 0; r < t.rows; r++)
+                if (t.text(r).rfind("300 ", 0) == 0)
+                    return true;
+            return false;
+        });
+        s.keep("End");
+        s.press("f", "Find:");
+        s.keep("the find prompt");
+        s.type("golf");
+        s.wait_for("Find: golf");
+        s.keep("golf typed");
+        s.press("ret", "golf found", [](const Screen& t) {
+            return !t.contains("Find") && t.text(1).find("golf") != std::string::npos;
+        });
+        s.keep("golf found");
+        s.press("esc", "the prompt after LIST", line_at(k4dosPrompt, 4));
+        s.keep("LIST left");
+        leave_4dos(s);
+    });
+}
+
+// MiniTrue's viewer: a page down, a line down, its help and back, q; then a
+// command, so that what the screen put back left behind shows.
+TEST_F(FreeDos, MiniTrueViewerLeavesTheScreenAsWithoutIt)
+{
+    if (!with_real_programs({"MT.EXE"}))
+        return;
+    add_text_file("NOTES.TXT", notes_text());
+    compare_real_with_plain(kUpper, [](Steps& s) {
+        s.run("ECHO golf");
+        s.type("MT NOTES.TXT\n");
+        s.wait_for("NOTES.TXT 1 ");
+        s.keep("MiniTrue's viewer");
+        s.press("pgdn", "NOTES.TXT 24 ");
+        s.keep("PgDn");
+        s.press("down", "NOTES.TXT 25 ");
+        s.keep("Down");
+        s.press("shift-slash", "Textviewer Commands");
+        s.keep("its help");
+        s.press("q", "NOTES.TXT 25 ");
+        s.keep("its help left");
+        s.press("q", "the prompt after MiniTrue", line_at("C:\\>", 4));
+        s.keep("MiniTrue left");
+        s.run("ECHO after MiniTrue");
+        s.keep("a command after it");
+    });
+}
+
+// MiniTrue's search (n for the next match, four times, q) and its search
+// and replace with a prompt at each match (y, n, q).  Both copy the DOS
+// screen with VORTEL's character in it and put it back on q: the search
+// after the cursor has been in five cells (rows 6, 13 and 20 and two after
+// scrolling), the replace with its cursor last in the very cell the copy
+// holds VORTEL's character in (row 11, column 0, over the 0 of line 033).
+TEST_F(FreeDos, MiniTrueSearchAndReplaceLeaveTheScreenAsWithoutIt)
+{
+    if (!with_real_programs({"MT.EXE"}))
+        return;
+    add_text_file("NOTES.TXT", notes_text());
+    compare_real_with_plain(kUpper, [](Steps& s) {
+        s.run("ECHO golf");
+        s.run("REM hotel");
+        s.type("MT NOTES.TXT golf\n");
+        s.wait_for("NOTES.TXT 7 ");
+        s.keep("the first golf");
+        for (const char* line : {"14", "21", "28", "35"}) {
+            s.press("n", std::string("NOTES.TXT ") + line + " ");
+            s.keep(std::string("n: the golf on line ") + line);
+        }
+        s.press("q", "the prompt after the search", line_at("C:\\>", 4));
+        s.keep("the search left");
+        s.run("ECHO after the search");
+        s.keep("a command after the search");
+        s.type("MT NOTES.TXT hotel = HOTEL\n");
+        s.wait_for("Replace/w HOTEL");
+        s.keep("the first hotel, its prompt");
+        s.press("y", "line 011 replaced, the next hotel", [](const Screen& t) {
+            for (unsigned r = 0; r < t.rows; r++) {
+                const std::string row = t.text(r);
+                if (row.rfind("011 ", 0) == 0 && row.size() > 6 && row.compare(row.size() - 6, 6, " HOTEL") == 0)
+                    return t.contains("NOTES.TXT 22 ");
+            }
+            return false;
+        });
+        s.keep("y: replaced, the next hotel");
+        s.press("n", "NOTES.TXT 33 ");
+        s.keep("n: kept, the next hotel");
+        s.press("q", "the prompt after the replace", line_at("C:\\>", 4));
+        s.keep("the replace left");
+        s.run("ECHO after the replace");
+        s.keep("a command after the replace");
+    });
+}
+
+// WCD: the drive scanned (WCD -s), its tree (WCD -g): arrows, the help
+// pages (:), Enter to change to the folder chosen.
+TEST_F(FreeDos, WcdTreeLeavesTheScreenAsWithoutIt)
+{
+    if (!with_real_programs({"WCD.EXE"}))
+        return;
+    for (const char* folder : {"GAMES\\CHESS", "PROJECTS\\ALPHA\\DOCS", "PROJECTS\\ALPHA\\SRC", "PROJECTS\\BRAVO", "TOOLS"})
+        add_text_file(std::string(folder) + "\\README.TXT", "what the folder holds\n");
+    compare_real_with_plain(kUpper, [](Steps& s) {
+        s.run("WCD -s");
+        s.keep("the drive scanned");
+        s.type("WCD -g\n");
+        s.wait_for("= search forward");
+        s.keep("WCD's tree");
+        s.press("down", "the path /GAMES", row_reading("/GAMES"));
+        s.keep("Down");
+        s.press("right", "the path /GAMES/CHESS", row_reading("/GAMES/CHESS"));
+        s.keep("Right");
+        s.press("shift-semicolon", "(1/2)");
+        s.keep("its help, page 1");
+        s.press("spc", "(2/2)");
+        s.keep("its help, page 2");
+        s.press("spc", "SEARCH MODE");
+        s.keep("its help, page 3");
+        s.press("spc", "ZOOMING:");
+        s.keep("its help, page 4");
+        s.press("spc", "the tree again", [](const Screen& t) {
+            return t.contains("PROJECTS") && !t.contains("Press any key");
+        });
+        s.keep("the help left");
+        s.m.set_prompt("C:\\GAMES\\CHESS>");
+        s.press("ret", "the prompt in C:\\GAMES\\CHESS", line_at("C:\\GAMES\\CHESS>", 15));
+        s.keep("WCD left in the folder chosen");
+        s.run("DIR /W");
+        s.keep("a command after it");
+    });
+}
+
 // ---- other resident drivers -------------------------------------------------------------------
 
 TEST_F(FreeDos, MouseDriverLoadedBeforeVortelLetsItBeRemoved)
@@ -432,7 +795,7 @@ TEST_F(FreeDos, EditorFrameSavedWithF2IsLoadedByVortel)
     m->key("esc");
     ASSERT_TRUE(m->wait_for_prompt()) << m->screen().dump();
     ASSERT_TRUE(m->run("VORTEL MY.CUR"));
-    ASSERT_TRUE(m->run("PROBE P.TXT 32 255"));
+    ASSERT_TRUE(probe_where_drawn(*m, "P.TXT 32 255"));
     m->quit();
     EXPECT_EQ(m->file("MY.CUR"), dosbox::edited_file()) << "the saved cursor file";
     const dosbox::Snapshot p = dosbox::parse_probe_dump(m->file("P.TXT")).live();
