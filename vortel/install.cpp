@@ -122,13 +122,13 @@ static void set_resident32(uint16_t cs, const void *var, uint32_t v)
 
 enum {
     SDA_CURRENT_PSP = 0x10,       // in DOS's swappable data area
-    ROM_WORD = 0xfff0,            // F000:FFF0, the reset jump: a word that never changes
+    ROM_WORD = 0xfff3,            // F000:FFF3, the reset jump's segment: F000h, never changing
 };
 
 // Where DOS keeps the current PSP, for the tick to read without calling
 // DOS: INT 21h AX=5D06h gives the swappable data area (DOS 3 and later).
 // A DOS that does not know the call leaves DS:SI as they were: then the
-// tick reads a ROM word, and sees one program all along.
+// tick reads a ROM word that holds F000h, and sees one program all along.
 static farptr_t current_psp_word(void)
 {
     uint16_t ax = 0x5d06, seg = 0xf000, off = (uint16_t)(ROM_WORD - SDA_CURRENT_PSP);

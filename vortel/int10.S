@@ -233,28 +233,23 @@
         ENDFUNC restore_tracked
 
 /* give_back_tracked: the tracked cell BX, drawn, gets what it covers back
- * if it holds the cursor character: `character`, unless its neighbours are
- * no longer the ones it was drawn between: then a copy of the screen made
- * while the cursor was drawn there before has been put back over it, and
- * the entry that knows the cell between these neighbours says what that
- * copy's cursor covered.  Given back, it no longer counts as drawn.  For
- * restore_tracked and the tick.
+ * (restore_cell) if it holds the cursor character between the neighbours
+ * it was drawn between, and then no longer counts as drawn.  Between other
+ * neighbours the cursor character there is a copy's put back over it,
+ * made while the cursor was drawn there before: the tables give that cell
+ * back (give_back_copies) once the tick finds the cell lost, and the
+ * covered character would be the wrong one.  For restore_tracked and the
+ * tick.
  * In: BX, BP the bytes per row it was drawn with, FS the text screen, DS
- * ours.  Clobbers: AX, SI and the flags. */
+ * ours.  Out: ZF set when given back.  Clobbers: AX, SI and the flags. */
         FUNC    give_back_tracked
         movb    %fs:(%bx), %al
         cmpb    remap_char, %al
         jne     1f
         call    read_marks
         cmpw    drawn_mark, %ax
-        je      4f                      /* between its own neighbours */
-        pushw   %cx
-        call    find_entry              /* what a copy's cursor covered */
-        popw    %cx
-        je      5f
-4:      movw    $tracked_cell, %si      /* `character` (and old_attr) as an entry has it */
-5:      movw    2(%si), %ax
-        call    put_cell
+        jne     1f                      /* not between its own neighbours */
+        call    restore_cell
         decb    drawn                   /* 1 (drawn is 0 or 1): 0 */
 1:      retw
         ENDFUNC give_back_tracked

@@ -117,11 +117,12 @@ history:
         .set    entries_end, held + ENTRY
 
 /* DOS's current PSP, where DOS keeps it (installation points this into the
- * swappable data area); a ROM word, which never changes, where DOS does not
- * say.  And the program the screen counts as: the one the last drawing
+ * swappable data area); where DOS does not say, the segment of the reset
+ * jump in ROM (F000h), which never changes, so that one program runs all
+ * along.  And the program the screen counts as: the one the last drawing
  * found, or the one that drew over the screen since (keep_tracked). */
         .globl  current_psp_at, last_psp
-current_psp_at: .word   0xfff0, 0xf000
+current_psp_at: .word   0xfff3, 0xf000
 last_psp:       .word   0
         .globl  coloured
 coloured:       .word   0xffff          /* the cell last given the cursor colour; FFFFh none */

@@ -513,8 +513,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         incb    drawn                   /* 0 here, as draw_cursor found it: 1 */
         sti
         call    give_back_copies
-        lesw    current_psp_at, %si
-        movw    %es:(%si), %ax
+        call    read_program
         movw    last_psp, %dx
         cmpw    drawn_psp, %ax          /* the one the cell drawn before is counted to */
         je      1f
@@ -598,8 +597,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         FUNC    keep_tracked
         pushal
         pushw   %es
-        lesw    current_psp_at, %si
-        movw    %es:(%si), %ax
+        call    read_program
         popw    %es
         movw    $held, %si
         movw    drawn_psp, %bx
@@ -619,6 +617,19 @@ bios_shape:                             /* CX straight to the BIOS, */
         popal
         retw
         ENDFUNC keep_tracked
+
+/* read_program: AX := the program running now as the tables count it: its
+ * PSP, from DOS's swappable data area, plus the first two characters of
+ * its first command-line word (the name of its first FCB, which nothing
+ * writes over), so that two programs started one after the other at the
+ * same place count as two.  Clobbers: SI, ES and the flags. */
+        LOCAL_FUNC read_program
+        lesw    current_psp_at, %si
+        movw    %es:(%si), %ax
+        movw    %ax, %es
+        addw    %es:0x5d, %ax
+        retw
+        ENDFUNC read_program
 
 /* read_marks: the neighbours a cell is known by, as one word, the mark:
  * the cell to its left, the one above it and the one right of that.  A

@@ -53,7 +53,11 @@
 //                  its rows ("pop-up"); put back in turn ("3 back", the
 //                  cursor a row down, "3 left", level 2 moving on, "2 back",
 //                  the shell's next prompt and its exit, "exit", level 1
-//                  redrawing and moving on, "1 back")
+//                  redrawing and moving on, "1 back").  The shell and the
+//                  program started there each run as a process of their
+//                  own, as DOS's EXEC makes them: a PSP of theirs (a copy of
+//                  ours, its parent ours or the shell's) is DOS's current one
+//                  from their start to their end (INT 21h AH=50h)
 //   BESIDE ZERO     copies page 0 with the cursor over a blank, draws its
 //                  own screen with a '0' under the cursor and waits ("own"),
 //                  puts page 0 back with the cursor where it was ("back")
@@ -409,6 +413,33 @@ static void popup_at_scale()
     print("\r\n");
 }
 
+// A process of its own for a level of NEST: a copy of the running PSP,
+// whose parent that is, made DOS's current PSP; ended, the parent is
+// current again.  Out: the new PSP, 0 where DOS has no memory for it.
+static uint16_t start_process()
+{
+    uint16_t parent, child = 0x4800, paragraphs = 0x10;
+    asm volatile("int $0x21" : "=b"(parent) : "a"(0x6200) : "memory", "cc");
+    uint8_t cf;
+    asm volatile("int $0x21\n\tsetc %1" : "+a"(child), "=qm"(cf) : "b"(paragraphs) : "memory", "cc");
+    if (cf)
+        return 0;
+    for (uint16_t i = 0; i < 0x100; i += 2)
+        poke16(child, i, peek16(parent, i));
+    poke16(child, 0x16, parent);                                       // its parent
+    asm volatile("int $0x21" : : "a"(0x5000), "b"(child) : "memory", "cc");
+    return child;
+}
+
+static void end_process(uint16_t child)
+{
+    if (!child)
+        return;
+    uint16_t parent = peek16(child, 0x16);
+    asm volatile("int $0x21" : : "a"(0x5000), "b"(parent) : "memory", "cc");
+    dos_free(child);
+}
+
 static void nested()
 {
     uint16_t moves = number_or(0, 2000), every = number_or(1, 4), n = screen_bytes();
@@ -417,10 +448,12 @@ static void nested()
     copy_cells(shown(), in_memory(copy1), n);                           // level 1: an editor
     draw_own_screen(0, 0x17);
     edit(moves, every, 0x17, 0, "level 1");
-    move_to(0x0a00);                                                   // its shell escape
+    uint16_t shell = start_process();                                  // its shell escape
+    move_to(0x0a00);
     print("C:\\WORK>BESIDE\r\n");
     wait_ticks(3);
     keep("shell");
+    uint16_t program = start_process();
     uint16_t was2 = cursor_now();
     copy_cells(shown(), in_memory(copy2), n);                           // level 2: a program started there
     draw_own_screen(7, 0x1f);
@@ -453,8 +486,10 @@ static void nested()
     move_to(was2);
     wait_ticks(2);
     keep("2 back");
+    end_process(program);
     print("\r\nC:\\WORK>exit\r\n");                                      // the shell's next prompt, its exit
     wait_ticks(2);
+    end_process(shell);
     keep("exit");
     draw_own_screen(200, 0x17);
     edit((uint16_t)(moves / 4), every, 0x17, 200, "level 1");
