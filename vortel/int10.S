@@ -211,8 +211,9 @@
 /* restore_tracked: the tracked cell, while it counts as drawn (the cell
  * the tick drew it in, tracked_cell), gets its own character back if it
  * holds the cursor character (give_back_tracked), and then no longer
- * counts as drawn.  For the video, console and multiplex hooks.  In: any
- * DS.  Clobbers: the flags. */
+ * counts as drawn.  For the video, console and multiplex hooks, and the
+ * tick.  In: any DS.  Out: ZF set when none was drawn or it was given
+ * back.  Clobbers: the flags. */
         FUNC    restore_tracked
         cmpb    $0, %cs:drawn           /* (only ever set while tracking) */
         je      2f

@@ -139,12 +139,13 @@ bios_shape:                             /* CX straight to the BIOS, */
 1:      sti                             /* a new font or mode, or the hardware cursor shown */
         pushw   %cx
         pushw   %dx
-        call    restore_tracked         /* drawn 0 when given back */
-        cmpb    $0, drawn
+        call    restore_tracked         /* ZF: none drawn, or given back */
         je      7f
         movw    tracked_cell, %di       /* still drawn: the cell note_drawn kept */
         movw    tracked_row_bytes, %bp
-        call    lost_cursor             /* carried away by a scroll right before */
+        pushw   last_psp                /* a mode set is no program's drawing: */
+        call    lost_cursor             /* the shell's CLS seen by a tick in the next */
+        popw    last_psp                /* program; carried away by a scroll right before */
 7:      xorw    %bx, %bx                /* out of the font; and 0 after it */
         call    copy_glyph
         popw    %dx

@@ -402,19 +402,22 @@ TEST_F(FreeDos, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
     });
 }
 
-// Sessions at the scale of real editors, typed at the prompt: a copy of the
-// screen put back after 10,000 cursor moves (a tick after every 100), and
-// three copies in one another (an editor, a program started from its shell,
-// a pop-up) put back in turn; FreeCOM's line end and next prompt then move
-// the cursor on from the cell each copy was made in.
+// Sessions at the scale of real editors, typed at the prompt: three copies
+// in one another (an editor, a program started from its shell, a pop-up)
+// put back in turn, a copy of the screen put back after 10,000 cursor moves
+// (a tick after every 100), and one after the cursor walked 7 cells;
+// FreeCOM's line end and next prompt then move the cursor on from the cell
+// each copy was made in.
 TEST_F(FreeDos, SessionsAtScaleBesideVortelLeaveTheScreenAsWithoutIt)
 {
     compare_with_plain(kUpper, [](Steps& s) {
         s.run("DIR A:\\ /W");
+        s.run("BESIDE NEST 2000 50");   // first: the cells kept for programs that ended take room (docs/vortel.md)
+        s.keep("three copies put back in turn");
         s.run("BESIDE EDM 10000 100");
         s.keep("an editor's 10,000 moves");
-        s.run("BESIDE NEST 2000 50");
-        s.keep("three copies put back in turn");
+        s.run("BESIDE WALK");
+        s.keep("a walk of 7 cells");
     });
 }
 
