@@ -143,9 +143,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         je      7f
         movw    tracked_cell, %di       /* still drawn: the cell note_drawn kept */
         movw    tracked_row_bytes, %bp
-        pushw   last_psp                /* a mode set is no program's drawing: */
-        call    lost_cursor             /* the shell's CLS seen by a tick in the next */
-        popw    last_psp                /* program; carried away by a scroll right before */
+        call    lost_cursor             /* carried away by a scroll right before */
 7:      xorw    %bx, %bx                /* out of the font; and 0 after it */
         call    copy_glyph
         popw    %dx
@@ -586,8 +584,8 @@ bios_shape:                             /* CX straight to the BIOS, */
  * has ended), the last one when none is, the copies nesting outwards from
  * the oldest; the screen then counts as the running program's
  * (last_psp).  keep_drawn_before: the cell drawn before, when another
- * program runs than the one it is counted to (note_drawn): kept in the
- * first free entry, the last one when none is.
+ * program runs than the one it is counted to (note_drawn): kept in a
+ * free entry, where there is one.
  * In: DS ours.  Out: every register as it came; the flags change. */
         LOCAL_FUNC keep_drawn_before
         pushal
@@ -613,8 +611,11 @@ bios_shape:                             /* CX straight to the BIOS, */
         je      2f
         addw    $ENTRY, %si
         loop    1b
-        subw    $ENTRY, %si             /* all taken: the last */
+        incw    %bx
+        jz      9f                      /* all taken: the cell drawn before is no reason to */
+        subw    $ENTRY, %si             /* push one out; a drawing over one is: the last */
 2:      call    store_tracked
+9:
         popal
         retw
         ENDFUNC keep_tracked
