@@ -141,6 +141,20 @@ static farptr_t current_psp_word(void)
     return make_farptr(seg, (uint16_t)(off + SDA_CURRENT_PSP));
 }
 
+enum {
+    PSP_PARENT = 0x16,            // the PSP of the program that started this one
+    PSP_FCB1_NAME = 0x5d,         // the first two characters of its first command-line word
+};
+
+// The program that started us (the shell, as a rule), as the tick counts
+// programs (read_program in timer.S): its PSP plus the first two characters
+// of its first FCB's name.  The screen VORTEL first draws on is its.
+static uint16_t starter(void)
+{
+    uint16_t parent = peek16(dos_get_psp(), PSP_PARENT);
+    return (uint16_t)(parent + peek16(parent, PSP_FCB1_NAME));
+}
+
 static void hook(uint16_t cs, uint8_t vec, farptr_t *save, void (*entry)(void))
 {
     set_resident32(cs, save, dos_get_vector(vec));  // read right before it is replaced
@@ -154,6 +168,8 @@ static void hook_all(uint16_t cs, uint16_t block)
     set_resident16(cs, &ourpsp, block);
     set_resident16(cs, &last_keys, peek16(BDA_SEGMENT, BDA_KBD_TAIL));  // keys typed before now do not hold the first frames
     set_resident32(cs, &current_psp_at, current_psp_word());
+    set_resident16(cs, &last_psp, starter());
+    set_resident16(cs, &drawn_psp, starter());
 #define HOOK(vector, entry, saved, bit, slot) hook(cs, vector, &saved, entry);
 #include "vortel/hooks.def"
 #undef HOOK

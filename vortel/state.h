@@ -60,7 +60,8 @@ extern uint8_t drawn;         // non-zero while the tracked cell may hold the cu
                               // (2 for the moment between drawing it and noting its surroundings)
 extern uint16_t tracked_cell;  // the offset of the cell the cursor was last drawn in
 extern uint16_t drawn_mark;    // its neighbours when it was drawn, as one word (read_marks)
-extern uint16_t drawn_psp;     // the program running when the cursor came to that cell
+extern uint16_t drawn_psp;     // the program the drawn cell counts to (timer.S, read_program)
+extern uint16_t last_psp;      // the program the screen counts to
 extern uint8_t own_glyph[32]; // the cursor character's glyph as the font had it before composing
 extern uint8_t composed;      // 1 once the tick has composed over own_glyph (it is to be put back)
 extern uint8_t old_cur_top, old_cur_bottom;  // last text-mode shape request
