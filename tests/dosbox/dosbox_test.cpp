@@ -647,7 +647,9 @@ TEST_F(DosboxTest, SessionsAtScaleBesideVortelLeaveTheScreenAsWithoutIt)
 {
     const BesideCase cases[] = {
         {"EDM 10000 100", "", {"CLS", "ECHO editor", "BESIDE EDM 10000 100", "ECHO."}},
-        {"NEST 2000 50 NL", "", {"CLS", "ECHO nested", "BESIDE NEST 2000 50 NL"}},
+        // No CLS right before: the cell it clears under the cursor takes one of the two entries for copies
+        // of other programs (docs/vortel.md, "Beside other programs"), and nesting needs both.
+        {"NEST 2000 50 NL", "", {"ECHO nested", "BESIDE NEST 2000 50 NL"}},
     };
     for (const BesideCase& c : cases)
         expect_beside_like_without_vortel(c, 90);
