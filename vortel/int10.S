@@ -150,8 +150,7 @@
         popfw
         cmpb    %cs:remap_char, %al
         jne     1f
-        callw   forget_history          /* (the two are independent: with */
-        callw   restore_tracked         /* interrupts off, either order) */
+        callw   restore_tracked
 1:      RAISE_DOS_FLAG
         SAVE_REGS
         pushfw

@@ -84,12 +84,14 @@ remap_char:     .byte   REMAP_CHAR_DEFAULT /* the character put on screen as the
 invert_ok:      .byte   1               /* a tall shape may invert the frames */
 inverted:       .byte   0
 
-/* The drawn cell, laid out as an entry of the tables below has it, so that
- * one copy keeps it (store_tracked): its offset, what it covers (the
- * character and its foreground before colouring, read and written as one
- * word), the mark of its neighbours as they were when it was drawn
- * (read_marks) and the program that was running when the cursor came
- * there (its PSP, from DOS's swappable data area). */
+/* The drawn cell, laid out as an entry of the tables that follow (ENTRY
+ * bytes), which keep_tracked copies it into: its offset, what it covers
+ * (the character and its foreground before colouring, read and written as
+ * one word), the mark of its neighbours as they were when it was drawn
+ * (read_marks) and the program it counts to (read_program).  It comes first
+ * of the entries that find_entry looks through: a cell that holds the
+ * cursor character between the neighbours it was drawn between is the
+ * drawn cell's, whatever a scroll test made of it. */
         .globl  tracked_cell, character, old_attr, drawn_mark, drawn_psp
         .balign 2
 tracked_cell:   .word   0xffff          /* none yet: an entry kept of it is empty */
@@ -99,20 +101,18 @@ drawn_mark:     .word   0
 drawn_psp:      .word   0
 
 /* The cells whose cursor character a copy of the screen may hold, and what
- * it covered there, each as the drawn cell above (ENTRY bytes; offset
- * FFFFh: none, outside the text window): the history of the last
- * HISTORY_CELLS cells drawn, reused oldest first (history_next); the cells
- * kept for copies that another program made (KEPT_CELLS), each with the
- * program that drew there, whose return means that the copy's program has
- * ended; and the one held for a copy that the program drawing there made
- * itself (held).  A cell that holds the cursor character again between
- * the same neighbours (that copy put back) gets its own character back. */
-        .globl  history, kept, held, entries_end
-history:
-        .rept   HISTORY_CELLS + KEPT_CELLS + 1
+ * it covered there, each as the drawn cell above (offset FFFFh: none,
+ * outside the text window): the cells kept for copies that other programs
+ * made (KEPT_CELLS), each counted to the program whose screen it was in;
+ * and the one held for a copy that the running program made of its own
+ * screen (held).  A cell that holds the cursor character again between the
+ * same neighbours (that copy put back) gets its own character back, and
+ * its entry is free again. */
+        .globl  kept, held, entries_end
+kept:
+        .rept   KEPT_CELLS + 1
         .word   0xffff, 0, 0, 0
         .endr
-        .set    kept, history + HISTORY_CELLS * ENTRY
         .set    held, kept + KEPT_CELLS * ENTRY
         .set    entries_end, held + ENTRY
 
@@ -154,9 +154,8 @@ frame_alias:
         .globl  ourpsp, last_keys
 ourpsp:         .skip   2
 last_keys:      .skip   2
-        .globl  own_glyph, unhooked, old_mode, quiet_ticks, history_next
+        .globl  own_glyph, unhooked, old_mode, quiet_ticks
 own_glyph:      .skip   32
 unhooked:       .skip   1
 old_mode:       .skip   1
 quiet_ticks:    .skip   1
-history_next:   .skip   1               /* the history entry written last (its offset): the oldest follows */

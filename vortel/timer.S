@@ -489,6 +489,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         call    read_marks
         call    find_entry
         jne     9b                      /* not one of ours: left as it is */
+        orw     $-1, (%si)              /* put back: its entry is free again */
         movw    2(%si), %cx
         ENDFUNC draw_cursor             /* into note_drawn */
 
@@ -527,27 +528,8 @@ bios_shape:                             /* CX straight to the BIOS, */
         movw    %di, %bx
         call    read_marks
         movw    %ax, drawn_mark
-        call    find_entry
-        je      2f
-        movb    history_next, %al       /* not there: the oldest entry */
-        addb    $ENTRY, %al
-        andb    $HISTORY_CELLS * ENTRY - 1, %al
-        movb    %al, history_next
-        cbtw                            /* (AL below 80h) */
-        xchgw   %ax, %si
-        addw    $history, %si
-2:
-        ENDFUNC note_drawn              /* into store_tracked */
-
-/* store_tracked: the drawn cell's entry (tracked_cell to drawn_psp) into
- * the entry SI.  Clobbers: EAX. */
-        LOCAL_FUNC store_tracked
-        movl    tracked_cell, %eax      /* and character, old_attr */
-        movl    %eax, (%si)
-        movl    drawn_mark, %eax        /* and drawn_psp */
-        movl    %eax, 4(%si)
         retw
-        ENDFUNC store_tracked
+        ENDFUNC note_drawn
 
 /* give_back_copies: every cell of the tables but DI that holds the cursor
  * character again between the neighbours it had (a screen or a region put
@@ -556,7 +538,7 @@ bios_shape:                             /* CX straight to the BIOS, */
  * In: DI the drawn cell, BP the bytes per row, FS the text screen.
  * Clobbers: EAX, BX, CX, EDX, SI and the flags. */
         LOCAL_FUNC give_back_copies
-        movw    $history, %si
+        movw    $kept, %si
 1:      movw    (%si), %bx
         cmpw    %di, %bx
         je      3f
@@ -570,6 +552,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         popw    %si
         cmpw    4(%si), %ax
         jne     3f
+        orw     $-1, (%si)              /* put back: its entry is free again */
         movw    2(%si), %ax
         call    put_cell
 3:      addw    $ENTRY, %si
@@ -616,7 +599,10 @@ bios_shape:                             /* CX straight to the BIOS, */
         incw    %bx
         jz      9f                      /* all taken: the cell drawn before is no reason to */
         subw    $ENTRY, %si             /* push one out; a drawing over one is: the last */
-2:      call    store_tracked
+2:      movl    tracked_cell, %eax      /* and character, old_attr */
+        movl    %eax, (%si)
+        movl    drawn_mark, %eax        /* and drawn_psp */
+        movl    %eax, 4(%si)
 9:
         popal
         retw
@@ -660,8 +646,8 @@ bios_shape:                             /* CX straight to the BIOS, */
  * Out: ZF set and SI the entry when there is one.  Clobbers: CX and the
  * flags. */
         FUNC    find_entry
-        movw    $history, %si
-        movw    $HISTORY_CELLS + KEPT_CELLS + 1, %cx
+        movw    $tracked_cell, %si      /* the drawn cell's, then the tables' */
+        movw    $KEPT_CELLS + 2, %cx
 1:      cmpw    %bx, (%si)
         jne     2f
         cmpw    %ax, 4(%si)
@@ -670,18 +656,6 @@ bios_shape:                             /* CX straight to the BIOS, */
         loop    1b
 9:      retw
         ENDFUNC find_entry
-
-/* forget_history: every entry of the history emptied, the kept cells
- * staying.  For the video hook.  Any DS.  Clobbers: the flags. */
-        FUNC    forget_history
-        pushw   %si
-        movw    $(HISTORY_CELLS - 1) * ENTRY, %si
-1:      orw     $-1, %cs:history(%si)   /* FFFFh: empty */
-        subw    $ENTRY, %si
-        jns     1b
-        popw    %si
-        retw
-        ENDFUNC forget_history
 
 /* restore_if_carried: the cell at FS:BX gets its own character and colour
  * back if it holds the cursor character between the neighbours the tracked
