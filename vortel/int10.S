@@ -143,9 +143,8 @@
  * by raising and lowering dos_flag around a call of the previous handler;
  * every register comes back as the caller had it.  A program that writes
  * the cursor character itself (a banner, a hard space) writes it where
- * the cursor is: the tracked cell gets its own character back first, and
- * the history is emptied, so that neither takes the program's character
- * for ours. */
+ * the cursor is: the tracked cell gets its own character back first, so
+ * that the tick does not take the program's character for ours. */
         LOCAL_FUNC int10_write
         popfw
         cmpb    %cs:remap_char, %al

@@ -499,13 +499,13 @@ bios_shape:                             /* CX straight to the BIOS, */
  * neighbours gets back what it held (give_back_copies).  Where another
  * program runs than the one the cell drawn before is counted to
  * (drawn_psp), that cell is kept (keep_tracked): the program may have
- * copied the screen with it.  Then the new cell: its neighbours noted (read_marks) with the
- * program it is counted to (drawn_psp: the one that ran at the drawing
- * before, since a program that starts right after the cursor came to a
- * new line finds it drawn there in its parent's screen, unless a program
- * has drawn over the screen since, which makes it that program's), and it
- * goes with what it covers into the history (in the entry it has there,
- * or the oldest).
+ * copied the screen with it.  Then the new cell becomes the drawn one
+ * (tracked_cell and what follows it): what it covers, its neighbours
+ * (read_marks), and the program it counts to (drawn_psp: the one that ran
+ * at the drawing before, since a program that starts right after the
+ * cursor came to a new line finds it drawn there in its parent's screen,
+ * unless a program has drawn over the screen since, which makes it that
+ * program's).
  * In: DI the cell, CX what it covers (the character, and its foreground
  * as old_attr has it), BP the bytes per row, FS the text screen, drawn 0
  * (follow_cursor leaves it 1 only for a cell holding the cursor character,
