@@ -833,7 +833,7 @@ uint16_t Machine::Impl::start_program(const std::string& path, const std::vector
     uint32_t vv = v == 0x22 ? ((uint32_t(kRomSeg) << 16) | kRomIdle) : vec_get(uint8_t(v));
     set_mem16(p + 0x0A + (v - 0x22) * 4, uint16_t(vv)); set_mem16(p + 0x0C + (v - 0x22) * 4, uint16_t(vv >> 16));
   }
-  set_mem16(p + 0x16, seg);
+  set_mem16(p + 0x16, dos.psp);  // its parent: the program running (0: none, the prompt)
   const uint8_t jft[5] = {1, 1, 1, 0, 2};
   for (int i = 0; i < 20; i++) set_mem8(p + 0x18 + i, i < 5 ? jft[i] : 0xFF);
   set_mem16(p + 0x2C, env_seg);

@@ -81,6 +81,17 @@ void session(Machine& m, std::mt19937& gen, int moves, int redraws) {
 
 constexpr uint16_t kShell = 0x0600, kEditor = 0x1200, kShell2 = 0x2400, kEditor2 = 0x3000;
 
+// The programs' PSPs as DOS leaves them for a resident program to read: each
+// started by the one before (the first from the prompt, where none runs),
+// its first FCB blank.
+void programs_started(Machine& m) {
+  const uint16_t psp[] = {kShell, kEditor, kShell2, kEditor2};
+  for (int i = 0; i < 4; i++) {
+    m.wr16(uint32_t(psp[i]) * 16 + 0x16, i == 0 ? 0 : psp[i - 1]);
+    m.wr16(uint32_t(psp[i]) * 16 + 0x5D, 0x2020);
+  }
+}
+
 struct PutBack {
   const char* name;
   bool cursor_back;  // the program puts the cursor back on the copied cell, or leaves it at 3,4
@@ -94,6 +105,7 @@ TEST_P(EditorSession, PutsTheCopiedCellBackAfterAWholeSession) {
   Pc v(Watch::kDrawing);
   Machine& m = v.m();
   v.install();
+  programs_started(m);
   m.set_current_psp(kShell);
   dos_screen(m, 2, 1);
   const Cells dos = grab(m);
@@ -127,6 +139,7 @@ TEST(Copies, NestedThreeDeepArePutBackInTurn) {
   Pc v(Watch::kDrawing);
   Machine& m = v.m();
   v.install();
+  programs_started(m);
   std::mt19937 gen(11);
   m.set_current_psp(kShell);
   dos_screen(m, 3, 2);
@@ -195,6 +208,7 @@ TEST(Copies, TheCopysOwnCharacterComesBack) {
   Pc v(Watch::kDrawing);
   Machine& m = v.m();
   v.install();
+  programs_started(m);
   m.set_current_psp(kShell);
   dos_screen(m, 6, 4);
   const Cells dos = grab(m);

@@ -456,9 +456,9 @@ bios_shape:                             /* CX straight to the BIOS, */
  * enabled.  Clobbers: EAX, BX, CX, EDX, SI, ES and the flags. */
         LOCAL_FUNC draw_cursor
         cmpb    %cl, %dl
-        jae     3f                      /* past the last column */
+        jae     8f                      /* past the last column */
         cmpb    %gs:BDA_LAST_ROW, %dh
-        ja      3f                      /* past the last row */
+        ja      8f                      /* past the last row */
         testw   %di, %di
         js      3f                      /* outside the window */
         movw    %fs:(%di), %ax          /* AL the character, AH its colours */
@@ -482,6 +482,8 @@ bios_shape:                             /* CX straight to the BIOS, */
 2:      jmp     note_drawn              /* counted as drawn before interrupts come */
 3:      sti                             /* nothing new */
 9:      retw
+8:      sti                             /* off the screen: none drawn, but a copy */
+        jmp     give_back_copies        /* put back with it parked there is given back */
 4:      cmpb    $0, drawn               /* the cursor character already there: */
         jne     3b                      /* drawn, the still cursor */
         sti                             /* not drawn by us: a screen put back? */
@@ -574,36 +576,50 @@ bios_shape:                             /* CX straight to the BIOS, */
  * In: DS ours.  Out: every register as it came; the flags change. */
         LOCAL_FUNC keep_drawn_before
         pushal
-        orw     $-1, %bx                /* no program is FFFFh: no sibling's */
-        jmp     3f
+        xorb    %dl, %dl                /* DL 0: a free entry only, no sibling's */
+        jmp     1f
         ENDFUNC keep_drawn_before
 
         FUNC    keep_tracked
         pushal
-        pushw   %es
-        call    read_program
-        popw    %es
+        movb    $1, %dl
+1:      pushw   %es
+        call    read_program            /* AX the running program, ES its PSP */
+        movw    %ax, %di
         movw    $held, %si
         movw    drawn_psp, %bx
         cmpw    %bx, %ax
-        je      2f
-        movw    %ax, last_psp           /* the screen is the new program's from here */
-3:      movw    $kept, %si
+        je      .Lkeep_store            /* its own screen */
+        movw    $4, %cx                 /* another's: worth it where that one is an */
+2:      movw    %es:PSP_PARENT, %ax     /* ancestor of the running one (a program it */
+        movw    %ax, %es                /* started copies its screen), not where it */
+        addw    %es:PSP_FCB1_NAME, %ax  /* has ended (its parent draws again) */
+        cmpw    %bx, %ax
+        je      3f
+        loop    2b
+        jmp     9f
+3:      testb   %dl, %dl
+        jz      4f
+        movw    %di, last_psp           /* the screen is the new program's from here */
+4:      movw    $kept, %si
         movw    $KEPT_CELLS, %cx
-1:      cmpw    $-1, (%si)
-        je      2f
+5:      cmpw    $-1, (%si)
+        je      .Lkeep_store
+        testb   %dl, %dl
+        jz      6f
         cmpw    %bx, 6(%si)             /* a sibling's, which has ended */
-        je      2f
-        addw    $ENTRY, %si
-        loop    1b
-        incw    %bx
-        jz      9f                      /* all taken: the cell drawn before is no reason to */
-        subw    $ENTRY, %si             /* push one out; a drawing over one is: the last */
-2:      movl    tracked_cell, %eax      /* and character, old_attr */
+        je      .Lkeep_store
+6:      addw    $ENTRY, %si
+        loop    5b
+        testb   %dl, %dl
+        jz      9f                      /* the cell drawn before is no reason to push one out; */
+        subw    $ENTRY, %si             /* a drawing over it is: the last */
+.Lkeep_store:
+        movl    tracked_cell, %eax      /* and character, old_attr */
         movl    %eax, (%si)
         movl    drawn_mark, %eax        /* and drawn_psp */
         movl    %eax, 4(%si)
-9:
+9:      popw    %es
         popal
         retw
         ENDFUNC keep_tracked
@@ -612,12 +628,13 @@ bios_shape:                             /* CX straight to the BIOS, */
  * PSP, from DOS's swappable data area, plus the first two characters of
  * its first command-line word (the name of its first FCB, which nothing
  * writes over), so that two programs started one after the other at the
- * same place count as two.  Clobbers: SI, ES and the flags. */
+ * same place count as two.  Out: AX, ES the PSP.  Clobbers: SI and the
+ * flags. */
         LOCAL_FUNC read_program
         lesw    current_psp_at, %si
         movw    %es:(%si), %ax
         movw    %ax, %es
-        addw    %es:0x5d, %ax
+        addw    %es:PSP_FCB1_NAME, %ax
         retw
         ENDFUNC read_program
 
