@@ -517,12 +517,22 @@ bios_shape:                             /* CX straight to the BIOS, */
         incb    drawn                   /* 0 here, as draw_cursor found it: 1 */
         sti
         call    give_back_copies
-        call    read_program
+        call    read_program            /* AX, and ES its PSP */
         movw    last_psp, %dx
         cmpw    drawn_psp, %ax          /* the one the cell drawn before is counted to */
         je      1f
         call    keep_drawn_before       /* for another program */
-1:      movw    %ax, last_psp
+1:      cmpw    %dx, %ax
+        je      2f
+        pushw   %ax                     /* another program drew last: the cell is its */
+        pushw   %cx                     /* only where it started the running one */
+        movw    %dx, %bx
+        call    is_ancestor
+        popw    %cx
+        popw    %ax
+        je      2f
+        movw    %ax, %dx
+2:      movw    %ax, last_psp
         movw    %dx, drawn_psp
         movw    %cx, character          /* and old_attr */
         movw    %di, tracked_cell
@@ -590,15 +600,9 @@ bios_shape:                             /* CX straight to the BIOS, */
         movw    drawn_psp, %bx
         cmpw    %bx, %ax
         je      .Lkeep_store            /* its own screen */
-        movw    $4, %cx                 /* another's: worth it where that one is an */
-2:      movw    %es:PSP_PARENT, %ax     /* ancestor of the running one (a program it */
-        movw    %ax, %es                /* started copies its screen), not where it */
-        addw    %es:PSP_FCB1_NAME, %ax  /* has ended (its parent draws again) */
-        cmpw    %bx, %ax
-        je      3f
-        loop    2b
-        jmp     9f
-3:      testb   %dl, %dl
+        call    is_ancestor             /* another's: worth it where that one started the */
+        jne     9f                      /* running one, not where it has ended */
+        testb   %dl, %dl
         jz      4f
         movw    %di, last_psp           /* the screen is the new program's from here */
 4:      movw    $kept, %si
@@ -637,6 +641,20 @@ bios_shape:                             /* CX straight to the BIOS, */
         addw    %es:PSP_FCB1_NAME, %ax
         retw
         ENDFUNC read_program
+
+/* is_ancestor: ZF set where the program BX (as read_program counts it)
+ * started the one whose PSP is ES, up to four levels up (each PSP names
+ * its parent).  Clobbers: AX, CX, ES and the other flags. */
+        LOCAL_FUNC is_ancestor
+        movw    $4, %cx
+1:      movw    %es:PSP_PARENT, %ax
+        movw    %ax, %es
+        addw    %es:PSP_FCB1_NAME, %ax
+        cmpw    %bx, %ax
+        je      9f
+        loop    1b                      /* (ZF clear from the compare) */
+9:      retw
+        ENDFUNC is_ancestor
 
 /* read_marks: the neighbours a cell is known by, as one word, the mark:
  * the cell to its left, the one above it and the one right of that.  A
