@@ -503,11 +503,11 @@ bios_shape:                             /* CX straight to the BIOS, */
  * (drawn_psp), that cell is kept (keep_tracked): the program may have
  * copied the screen with it.  Then the new cell becomes the drawn one
  * (tracked_cell and what follows it): what it covers, its neighbours
- * (read_marks), and the program it counts to (drawn_psp: the one that ran
- * at the drawing before, since a program that starts right after the
- * cursor came to a new line finds it drawn there in its parent's screen,
- * unless a program has drawn over the screen since, which makes it that
- * program's).
+ * (read_marks), and the program it counts to (drawn_psp: the running one,
+ * but where another ran at the drawing before, the one that started the
+ * running one, since a program that starts right after the cursor came to
+ * a new line finds it drawn there in its parent's screen; unless a program
+ * has drawn over the screen since, which makes it that program's).
  * In: DI the cell, CX what it covers (the character, and its foreground
  * as old_attr has it), BP the bytes per row, FS the text screen, drawn 0
  * (follow_cursor leaves it 1 only for a cell holding the cursor character,
@@ -524,14 +524,9 @@ bios_shape:                             /* CX straight to the BIOS, */
         call    keep_drawn_before       /* for another program */
 1:      cmpw    %dx, %ax
         je      2f
-        pushw   %ax                     /* another program drew last: the cell is its */
-        pushw   %cx                     /* only where it started the running one */
-        movw    %dx, %bx
-        call    is_ancestor
-        popw    %cx
-        popw    %ax
-        je      2f
-        movw    %ax, %dx
+        movw    %es:PSP_PARENT, %dx     /* another program drew last: the cell is in */
+        movw    %dx, %es                /* the screen of the one that started the */
+        addw    %es:PSP_FCB1_NAME, %dx  /* running one */
 2:      movw    %ax, last_psp
         movw    %dx, drawn_psp
         movw    %cx, character          /* and old_attr */
