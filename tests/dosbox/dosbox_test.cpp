@@ -610,7 +610,8 @@ void expect_beside_like_without_vortel(const BesideCase& c, double timeout_secon
     ASSERT_EQ(with.cursor_col, without.cursor_col);
     const unsigned cursor = with.cursor_row * 80 + with.cursor_col;
     std::vector<unsigned> ff = without.cells_holding(0xFF);   // a program's own, and the cursor's
-    ff.insert(std::upper_bound(ff.begin(), ff.end(), cursor), cursor);
+    if (with.cursor_row < 25 && with.cursor_col < 80)          // (none drawn for a cursor off the screen)
+        ff.insert(std::upper_bound(ff.begin(), ff.end(), cursor), cursor);
     EXPECT_EQ(with.cells_holding(0xFF), ff);
     EXPECT_TRUE(with.hardware_cursor_hidden()) << "two cursors";
     for (unsigned cell = 0; cell < 25 * 80; cell++)
