@@ -232,13 +232,14 @@
         ENDFUNC restore_tracked
 
 /* give_back_tracked: the tracked cell BX, drawn, gets what it covers back
- * (restore_cell) if it holds the cursor character between the neighbours
- * it was drawn between, and then no longer counts as drawn.  Between other
- * neighbours the cursor character there is a copy's put back over it,
- * made while the cursor was drawn there before: the tables give that cell
- * back (give_back_copies) once the tick finds the cell lost, and the
- * covered character would be the wrong one.  For restore_tracked and the
- * tick.
+ * if it holds the cursor character, and then no longer counts as drawn.
+ * What it covers is `character`, unless its neighbours are no longer the
+ * ones it was drawn between and an entry knows the cell between these: then
+ * a copy of the screen made while the cursor was drawn there before has
+ * been put back over it, and the entry says what that copy's cursor
+ * covered.  (A program that rewrote the neighbours itself, clearing the
+ * line to the cursor's left, gets `character`.)  For restore_tracked and
+ * the tick.
  * In: BX, BP the bytes per row it was drawn with, FS the text screen, DS
  * ours.  Out: ZF set when given back.  Clobbers: AX, SI and the flags. */
         FUNC    give_back_tracked
@@ -247,8 +248,14 @@
         jne     1f
         call    read_marks
         cmpw    drawn_mark, %ax
-        jne     1f                      /* not between its own neighbours */
-        call    restore_cell
+        je      4f                      /* between its own neighbours */
+        pushw   %cx
+        call    find_entry              /* what a copy's cursor covered */
+        popw    %cx
+        je      5f
+4:      movw    $tracked_cell, %si      /* `character` (and old_attr) as an entry has it */
+5:      movw    2(%si), %ax
+        call    put_cell
         decb    drawn                   /* 1 (drawn is 0 or 1): 0 */
 1:      retw
         ENDFUNC give_back_tracked

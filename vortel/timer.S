@@ -143,9 +143,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         je      7f
         movw    tracked_cell, %di       /* still drawn: the cell note_drawn kept */
         movw    tracked_row_bytes, %bp
-        pushw   last_psp                /* a mode set is no program's drawing: */
-        call    lost_cursor             /* the shell's CLS seen by a tick in the next */
-        popw    last_psp                /* program; carried away by a scroll right before */
+        call    lost_cursor             /* carried away by a scroll right before */
 7:      xorw    %bx, %bx                /* out of the font; and 0 after it */
         call    copy_glyph
         popw    %dx
