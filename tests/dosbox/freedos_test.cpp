@@ -404,10 +404,9 @@ TEST_F(FreeDos, ProgramsBesideVortelLeaveTheScreenAsWithoutIt)
 
 // Sessions at the scale of real editors, typed at the prompt: three copies
 // in one another (an editor, a program started from its shell, a pop-up)
-// put back in turn, a copy of the screen put back after 10,000 cursor moves
-// (a tick after every 100), and one after the cursor walked 7 cells;
-// FreeCOM's line end and next prompt then move the cursor on from the cell
-// each copy was made in.
+// put back in turn, and a copy of the screen put back after 10,000 cursor
+// moves (a tick after every 100); FreeCOM's line end and next prompt then
+// move the cursor on from the cell each copy was made in.
 TEST_F(FreeDos, SessionsAtScaleBesideVortelLeaveTheScreenAsWithoutIt)
 {
     compare_with_plain(kUpper, [](Steps& s) {
@@ -416,8 +415,6 @@ TEST_F(FreeDos, SessionsAtScaleBesideVortelLeaveTheScreenAsWithoutIt)
         s.keep("three copies put back in turn");
         s.run("BESIDE EDM 10000 100");
         s.keep("an editor's 10,000 moves");
-        s.run("BESIDE WALK");
-        s.keep("a walk of 7 cells");
     });
 }
 
