@@ -569,13 +569,15 @@ bios_shape:                             /* CX straight to the BIOS, */
 /* keep_tracked: the drawn cell kept for a copy of the screen that may hold
  * its cursor character (another program's drawing covered it, or the
  * program hid the cursor): held, when the program running now is the one
- * the cell is counted to (a pop-up of its own), or else in the first kept
- * entry that is free or counted to the same program (a sibling's, which
- * has ended), the last one when none is, the copies nesting outwards from
- * the oldest; the screen then counts as the running program's
- * (last_psp).  keep_drawn_before: the cell drawn before, when another
- * program runs than the one it is counted to (note_drawn): kept in a
- * free entry, where there is one.
+ * the cell counts to (a pop-up of its own); else, only where the program
+ * the cell counts to started the running one (is_ancestor: a cell of a
+ * program that has ended is worth nothing), in the first kept entry that
+ * is free or counted to the same program (a sibling's, which has ended),
+ * the last one when none is, the copies nesting outwards from the oldest;
+ * the screen then counts as the running program's (last_psp).
+ * keep_drawn_before: the cell drawn before, when another program runs than
+ * the one it counts to (note_drawn): kept as above, but only in a free
+ * entry, where there is one, and the screen's program left as it is.
  * In: DS ours.  Out: every register as it came; the flags change. */
         LOCAL_FUNC keep_drawn_before
         pushal
