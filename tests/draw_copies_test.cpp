@@ -92,6 +92,20 @@ void programs_started(Machine& m) {
   }
 }
 
+// VORTEL installed, the shell running with `text_rows` rows of text on the
+// screen, and the cursor drawn at row, 0 under them: the screen as it is
+// without VORTEL.
+Cells at_the_prompt(Pc& v, int text_rows, uint32_t seed, int row) {
+  Machine& m = v.m();
+  v.install();
+  programs_started(m);
+  m.set_current_psp(kShell);
+  dos_screen(m, text_rows, seed);
+  const Cells dos = grab(m);
+  v.draw_at(row, 0);
+  return dos;
+}
+
 struct PutBack {
   const char* name;
   bool cursor_back;  // the program puts the cursor back on the copied cell, or leaves it at 3,4
@@ -104,12 +118,7 @@ class EditorSession : public testing::TestWithParam<PutBack> {};
 TEST_P(EditorSession, PutsTheCopiedCellBackAfterAWholeSession) {
   Pc v(Watch::kDrawing);
   Machine& m = v.m();
-  v.install();
-  programs_started(m);
-  m.set_current_psp(kShell);
-  dos_screen(m, 2, 1);
-  const Cells dos = grab(m);
-  v.draw_at(2, 0);  // under the command line
+  const Cells dos = at_the_prompt(v, 2, 1, 2);  // the cursor under the command line
   m.tick(3);
   m.set_current_psp(kEditor);
   const Cells copy = grab(m);
@@ -138,13 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Copies, EditorSession,
 TEST(Copies, NestedThreeDeepArePutBackInTurn) {
   Pc v(Watch::kDrawing);
   Machine& m = v.m();
-  v.install();
-  programs_started(m);
+  const Cells level0 = at_the_prompt(v, 3, 2, 3);
   std::mt19937 gen(11);
-  m.set_current_psp(kShell);
-  dos_screen(m, 3, 2);
-  const Cells level0 = grab(m);
-  v.draw_at(3, 0);
   m.tick(2);
   m.set_current_psp(kEditor);  // level 1: copies, draws, starts a shell
   const Cells copy1 = grab(m);
@@ -207,12 +211,7 @@ TEST(Copies, NestedThreeDeepArePutBackInTurn) {
 TEST(Copies, TheCopysOwnCharacterComesBack) {
   Pc v(Watch::kDrawing);
   Machine& m = v.m();
-  v.install();
-  programs_started(m);
-  m.set_current_psp(kShell);
-  dos_screen(m, 6, 4);
-  const Cells dos = grab(m);
-  v.draw_at(6, 0);
+  const Cells dos = at_the_prompt(v, 6, 4, 6);
   m.set_current_psp(kEditor);
   const Cells copy = grab(m);
   std::mt19937 gen(5);
