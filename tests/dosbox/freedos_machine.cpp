@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -512,8 +513,16 @@ Screen Machine::screen()
     s.cursor_row = s.bda[0x51 + 2 * (s.page & 7)];
     s.cursor_shape = uint16_t(word(0x60));
     const uint32_t base = (s.mode == 7 ? 0xB0000 : 0xB8000) + word(0x4E);
-    s.cells = read_memory(base, s.rows * s.columns * 2);
-    return s;
+    // While a glyph is rewritten (VORTEL's tick, a BIOS font load) the graphics
+    // controller maps plane 2 at A0000h and nothing answers at B8000h: the read
+    // gives FFh throughout.  Text is back a few instructions later.
+    for (int tries = 0;; tries++) {
+        s.cells = read_memory(base, s.rows * s.columns * 2);
+        const bool unmapped = std::all_of(s.cells.begin(), s.cells.end(), [](uint8_t b) { return b == 0xFF; });
+        if (!unmapped || tries == 20)
+            return s;
+        std::this_thread::sleep_for(5ms);
+    }
 }
 
 std::string Machine::picture(const std::string& step)
