@@ -205,6 +205,57 @@ TEST(Copies, NestedThreeDeepArePutBackInTurn) {
   v.expect_no_stray_writes();
 }
 
+// The shell's own pop-up (a history window) copies its region with the
+// cursor at the end of a line and draws itself over that cell while the
+// cursor waits there: the cursor is drawn again over the window's border,
+// which the window then draws again; only then the cursor moves into the
+// window.  Its region put back and the cursor back at the line's end give
+// the cell the line's character, not the border's.  The window's frame
+// cleared through the BIOS first (a scroll of the region) comes to the
+// same.
+TEST(Copies, APopUpDrawnOverTheWaitingCursorGivesBackTheCellItCopied) {
+  for (bool cleared_by_bios : {false, true}) {
+    SCOPED_TRACE(cleared_by_bios ? "cleared through the BIOS" : "drawn straight");
+    Pc v(Watch::kDrawing);
+    Machine& m = v.m();
+    Cells line = at_the_prompt(v, 3, 8, 4);
+    for (int c = 0; c < 30; c++) {
+      line[2 * (3 * 80 + c)] = uint8_t("C:\\>rem 0123456789 0123456789 "[c]);
+      m.set_cell(3, c, line[2 * (3 * 80 + c)], 0x07);
+    }
+    v.draw_at(3, 30);
+    m.tick(2);
+    const Cells copy = grab(m);
+    ASSERT_EQ(copy[2 * (3 * 80 + 30)], 0xFF);
+    auto window = [&](uint8_t fill) {
+      for (int r = 1; r < 4; r++)
+        for (int c = 20; c < 60; c++) m.set_cell(r, c, r == 3 ? 0xC4 : fill, 0x1E);
+    };
+    if (cleared_by_bios) {
+      Regs r;
+      r.ax = 0x0600;  // clear rows 1-3, columns 20-59
+      r.bx = 0x1E00;
+      r.cx = 0x0114;
+      r.dx = 0x033B;
+      m.interrupt(0x10, r);
+    }
+    window(' ');
+    m.tick(2);
+    ASSERT_EQ(m.cell_char(3, 30), 0xFF) << "drawn again over the border";
+    window('x');  // drawn again, over the cursor too
+    m.tick(2);
+    m.set_cursor(2, 21);  // into the window's entry
+    m.tick(2);
+    put(m, copy);
+    m.set_cursor(3, 30);
+    m.tick(2);
+    m.set_cursor(3, 4);  // the line cleared to the prompt: the cursor left its end
+    m.tick(2);
+    expect_screen_but_cursor(m, line, "the window closed");
+    v.expect_no_stray_writes();
+  }
+}
+
 // A pager copies the DOS screen while the cursor sits at 6,0 over a blank;
 // its own screen then has the cursor at 6,0 over a 0; it puts the DOS
 // screen back and ends, and DOS's CR LF takes the cursor on.

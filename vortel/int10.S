@@ -184,8 +184,7 @@
  *
  * In: CX as passed (CH start line, CL end line), DS ours.  Clobbers: AX,
  * BX, CX and the flags.  Goes on into invert when the look changes, and
- * into restore_tracked for an off shape, which keeps the drawn cell for a
- * copy of the screen first (keep_tracked).  The tick calls it too
+ * into restore_tracked for an off shape.  The tick calls it too
  * (request_shape). */
         FUNC    shape_request
         movw    %cx, old_shape
@@ -201,17 +200,17 @@
 9:      retw
 3:      cmpb    $DOS_FLAG_MOST_OFF, dos_flag
         adcb    $0, dos_flag            /* below it (CF): one more */
-        cmpb    $0, drawn
-        je      restore_tracked         /* (nothing to give back) */
-        call    keep_tracked            /* a copy made before hiding it may hold it */
-        ENDFUNC shape_request
+        ENDFUNC shape_request           /* into restore_tracked */
 
 /* restore_tracked: the tracked cell, while it counts as drawn (the cell
  * the tick drew it in, tracked_cell), gets its own character back if it
  * holds the cursor character (give_back_tracked), and then no longer
- * counts as drawn.  For the video, console and multiplex hooks, and the
- * tick.  In: any DS.  Out: ZF set when none was drawn or it was given
- * back.  Clobbers: the flags. */
+ * counts as drawn.  It is kept first (keep_tracked): whatever comes next
+ * (a scroll, a window cleared through the BIOS, the cursor hidden, a
+ * line's end) may draw over it, and a copy of the screen made just before
+ * holds its cursor character.  For the video, console and multiplex hooks,
+ * and the tick.  In: any DS.  Out: ZF set when none was drawn or it was
+ * given back.  Clobbers: the flags. */
         FUNC    restore_tracked
         cmpb    $0, %cs:drawn           /* (only ever set while tracking) */
         je      2f
@@ -220,6 +219,7 @@
         pushal
         pushw   %cs
         popw    %ds
+        call    keep_tracked
         movw    tracked_cell, %bx       /* where the tick drew it */
         movw    tracked_row_bytes, %bp
         pushw   $TEXT_SEGMENT

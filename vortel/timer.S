@@ -58,9 +58,12 @@
  * last asked for, unless that is an off shape, and page 0's tracked cell
  * its own character back.  The BIOS is asked directly, past the video
  * hook, which would hide it.  Once the hardware cursor shows, later ticks
- * leave it.
+ * leave it.  Interrupts come on first, as for a new mode: the cell is
+ * kept before it is given back (restore_tracked), which takes longer than
+ * interrupts may wait.
  * In: CX the BIOS's shape, DS ours.  Clobbers: AX, CX and the flags. */
         LOCAL_FUNC other_page
+        sti
         BIOS_CURSOR shown=9f
         movw    old_shape, %cx
         OFF_SHAPE off=9f                /* the program hides the cursor */
@@ -569,7 +572,8 @@ bios_shape:                             /* CX straight to the BIOS, */
 /* keep_tracked: the drawn cell kept for a copy of the screen that may hold
  * its cursor character (another program's drawing covered it, or the
  * program hid the cursor): held, when the program running now is the one
- * the cell counts to (a pop-up of its own); else, only where the program
+ * the cell counts to (a pop-up of its own), unless held has that cell
+ * already, whose copy is older; else, only where the program
  * the cell counts to started the running one (is_ancestor: a cell of a
  * program that has ended is worth nothing), in the first kept entry that
  * is free or counted to the same program (a sibling's, which has ended),
@@ -594,8 +598,12 @@ bios_shape:                             /* CX straight to the BIOS, */
         movw    $held, %si
         movw    drawn_psp, %bx
         cmpw    %bx, %ax
-        je      .Lkeep_store            /* its own screen */
-        call    is_ancestor             /* another's: worth it where that one started the */
+        jne     2f
+        movw    tracked_cell, %ax       /* its own screen: held, unless held has this */
+        cmpw    %ax, (%si)              /* cell already (a pop-up drawn over it, the */
+        jne     .Lkeep_store            /* cursor drawn over the pop-up, that drawn */
+        jmp     9f                      /* over again: the first one is the copy's) */
+2:      call    is_ancestor             /* another's: worth it where that one started the */
         jne     9f                      /* running one, not where it has ended */
         testb   %dl, %dl
         jz      4f
@@ -614,10 +622,13 @@ bios_shape:                             /* CX straight to the BIOS, */
         jz      9f                      /* the cell drawn before is no reason to push one out; */
         subw    $ENTRY, %si             /* a drawing over it is: the last */
 .Lkeep_store:
-        movl    tracked_cell, %eax      /* and character, old_attr */
-        movl    %eax, (%si)
-        movl    drawn_mark, %eax        /* and drawn_psp */
-        movl    %eax, 4(%si)
+        pushw   %ds
+        popw    %es
+        movw    %si, %di
+        movw    $tracked_cell, %si      /* the drawn cell's entry, copied whole */
+        cld
+        movsl
+        movsl
 9:      popw    %es
         popal
         retw

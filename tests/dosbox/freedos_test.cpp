@@ -519,9 +519,22 @@ TEST_F(FreeDos, FourDosLineEditorAndHistoryWindowLeaveTheScreenAsWithoutIt)
         s.press("esc", "the window closed", [](const Screen& t) { return !t.contains("History"); });
         s.keep("the history window closed");
         s.press("esc", "the line cleared", line_at(k4dosPrompt, 4));
-        // The history window opened over the cursor's own cell, on a long line, is left out: 4DOS redraws its
-        // window under the cursor, and the one entry held for a program's own copy (docs/vortel.md) then holds
-        // the window's cell, not the line's: the line's end keeps VORTEL's character when the window closes.
+        s.run("cls");
+        const std::string line = "rem 0123456789 0123456789 0123456789 0123456789";
+        s.run(line);
+        s.press("up", "the long line back", line_at(k4dosPrompt + line, 51));
+        s.keep("the long line back");
+        const Screen before = s.m.screen();
+        s.press("pgup", "the history window over the cursor's cell", [&](const Screen& t) {
+            const uint8_t covered = t.ch(before.cursor_row, before.cursor_col);
+            return t.contains("History") && covered != ' ' && covered != 0xFF;
+        });
+        s.keep("the history window over the cursor's cell");
+        s.press("esc", "the window closed", [&](const Screen& t) {
+            return !t.contains("History") && line_at(k4dosPrompt + line, 51)(t);
+        });
+        s.keep("the window over the cursor closed");
+        s.press("esc", "the line cleared", line_at(k4dosPrompt, 4));
         leave_4dos(s);
     });
 }
