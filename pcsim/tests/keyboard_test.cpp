@@ -91,14 +91,14 @@ TEST(Keyboard, ShiftFlagsFollowMakeAndBreak) {
   struct Step { uint8_t code; uint8_t flags; };
   const uint8_t brk = scan::kBreak, e0 = scan::kExtended;
   const Step steps[] = {
-      {scan::kLeftShift, 0x02},       {scan::kRightShift, 0x03},        {scan::kLeftShift | brk, 0x01},
-      {scan::kCtrl, 0x05},            {scan::kAlt, 0x0D},               {scan::kAlt | brk, 0x05},
-      {scan::kRightShift | brk, 0x04}, {scan::kCtrl | brk, 0x00},        {e0, 0x00},
-      {scan::kCtrl, 0x04},            {e0, 0x04},                       {scan::kCtrl | brk, 0x00},
-      {e0, 0x00},                     {scan::kAlt, 0x08},               {e0, 0x08},
-      {scan::kAlt | brk, 0x00},       {e0, 0x00},                       {scan::kLeftShift, 0x00},
-      {e0, 0x00},                     {scan::kUp, 0x00},                {e0, 0x00},
-      {scan::kUp | brk, 0x00},        {e0, 0x00},                       {scan::kLeftShift | brk, 0x00},
+      {scan::kLeftShift, 0x02}, {scan::kRightShift, 0x03}, {scan::kLeftShift | brk, 0x01}, {scan::kCtrl, 0x05},
+      {scan::kAlt, 0x0D}, {scan::kAlt | brk, 0x05}, {scan::kRightShift | brk, 0x04}, {scan::kCtrl | brk, 0x00},
+      // the right Ctrl and Alt
+      {e0, 0x00}, {scan::kCtrl, 0x04}, {e0, 0x04}, {scan::kCtrl | brk, 0x00},
+      {e0, 0x00}, {scan::kAlt, 0x08}, {e0, 0x08}, {scan::kAlt | brk, 0x00},
+      // the gray Up inside the Shift codes the keyboard adds around it
+      {e0, 0x00}, {scan::kLeftShift, 0x00}, {e0, 0x00}, {scan::kUp, 0x00},
+      {e0, 0x00}, {scan::kUp | brk, 0x00}, {e0, 0x00}, {scan::kLeftShift | brk, 0x00},
   };
   Machine m;
   for (const Step& s : steps) {
