@@ -1,5 +1,6 @@
-// ROM BIOS services of the simulated PC: the service dispatcher, video BIOS (INT 10h), keyboard (INT 16h),
-// time (INT 1Ah), multiplex defaults (INT 2Fh), the BIOS data area, and Machine's screen and BIOS accessors.
+// ROM BIOS services of the simulated PC: the service dispatcher, video BIOS (INT 10h), time (INT 1Ah),
+// multiplex defaults (INT 2Fh), the BIOS data area, and Machine's screen and video BIOS accessors. The
+// keyboard BIOS (INT 09h, 15h, 16h) is in keyboard.cpp.
 // Each service works on the call's registers (ServiceCall) and programs the adapter through the Vga device.
 #include <cstring>
 
@@ -19,7 +20,7 @@ void Machine::Impl::service(uint8_t vec, Ctx& ctx) {
     case 0x10: int10(c); break;
     case 0x11: c.r.ax = 0x0027; break;  // colour 80x25, two floppies
     case 0x12: c.r.ax = 640; break;     // KB of conventional memory
-    case 0x15: c.r.set_ah(0x86); c.set_cf(true); break;  // no system services
+    case 0x15: int15(c); break;
     case 0x16: int16(c); break;
     case 0x1A: int1a(c); break;
     case 0x20: terminate(0, false, 0); break;
@@ -207,28 +208,7 @@ void Machine::Impl::int10(ServiceCall& c) {
   }
 }
 
-// ------------------------------------------------------------------------ INT 16h, INT 1Ah, INT 2Fh
-
-void Machine::Impl::int16(ServiceCall& c) {
-  ram[kRomBase + kRomWait16] = 0;
-  switch (c.r.ah()) {
-    case 0x00: case 0x10:  // read a key, waiting in the ROM's HLT loop while there is none
-      if (bios.keys.empty()) { ram[kRomBase + kRomWait16] = 1; bios.key_wait_traced = true; break; }
-      c.r.ax = bios.keys.front();
-      bios.keys.erase(bios.keys.begin());
-      break;
-    case 0x01: case 0x11:  // peek
-      c.set_zf(bios.keys.empty());
-      if (!bios.keys.empty()) c.r.ax = bios.keys.front();
-      break;
-    case 0x02: case 0x12: c.r.set_al(mem8(BDA(kbd_flag0))); break;
-    case 0x03:
-      if (c.r.al() == 0x05) bios.typematic = {true, c.r.bh(), c.r.bl()};
-      break;
-    case 0x05: bios.keys.push_back(c.r.cx); c.r.set_al(0); break;
-    default: break;
-  }
-}
+// -------------------------------------------------------------------------------- INT 1Ah, INT 2Fh
 
 void Machine::Impl::int1a(ServiceCall& c) {
   if (c.r.ah() != 0x00) { c.set_cf(true); return; }
@@ -312,9 +292,6 @@ bool Machine::hw_cursor_visible() const {
   uint8_t start = p_->mem8(BDA(cursor_start_line)), end = p_->mem8(BDA(cursor_end_line));
   return !(start & 0x20) && (start & 0x1F) <= (end & 0x1F);
 }
-Machine::Typematic Machine::typematic() const { return p_->bios.typematic; }
-void Machine::push_key(uint16_t k) { p_->bios.keys.push_back(k); }
-size_t Machine::keys_pending() const { return p_->bios.keys.size(); }
 void Machine::set_video_mode(uint8_t mode) { p_->set_mode(mode); }
 void Machine::load_font(int h) { p_->load_font(h == 8 ? 8 : h == 14 ? 14 : 16); }
 int Machine::beeps() const { return p_->bios.n_beeps; }

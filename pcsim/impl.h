@@ -5,6 +5,7 @@
 #include <unicorn/unicorn.h>
 
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ struct PendingOut {          // DOS console output being sent through INT 29h
   bool set_ax = false;
 };
 
-// The ROM BIOS's own state: its fonts, the keyboard queue, and what tests read back of its services.
+// The ROM BIOS's own state: its fonts, the keys typed ahead, and what tests read back of its services.
 struct BiosState {
   Vga::Font font16 = {}, font14 = {}, font8 = {};
   bool real_font = false;
@@ -65,7 +66,11 @@ struct BiosState {
   int n_shape = 0;
   int n_shape_wrong_al = 0;  // AH=01h with AL other than the video mode (some 386 BIOSes lock up)
   Machine::Typematic typematic;
-  std::vector<uint16_t> keys;
+  // Words from Machine::push_key that do not fit into the BIOS keyboard buffer yet: they move in as keys
+  // are read, as a typist's keys would, so that a test may queue more than the buffer's 15.
+  std::deque<uint16_t> typed_ahead;
+  bool after_e0 = false;            // the last scan code was the E0h prefix of a gray key
+  int reset_requests = 0;           // Ctrl+Alt+Del
   bool key_wait_traced = false;     // the waiting INT 16h read is in the trace once, not at every retry
   int n_beeps = 0;
 };
@@ -101,8 +106,10 @@ struct Machine::Impl {
   DosState dos;
   std::vector<PortWrite> port_log;
 
-  // PIC / time
+  // PIC / time / keyboard controller
   bool irq0_in_service = false;
+  bool irq1_in_service = false;
+  uint8_t kbd_data = 0;                    // port 60h: the last scan code the keyboard sent
   uint64_t tick_every = 0, next_tick_at = 0, ticks = 0;
   bool tick_once = false;                  // tick_once_after armed
   int idle_ticks = 0;                      // set_idle_ticks: ticks still to give a program waiting for a key
@@ -152,6 +159,7 @@ struct Machine::Impl {
   void put_regs(const Regs& r);
   void push16(uint16_t v);
   void dispatch(uint8_t vec, uint16_t ret_ip);   // real-mode interrupt entry from the host side
+  void send_scan_codes(const std::vector<uint8_t>& codes);  // IRQ1 at the prompt for each, run to its end
   void land_tick_once(uint16_t ip, uint64_t executed);  // the armed one-shot tick goes now
   void execute(uint64_t budget, RunResult* rr);  // runs from the current CS:IP until idle/host-done/exit
   void invalidate(uint32_t lin, uint32_t len);
@@ -198,6 +206,7 @@ struct Machine::Impl {
   void service(uint8_t vec, Ctx& c);
   void int10(ServiceCall& c);
   void int16(ServiceCall& c);
+  void int15(ServiceCall& c);
   void int21(ServiceCall& c);
   void int2f(ServiceCall& c);
   void int1a(ServiceCall& c);
@@ -215,6 +224,16 @@ struct Machine::Impl {
   int nrows() const { return mem8(BDA(video_rows)) + 1; }
   // a page's cursor in the BIOS data area: column here, row in the next byte
   static uint32_t cursor_addr(int page) { return BDA(cursor_pos) + uint32_t(page & 7) * 2; }
+  // keyboard BIOS (keyboard.cpp): the ROM's INT 09h after the intercept, and the ring at 40:1Eh
+  void key_stroke(uint8_t code);
+  struct KeyRing { uint16_t start, end; };   // offsets in segment 40h, from 40:80h/82h
+  KeyRing key_ring() const;
+  size_t ring_keys() const;
+  bool ring_put(uint16_t scan_ascii);        // false when full
+  bool ring_peek(uint16_t* scan_ascii) const;
+  void ring_drop();                          // the key at the head is read
+  void feed_typed_ahead();
+  bool key_waiting() const { return ring_keys() != 0 || !bios.typed_ahead.empty(); }
   // ports (vga.cpp): the PIC and the keyboard here, the rest to the VGA
   void port_out(uint16_t port, uint8_t v);
   uint8_t port_in(uint16_t port);

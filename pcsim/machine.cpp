@@ -100,6 +100,7 @@ uint32_t Machine::Impl::rom_vec(uint8_t n) const {
   const uint16_t* tab = reinterpret_cast<const uint16_t*>(&ram[kRomBase + kRomEntryTable]);
   switch (n) {
     case 0x08: return (uint32_t(kRomSeg) << 16) | tab[0];
+    case 0x09: return (uint32_t(kRomSeg) << 16) | tab[5];
     case 0x10: return (uint32_t(kRomSeg) << 16) | tab[1];
     case 0x16: return (uint32_t(kRomSeg) << 16) | tab[2];
     case 0x21: return (uint32_t(kRomSeg) << 16) | tab[3];
@@ -186,6 +187,7 @@ void Machine::Impl::on_rom_trap(uint8_t vec, uint8_t kind) {
       write_back(in, call, c);
       break;
     }
+    case TRAP_KEY_STROKE: key_stroke(uint8_t(reg16(UC_X86_REG_AX))); break;
   }
 }
 
@@ -215,9 +217,9 @@ void Machine::Impl::Ctx::set_flag(uint16_t mask, bool on) {
 
 bool Machine::Impl::fast_path_ok(uint8_t vec) {
   if (tick_every || tick_once) return false;  // the ROM code must run so that ticks can land in it
-  if (vec < 8 || vec == 0x08 || vec == 0x29) return false;
+  if (vec < 8 || vec == 0x08 || vec == 0x09 || vec == 0x29) return false;
   uint8_t ah = uint8_t(reg16(UC_X86_REG_AX) >> 8);
-  if (vec == 0x16) return !((ah == 0x00 || ah == 0x10) && bios.keys.empty());
+  if (vec == 0x16) return !((ah == 0x00 || ah == 0x10) && !key_waiting());
   if (vec == 0x21) {
     switch (ah) {
       case 0x01: case 0x02: case 0x06: case 0x09: case 0x0A: case 0x40: return false;
@@ -458,7 +460,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
       next_tick_at = icount + tick_every;
       continue;
     }
-    if (intr_on && idle_ticks && !irq0_in_service && (ram[kRomBase + kRomWait16] || bios.keys.empty())) {
+    if (intr_on && idle_ticks && !irq0_in_service && (ram[kRomBase + kRomWait16] || !key_waiting())) {
       --idle_ticks;
       dispatch(0x08, ip);
       irq0_in_service = true;
@@ -468,7 +470,7 @@ void Machine::Impl::execute(uint64_t budget, RunResult* rr) {
     if (rr) {
       // A program that idles with HLT between polls of the keyboard waits for a key as surely as one
       // blocked in INT 16h: with the queue empty and no tick to come, nothing can wake it.
-      if (intr_on && (ram[kRomBase + kRomWait16] || bios.keys.empty())) rr->waiting_for_key = true;
+      if (intr_on && (ram[kRomBase + kRomWait16] || !key_waiting())) rr->waiting_for_key = true;
       else rr->runaway = true;
     }
     break;
@@ -552,6 +554,22 @@ void Machine::tick(int n) {
   }
   to_idle(m);
   m->last_instr = m->icount - start;
+}
+
+// Each code is latched in port 60h first: a handler that reads the port again sees it, also when the PIC
+// holds the interrupt back.
+void Machine::Impl::send_scan_codes(const std::vector<uint8_t>& codes) {
+  uint64_t start = icount;
+  for (uint8_t code : codes) {
+    to_idle(this);
+    kbd_data = code;
+    if (irq0_in_service || irq1_in_service) continue;  // never acknowledged: IRQ1 stays held back
+    dispatch(0x09, kRomIdleResume);
+    irq1_in_service = true;
+    execute(cfg.max_instructions, nullptr);
+  }
+  to_idle(this);
+  last_instr = icount - start;
 }
 
 void Machine::set_tick_every(uint64_t n) {

@@ -34,6 +34,29 @@ struct Regs {
   bool intf() const { return flags & 0x0200; }
 };
 
+// Scan codes of an AT keyboard (set 1, as the keyboard controller hands them to port 60h), for
+// Machine::key_down and its kin. A key's break code is its make code with kBreak.
+namespace scan {
+constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kCtrl = 0x1D, kLeftShift = 0x2A,
+                  kRightShift = 0x36, kAlt = 0x38, kSpace = 0x39, kCapsLock = 0x3A, kF1 = 0x3B, kF11 = 0x57,
+                  kF12 = 0x58, kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
+                  kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51, kInsert = 0x52, kDelete = 0x53;
+constexpr uint8_t kExtended = 0xE0;  // the prefix of the gray keys, the right Ctrl and the right Alt
+constexpr uint8_t kBreak = 0x80;
+// F1 to F12.
+constexpr uint8_t f(int n) { return uint8_t(n <= 10 ? kF1 + n - 1 : kF11 + n - 11); }
+// The key of a letter (either case) or a digit on the US layout; 0 for any other character.
+constexpr uint8_t key(char c) {
+  const char* rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  const uint8_t first[] = {0x02, 0x10, 0x1E, 0x2C};
+  if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (int r = 0; r < 4; r++)
+    for (int i = 0; rows[r][i]; i++)
+      if (rows[r][i] == c) return uint8_t(first[r] + i);
+  return 0;
+}
+}  // namespace scan
+
 struct RunResult {
   int exit_code = -1;             // AL of INT 21h AH=4Ch/31h; 0 for INT 20h / AH=00h; -1 if it never ended
   bool resident = false;          // ended with INT 21h AH=31h
@@ -169,8 +192,21 @@ class Machine {
   bool hw_cursor_visible() const;         // shape in BDA 40:60/61: CH bit 5 clear and start line <= end line
   struct Typematic { bool set = false; uint8_t delay = 0, rate = 0; };
   Typematic typematic() const;
+  // A key word (scan << 8 | ascii) into the BIOS keyboard buffer at 40:1Eh, where INT 16h reads it, as if
+  // typed; once the buffer's 15 places are taken, the rest move in as keys are read from it.
   void push_key(uint16_t scan_ascii);
-  size_t keys_pending() const;
+  size_t keys_pending() const;            // in the buffer and still to move in
+
+  // The keyboard, at the prompt: each scan code is latched in port 60h and raises IRQ1, and whatever INT 09h
+  // points at runs until it returns (the ROM's: INT 15h AH=4Fh through the vector, then the shift state at
+  // 40:17h and the key into the buffer). The PIC holds IRQ1 back while IRQ0 or IRQ1 was never acknowledged.
+  void key_down(uint8_t scan);            // the make code as given (scan::kExtended is a code of its own)
+  void key_up(uint8_t scan);              // its break code, scan | scan::kBreak
+  void key_repeat(uint8_t scan, int times);  // the make code `times` times more, as a held key repeats
+  void press(uint8_t scan);               // down, then up
+  // `scan` pressed while the keys in `held` are down: those pressed in order and let go in reverse.
+  void chord(const std::vector<uint8_t>& held, uint8_t scan);
+  int reset_requests() const;             // Ctrl+Alt+Del seen by the ROM's INT 09h, which does not reboot
   void set_video_mode(uint8_t mode);      // as INT 10h AH=00h
   void load_font(int height);             // as INT 10h AX=1114h/1111h/1112h (16/14/8)
   int beeps() const;                      // BEL characters written by teletype

@@ -38,7 +38,7 @@ idle:   sti
 
 # entry points of the handlers that are more than a trap
         .org ROM_ENTRY_TABLE
-        .word int08, int10, int16, int21, int29
+        .word int08, int10, int16, int21, int29, int09
 
         .org ROM_HANDLERS
 # IRQ0: advance the BIOS tick count, call the user tick, then end the interrupt at the PIC.
@@ -54,6 +54,23 @@ int08:  TRAP 0x08, TRAP_TRACE
         out %al, $0x20
         pop %ax
         pop %ds
+        iret
+
+# IRQ1: the scan code in port 60h goes to the keyboard intercept (INT 15h AH=4Fh, carry set) through the
+# vector, so that a program hooked there sees it first. Carry clear on return: the program took the key.
+# Otherwise the code it handed back in AL (its own translation, or the code itself) becomes shift state or
+# a key in the buffer. The interrupt ends at the PIC either way.
+int09:  TRAP 0x09, TRAP_TRACE
+        push %ax
+        in $0x60, %al
+        mov $0x4f, %ah
+        stc
+        int $0x15
+        jnc 1f
+        TRAP 0x09, TRAP_KEY_STROKE
+1:      mov $0x20, %al
+        out %al, $0x20
+        pop %ax
         iret
 
 # Video BIOS: interrupts stay enabled while the service works.

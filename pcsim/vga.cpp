@@ -212,7 +212,10 @@ void Machine::Impl::port_out(uint16_t port, uint8_t v) {
   keep_newest(port_log, kPortLogKeep);
   port_log.push_back({port, v});
   if (port == 0x20) {
-    if (v == 0x20) irq0_in_service = false;  // non-specific EOI
+    // A non-specific EOI ends the highest-priority interrupt in service: IRQ0 before IRQ1.
+    if (v == 0x20) (irq0_in_service ? irq0_in_service : irq1_in_service) = false;
+    if (v == 0x60) irq0_in_service = false;  // specific EOIs
+    if (v == 0x61) irq1_in_service = false;
     return;
   }
   vga.port_out(port, v);
@@ -223,7 +226,7 @@ uint8_t Machine::Impl::port_in(uint16_t port) {
   if (vga.port_in(port, &v)) return v;
   switch (port) {
     case 0x21: return 0x00;
-    case 0x60: return bios.keys.empty() ? 0 : uint8_t(bios.keys.front() >> 8);
+    case 0x60: return kbd_data;
     default: return 0xFF;
   }
 }

@@ -30,6 +30,8 @@ using pcsim::Regs;
 using pcsim::RunResult;
 using Bytes = std::vector<uint8_t>;
 using Glyph = std::array<uint8_t, 32>;
+// Scan codes for the keyboard of the machine (m().press(scan::f(1)), m().chord({scan::kAlt}, ...)).
+namespace scan = pcsim::scan;
 
 constexpr uint32_t kText = 0xB8000;       // B800:0000, the colour text window
 constexpr uint32_t kTextWindow = 0x8000;  // its size, 32 KB
