@@ -186,10 +186,12 @@ void hotkey_to_resident(uint16_t key)
 {
     if (!copy_resident())
         return;
-    if (exchange_hotkey(key) == MUX_HOTKEY_NONE)
-        no_hotkey();
-    else
-        print_hotkey_listens(key);
+    if (exchange_hotkey(MUX_HOTKEY_NONE) == MUX_HOTKEY_NONE) {
+        no_hotkey();                    // (which answers any other key with that key)
+        return;
+    }
+    exchange_hotkey(key);
+    print_hotkey_listens(key);
 }
 
 run_status hotkey_listen_resident(bool listen)
