@@ -132,6 +132,26 @@ TEST(Hotkey, EveryOtherKeyReachesTheBiosAsWithoutVortel) {
   }
 }
 
+// After /OFF, which takes the drawing hooks out, the key leaves the copy
+// off (only /ON puts them back); the key is still dropped.
+TEST(Hotkey, AfterOffTheKeyLeavesItOff) {
+  Pc s;
+  s.install("/K");
+  drawing(s);
+  s.start("/OFF");
+  const uint32_t tick_vector = s.m().vector(0x1c);
+  s.m().chord(kCtrlAlt, scan::key('k'));
+  s.m().tick(2);
+  EXPECT_EQ(s.var8("switched_off"), 1);
+  EXPECT_EQ(s.m().vector(0x1c), tick_vector);
+  EXPECT_TRUE(s.m().hw_cursor_visible());
+  EXPECT_TRUE(typed(s.m()).empty());
+  s.start("/ON");
+  s.m().set_cursor(5, 5);
+  s.m().tick(3);
+  EXPECT_EQ(s.m().cell_char(5, 5), 0xFF);
+}
+
 TEST(Hotkey, WithoutKTheKeyboardInterceptIsNotHookedAndTheKeyIsTyped) {
   Pc s;
   const uint32_t before = s.m().vector(0x15);
@@ -154,14 +174,23 @@ TEST(Hotkey, ALaterHookOnInt15hRefusesTheRemovalWhichOtherwiseGivesItBack) {
     EXPECT_EQ(r.exit_code, STATUS_NOT_REMOVED);
     EXPECT_TRUE(s.answers());
   }
-  Pc s;
-  const Snapshot before = s.snapshot();
-  s.install("/K");
-  drawing(s);
-  s.m().chord(kCtrlAlt, scan::key('k'));
-  EXPECT_EQ(s.start("/U").exit_code, STATUS_DONE);
-  EXPECT_FALSE(s.answers());
-  EXPECT_RESTORED(s, before);
+  // In a conventional block and in an upper one (the hotkey's part copied
+  // along): switching, then the removal, gives every vector back.
+  for (bool upper : {false, true}) {
+    SCOPED_TRACE(upper ? "upper memory" : "conventional memory");
+    pcsim::Config cfg;
+    if (upper) cfg.umb_first = 0xD000, cfg.umb_end = 0xF000;
+    Pc s(cfg);
+    const Snapshot before = s.snapshot();
+    s.install("/K");
+    EXPECT_EQ(s.runs_high(), upper);
+    drawing(s);
+    s.m().chord(kCtrlAlt, scan::key('k'));
+    EXPECT_TRUE(s.m().hw_cursor_visible());
+    EXPECT_EQ(s.start("/U").exit_code, STATUS_DONE);
+    EXPECT_FALSE(s.answers());
+    EXPECT_RESTORED(s, before);
+  }
 }
 
 // A later start silences the key and lets it listen again (MUX_HOTKEY),
@@ -172,8 +201,11 @@ TEST(Hotkey, LaterStartsSilenceItLetItListenAndShowIt) {
   s.allow_drawing();
   drawing(s);
   const uint8_t j = scan::key('j');
-  EXPECT_NE(s.start("/S").console.find("Hotkey: Ctrl+Alt+J switches the animated cursor off and on."),
-            std::string::npos);
+  const std::string status = s.start("/S").console;
+  EXPECT_NE(status.find("Hotkey: Ctrl+Alt+J switches the animated cursor off and on.\r\n"
+                        "All six hooks are on top: VORTEL can be removed with /U."),
+            std::string::npos)
+      << status;
   s.start("/K:OFF");
   EXPECT_NE(s.start("/S").console.find("Hotkey Ctrl+Alt+J silenced (VORTEL /K:ON lets it listen)."),
             std::string::npos);
