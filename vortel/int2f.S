@@ -243,8 +243,8 @@
  * cell is given back; then the routine at DI runs for every hook
  * (for_each_hook), the glyph is given back, and the hardware cursor is
  * shown through INT 10h as it then stands (show_hardware_cursor, which
- * follows).  For FD03h and FD01h, and the hotkey.  In: DS ours.  Clobbers: AX, BX, CX, DX,
- * SI, DI, ES and the flags. */
+ * follows).  For FD03h and FD01h, and the hotkey (hotkey.S).  In: DS
+ * ours.  Clobbers: AX, BX, CX, DX, SI, DI, ES and the flags. */
         FUNC    stop_drawing
         movb    $1, switched_off        /* a tick from here on must not draw again */
         call    restore_tracked
@@ -359,9 +359,9 @@
  * oldint29 to oldint2f live here) and the offset of our entry.  Each row
  * goes into the subsection of its slot, which lays them out in that order.
  * The table is the last of the block that always stays (dos/com.ld): the
- * hotkey's row (HOTKEY_SLOT, hotkey.S) lies right after it, the first
- * bytes of the part kept only with /K, and the walks reach it when
- * installation has moved their end (hook_walk_end) past it.
+ * hotkey's row (HOTKEY_SLOT) goes into a section of its own, laid right
+ * after it as the first bytes of the part kept only with /K, and the walks
+ * reach it when installation has moved their end (hook_walk_end) past it.
  */
 #define HOOK_VECTOR     0
 #define HOOK_BIT        1
