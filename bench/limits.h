@@ -15,6 +15,11 @@ using L = Limit;
 // The resident block in conventional memory, its MCB not counted: whole
 // paragraphs, so a byte more of resident code or data can show as 16.
 inline constexpr L kResidentBlock{L::kAtMost, 2880, "<= 2816, then 2560"};
+// The block with the hotkey (/K), whose part lies after the rest and is
+// kept only then: the asked bound is 64 bytes more; the INT 15h hook with
+// its shift, repeat and break handling, its row in the table of hooks and
+// the MUX_HOTKEY entry in front of the multiplex hook take 112 today.
+inline constexpr L kResidentBlockWithHotkey{L::kAtMost, kResidentBlock.value + 112, "<= 2880 + 64"};
 // The upper memory block: the same block with its 16-byte MCB.
 inline constexpr L kUpperBlock{L::kAtMost, kResidentBlock.value + 16, "<= 2832, then 2576"};
 // Where upper memory is offered, none of the conventional.

@@ -357,6 +357,9 @@ void vortel_figures(Table& t) {
           lim::kResidentBlock);
     t.add("resident bytes in conventional memory, 126-character command line", l.paragraphs * 16u,
           lim::kResidentBlock);
+    Installed k("/K");
+    t.add("resident bytes in conventional memory with the hotkey (/K)", k.paragraphs * 16u,
+          lim::kResidentBlockWithHotkey);
     t.add("conventional memory taken, MCB included, bytes", s.conventional_bytes);
     t.add_yes("environment block given back",
               environment_released(s.m, s.block) && environment_released(l.m, l.block), lim::kEnvironmentGivenBack);

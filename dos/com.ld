@@ -11,7 +11,10 @@
  * interrupt stack right above the jump, the variables (word-aligned ones
  * first, the code after them, so that no fill comes between), interrupt
  * entry stubs, handler bodies and their constants (dos/resident.h has the
- * markers for C++).  The jump is dead once the program runs, so a program
+ * markers for C++), the table of hooks last.  Then what a program keeps
+ * only on request, up to _hotkey_end: ".resident.hotkey*" sections (the
+ * row of the extra hook first, right after the table of hooks, which a
+ * walk reaches when its end is moved past it).  The jump is dead once the program runs, so a program
  * may count it, and the fill that aligns the stack above it, as its
  * stack's lowest bytes.  Code and data used only
  * while the program runs in the foreground follow.  .bss is not in the
@@ -36,7 +39,11 @@ SECTIONS
         _resident_code = .;
         *(.resident.text .resident.text.*)
         *(.resident.rodata .resident.rodata.*)
+        *(.resident.hooks)
         _resident_end = .;
+        *(.resident.hotkey.hook)
+        *(.resident.hotkey .resident.hotkey.*)
+        _hotkey_end = .;
         *(.text .text.*)
         *(.rodata .rodata.* .rodata1)
         *(.data .data.* .data1)

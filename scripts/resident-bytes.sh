@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Where VORTEL's resident bytes go: every input section between
 # _resident_start and _resident_end in the link map, by kind and file, and
-# the block DOS keeps (whole paragraphs).  Reads build/dos/VORTEL.map, or
+# the block DOS keeps (whole paragraphs); then the hotkey's part, kept only
+# with /K, up to _hotkey_end.  Reads build/dos/VORTEL.map, or
 # the map given; build first.
 set -euo pipefail
 map=${1:-$(dirname "$0")/../build/dos/VORTEL.map}
 declare -A bytes
-on=0 kind="" image_base="" end=""
+on=0 kind="" image_base="" end="" hotkey_end=""
 while read -r a b c d _; do
     case "$b $c" in
         "_image_base =") image_base=$((a)); continue ;;
         "_resident_start =") on=1; bytes["entry (start-up jump)"]=$((a - image_base)); continue ;;
-        "_resident_end =") end=$((a)); break ;;
+        "_resident_end =") end=$((a)); on=2; continue ;;
+        "_hotkey_end =") hotkey_end=$((a)); break ;;
     esac
-    [ "$on" = 1 ] || continue
+    [ "$on" != 0 ] || continue
     if [[ $a == .resident.* ]]; then
         kind=${a#.resident.}; kind=${kind%%.*}
         [ -n "$c" ] || continue                  # size on the next line
@@ -26,9 +28,14 @@ while read -r a b c d _; do
         continue
     fi
     file=${file##*/}; file=${file%.o}
+    [ "$on" = 2 ] && kind="with-/K"
     [ $((size)) -gt 0 ] && bytes["$kind $file"]=$(( ${bytes["$kind $file"]:-0} + size ))
     kind=""
 done < "$map"
 for key in "${!bytes[@]}"; do printf '%-8s %-18s %5d\n' "${key%% *}" "${key#* }" "${bytes[$key]}"; done | sort
 image=$((end - image_base))
 printf '%-27s %5d\n' "image (the block's bytes)" "$image" "block, whole paragraphs" $(( (image + 15) / 16 * 16 ))
+if [ -n "$hotkey_end" ]; then
+    with=$((hotkey_end - image_base))
+    printf '%-27s %5d\n' "with /K: the hotkey's part" $((hotkey_end - end)) "with /K: the block" $(( (with + 15) / 16 * 16 ))
+fi

@@ -1,4 +1,4 @@
-// VORTEL's five interrupt hooks: the entry points, what goes into the
+// VORTEL's interrupt hooks: the entry points, what goes into the
 // vectors (vortel/hooks.def lists them with their saved handlers).
 #pragma once
 #include "dos/biosregs.h"
@@ -14,4 +14,8 @@ void entry_16(void);    // INT 16h keyboard BIOS    -> int29.S (passes every cal
 void entry_29(void);    // INT 29h console output   -> int29.S: int29
 void entry_1c(void);    // INT 1Ch user timer tick  -> timer.S: timer
 void entry_2f(void);    // INT 2Fh multiplex        -> int2f.S: the FDh requests, Windows' broadcasts
+// With /K (hotkey.S): the keyboard intercept, and the multiplex entry that
+// answers MUX_HOTKEY in front of entry_2f.
+void entry_15(void);    // INT 15h AH=4Fh           -> hotkey.S
+void entry_2f_hotkey(void);
 }

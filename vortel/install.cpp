@@ -10,14 +10,20 @@
 #include "dos/services.h"
 
 bool load_low;
+bool with_hotkey;
 
 // Everything the hooks use (their code, the resident variables, the private
-// interrupt stack) lies below _resident_end, counted from the PSP; start-up
-// code and data, .bss and the stack lie above it and are given back.  The
-// count does not depend on the command line.
+// interrupt stack) lies below _resident_end, counted from the PSP, and with
+// /K the hotkey's part after it, up to _hotkey_end; start-up code and data,
+// .bss and the stack lie above and are given back.
+static uint32_t kept_end(void)
+{
+    return (uint32_t)(with_hotkey ? _hotkey_end : _resident_end);
+}
+
 uint16_t resident_paragraphs(void)
 {
-    return (uint16_t)(((uint32_t)_resident_end + 15) >> 4);
+    return (uint16_t)((kept_end() + 15) >> 4);
 }
 
 // In a block of its own the resident part is copied without the PSP fields
@@ -30,7 +36,7 @@ static uint16_t image_paragraph(void)
 
 static uint16_t block_paragraphs(void)
 {
-    return (uint16_t)(((uint32_t)_resident_end - (uint32_t)_image_base + 15) >> 4);
+    return (uint16_t)((kept_end() - (uint32_t)_image_base + 15) >> 4);
 }
 
 enum {
@@ -161,8 +167,26 @@ static void hook(uint16_t cs, uint8_t vec, farptr_t *save, void (*entry)(void))
     dos_set_vector(vec, make_farptr(cs, (uint16_t)(uint32_t)entry));
 }
 
-// Hooks the five vectors for the copy in segment `cs`, which lives in the
-// memory block `block`, in the order of vortel/hooks.def.
+// With /K the table's walks (int2f.S) take the hotkey's row too, which
+// lies right after the others, and the multiplex hook's entry is the one
+// that answers MUX_HOTKEY first: in the vector and in its row, whose
+// entry word follows the saved handler (HOOK_ENTRY there).
+static void (*multiplex_entry(void))(void)
+{
+    return with_hotkey ? entry_2f_hotkey : entry_2f;
+}
+
+static void prepare_hotkey(uint16_t cs)
+{
+    if (!with_hotkey)
+        return;
+    set_resident16(cs, hook_walk_end, (uint16_t)(uint32_t)hotkey_hooks_end);
+    set_resident16(cs, (const char *)&oldint2f + 4, (uint16_t)(uint32_t)entry_2f_hotkey);
+}
+
+// Hooks the vectors for the copy in segment `cs`, which lives in the
+// memory block `block`, in the order of vortel/hooks.def: the hotkey's
+// only with /K.
 static void hook_all(uint16_t cs, uint16_t block)
 {
     set_resident16(cs, &ourpsp, block);
@@ -170,7 +194,10 @@ static void hook_all(uint16_t cs, uint16_t block)
     set_resident32(cs, &current_psp_at, current_psp_word());
     set_resident16(cs, &last_psp, starter());
     set_resident16(cs, &drawn_psp, starter());
-#define HOOK(vector, entry, saved, bit, slot) hook(cs, vector, &saved, entry);
+    prepare_hotkey(cs);
+#define HOOK(vector, entry, saved, bit, slot)                                           \
+    if ((slot) != HOTKEY_SLOT || with_hotkey)                                           \
+        hook(cs, vector, &saved, (vector) == 0x2f ? multiplex_entry() : entry);
 #include "vortel/hooks.def"
 #undef HOOK
     poke8(cs, (uint16_t)(uint32_t)&switched_off, 0);    // the hooks may draw from now on
@@ -188,7 +215,7 @@ static void copy_resident_part(uint16_t block)
 {
     uint16_t cs = copy_segment(block);
     uint16_t src = (uint16_t)(uint32_t)_image_base, dst = src;
-    uint16_t n = (uint16_t)((uint32_t)_resident_end - (uint32_t)_image_base);
+    uint16_t n = (uint16_t)(kept_end() - (uint32_t)_image_base);
     asm volatile("pushw %%es\n\t"
                  "movw %w3, %%es\n\t"
                  "rep movsb\n\t"

@@ -29,6 +29,10 @@ run_status switch_off_resident(void);   // /OFF
 run_status switch_on_resident(void);    // /ON
 run_status remove_resident(void);       // /U
 run_status show_status(void);           // /S
+run_status hotkey_listen_resident(bool listen);  // /K:ON, /K:OFF
+// /K or /K:name with a copy resident: the key (MUX_HOTKEY's word) for its
+// hotkey, listening, or a line that it has none.  Nothing without a copy.
+void hotkey_to_resident(uint16_t key);
 // A resident copy that is on may draw again (the end of a start that
 // talked to it, its text shown or not).
 void let_resident_draw(void);
@@ -40,4 +44,5 @@ void let_resident_draw(void);
 // gives all of its conventional memory back), otherwise where DOS loaded it.
 [[noreturn]] void install(run_status status);
 extern bool load_low;             // /LOW: no upper memory block, stay where loaded
+extern bool with_hotkey;          // /K: the hotkey's part kept and its hook added
 uint16_t resident_paragraphs(void);

@@ -823,6 +823,37 @@ TEST_F(FreeDos, EditorFrameSavedWithF2IsLoadedByVortel)
         EXPECT_EQ(p.glyph(0xFF)[r], uint8_t(frame[r] | p.glyph(' ')[r])) << "row " << r;
 }
 
+// The hotkey (VORTEL /K) typed through QEMU's keyboard while EDIT runs:
+// SeaBIOS calls the keyboard intercept with every scan code.  After the
+// first press no cell holds the cursor character and the BIOS shows its
+// cursor; after the second the drawn cursor is back; the text saved holds
+// what was typed and nothing of the key.
+TEST_F(FreeDos, HotkeyInsideTheEditorSwitchesTheDrawnCursorOffAndOn)
+{
+    auto m = boot("only", kUpper, "VORTEL /K", true);
+    ASSERT_TRUE(booted_);
+    m->type("EDIT NOTE.TXT\n");
+    ASSERT_TRUE(m->wait_for_text("FreeDOS Edit")) << m->screen().dump();
+    m->type("abc");
+    auto drawn = [](const Screen& s) { return !s.cells_holding(0xFF).empty() && (s.cursor_shape & 0x2000); };
+    ASSERT_TRUE(m->wait_until(drawn, "the drawn cursor in the editor")) << m->screen().dump();
+    m->key("ctrl-alt-k");
+    EXPECT_TRUE(m->wait_until(
+        [](const Screen& s) { return s.cells_holding(0xFF).empty() && !(s.cursor_shape & 0x2000); },
+        "the BIOS cursor after the key"))
+        << std::hex << m->screen().cursor_shape << "\n" << m->screen().dump();
+    m->key("ctrl-alt-k");
+    EXPECT_TRUE(m->wait_until(drawn, "the drawn cursor after the second press"))
+        << std::hex << m->screen().cursor_shape << "\n" << m->screen().dump();
+    m->type("def");
+    m->key("alt-x");
+    ASSERT_TRUE(m->wait_for_text("Save it now?")) << m->screen().dump();
+    m->key("y");
+    ASSERT_TRUE(m->wait_for_prompt()) << m->screen().dump();
+    m->quit();
+    EXPECT_EQ(m->file("NOTE.TXT").substr(0, 6), "abcdef") << m->file("NOTE.TXT");
+}
+
 // At 28 and 50 lines, after a DIR that filled the screen: the editor blanks
 // the rows below its own 25 and, left with Esc, gives back the DOS screen it
 // found (kept in the VGA's text memory beside the visible page), moved up
