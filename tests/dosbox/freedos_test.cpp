@@ -506,8 +506,8 @@ void leave_4dos(Steps& s)
 
 // 4DOS's line editor: a line typed, Left, Insert (its other cursor shape)
 // with two characters put in, Home, Esc, Up; its history window, once
-// beside the cursor and once opened over the cursor's own cell (the window
-// stands at rows 1 to 3, columns 40 to 79, for one entry).
+// beside the cursor (one entry) and once opened over the cursor's own cell
+// at the end of a long line, with three entries to move the selection over.
 TEST_F(FreeDos, FourDosLineEditorAndHistoryWindowLeaveTheScreenAsWithoutIt)
 {
     if (!with_real_programs({"4DOS.COM"}))
@@ -537,8 +537,10 @@ TEST_F(FreeDos, FourDosLineEditorAndHistoryWindowLeaveTheScreenAsWithoutIt)
         s.press("esc", "the window closed", [](const Screen& t) { return !t.contains("History"); });
         s.keep("the history window closed");
         s.press("esc", "the line cleared", line_at(k4dosPrompt, 4));
-        s.run("cls");
         const std::string line = "rem 0123456789 0123456789 0123456789 0123456789";
+        s.run(line + " x");   // the history window then has three lines to choose from
+        s.run(line + " y");
+        s.run("cls");
         s.run(line);
         s.press("up", "the long line back", line_at(k4dosPrompt + line, 51));
         s.keep("the long line back");
@@ -548,6 +550,11 @@ TEST_F(FreeDos, FourDosLineEditorAndHistoryWindowLeaveTheScreenAsWithoutIt)
             return t.contains("History") && covered != ' ' && covered != 0xFF;
         });
         s.keep("the history window over the cursor's cell");
+        for (const char* k : {"up", "up", "down"}) {   // the selection moved inside the window
+            const Screen was = s.m.screen();
+            s.press(k, std::string("the selection moved ") + k, [&](const Screen& t) { return !(t == was); });
+            s.keep(std::string("the selection moved ") + k);
+        }
         s.press("esc", "the window closed", [&](const Screen& t) {
             return !t.contains("History") && line_at(k4dosPrompt + line, 51)(t);
         });
