@@ -13,7 +13,10 @@
  * entry stubs, handler bodies and their constants (dos/resident.h has the
  * markers for C++).  The jump is dead once the program runs, so a program
  * may count it, and the fill that aligns the stack above it, as its
- * stack's lowest bytes.  Code and data used only
+ * stack's lowest bytes.  A part that a program keeps only when asked for
+ * (".resident_optional") comes right after _resident_end, up to
+ * _resident_optional_end, so that a TSR without it keeps exactly what it
+ * would without that part.  Code and data used only
  * while the program runs in the foreground follow.  .bss is not in the
  * file; the start-up code zeroes it.  The stack follows .bss:
  * __stack_size bytes (2 KB unless a program links with another value) up to
@@ -37,6 +40,8 @@ SECTIONS
         *(.resident.text .resident.text.*)
         *(.resident.rodata .resident.rodata.*)
         _resident_end = .;
+        KEEP(*(.resident_optional .resident_optional.*))
+        _resident_optional_end = .;
         *(.text .text.*)
         *(.rodata .rodata.* .rodata1)
         *(.data .data.* .data1)

@@ -40,6 +40,35 @@ void let_resident_draw(void)
         mux_request(MUX_ON);
 }
 
+// The resident copy's table of names (MUX_NAMES), or segment 0 where the
+// copy was installed without /X.
+static farptr_t resident_names(void)
+{
+    struct biosregs in, out;
+    initregs(&in);
+    in.ax = MUX_NAMES;
+    in.di = 0;
+    in.eflags = X86_IF;
+    intcall(0x2f, &in, &out);
+    return out.di ? make_farptr(out.es, out.di) : make_farptr(0, 0);
+}
+
+bool store_resident_names(const uint8_t *table)
+{
+    if (!copy_resident())
+        return false;
+    farptr_t at = resident_names();
+    uint16_t seg = farptr_seg(at), off = farptr_off(at);
+    if (!seg) {
+        print_text("The resident VORTEL was installed without /X and keeps no names.\n");
+        return true;
+    }
+    for (uint8_t i = 0; i < MUX_NAMES_MAX * MUX_NAME_CHARS; i++)
+        poke8(seg, (uint16_t)(off + i), table[i]);
+    poke16(seg, (uint16_t)(off + MUX_NAMES_MAX * MUX_NAME_CHARS), 0);  // the next tick compares again
+    return true;
+}
+
 static run_status not_resident(void)
 {
     print_text("VORTEL is not resident.\n");
@@ -205,6 +234,28 @@ static void print_settings(const struct biosregs &st)
     }
 }
 
+// The names of /X, where the copy keeps them: one line.
+static void print_names(void)
+{
+    farptr_t at = resident_names();
+    uint16_t seg = farptr_seg(at), off = farptr_off(at);
+    if (!seg)
+        return;
+    print_text("Asleep while a program of these names runs:");
+    bool none = true;
+    for (uint8_t n = 0; n < MUX_NAMES_MAX; n++, off = (uint16_t)(off + MUX_NAME_CHARS)) {
+        if (peek8(seg, off) == '.')
+            continue;
+        print_text(none ? " " : ", ");
+        none = false;
+        for (uint8_t i = 0; i < MUX_NAME_CHARS && peek8(seg, (uint16_t)(off + i)); i++) {
+            char c = (char)peek8(seg, (uint16_t)(off + i));
+            print(&c, 1);
+        }
+    }
+    print_text(none ? " none.\n" : ".\n");
+}
+
 // Which hooks are on top, and what that means for /U.
 static void print_hooks(const struct biosregs &st)
 {
@@ -213,8 +264,11 @@ static void print_hooks(const struct biosregs &st)
     for (const hook_entry &h : hooks) {
         if (!on && !h.kept_while_off)
             continue;
-        if (dos_get_vector(h.vec) == make_farptr(st.bx, (uint16_t)(uint32_t)h.entry))
+        farptr_t now = dos_get_vector(h.vec);
+        if (now == make_farptr(st.bx, (uint16_t)(uint32_t)h.entry))
             continue;
+        if (h.entry == entry_2f && now == make_farptr(st.bx, (uint16_t)(uint32_t)asleep_2f))
+            continue;                   // installed with /X
         if (all_on_top)
             print_text("Hooks not on top:");
         all_on_top = false;
@@ -239,6 +293,7 @@ run_status show_status(void)
     }
     print_where(st.bx);
     print_settings(st);
+    print_names();
     if (st.di == MUX_STATUS_LAYOUT)
         print_hooks(st);
     let_resident_draw();

@@ -14,4 +14,23 @@ void entry_16(void);    // INT 16h keyboard BIOS    -> int29.S (passes every cal
 void entry_29(void);    // INT 29h console output   -> int29.S: int29
 void entry_1c(void);    // INT 1Ch user timer tick  -> timer.S: timer
 void entry_2f(void);    // INT 2Fh multiplex        -> int2f.S: the FDh requests, Windows' broadcasts
+
+// With /X (asleep.S, kept only then): INT 2Fh goes to asleep_2f, which
+// answers MUX_NAMES and passes the rest to entry_2f, and the tick's call of
+// timer (the call that ends at tick_call_end) to asleep_tick.
+void asleep_2f(void);
+void asleep_tick(void);
+extern char tick_call_end[];
+extern uint8_t asleep_names[MUX_NAMES_MAX * MUX_NAME_CHARS];
+extern uint16_t asleep_seen;
+
+// The multiplex hook's table of the hooks (int2f.S): HOOK_COUNT rows of
+// HOOK_ROW_BYTES, each the vector in its first byte and our entry's offset
+// at HOOK_ROW_ENTRY.
+extern uint8_t hook_table[];
 }
+enum {
+    HOOK_COUNT = 5,
+    HOOK_ROW_BYTES = 8,
+    HOOK_ROW_ENTRY = 6,
+};

@@ -10,14 +10,21 @@
 #include "dos/services.h"
 
 bool load_low;
+bool keep_names;
 
 // Everything the hooks use (their code, the resident variables, the private
-// interrupt stack) lies below _resident_end, counted from the PSP; start-up
-// code and data, .bss and the stack lie above it and are given back.  The
-// count does not depend on the command line.
+// interrupt stack) lies below _resident_end, counted from the PSP; with /X
+// the names and their code (asleep.S) follow, up to _resident_optional_end.
+// Start-up code and data, .bss and the stack lie above it and are given
+// back.  The count depends on the command line only through /X.
+static uint32_t kept_end(void)
+{
+    return (uint32_t)(keep_names ? _resident_optional_end : _resident_end);
+}
+
 uint16_t resident_paragraphs(void)
 {
-    return (uint16_t)(((uint32_t)_resident_end + 15) >> 4);
+    return (uint16_t)((kept_end() + 15) >> 4);
 }
 
 // In a block of its own the resident part is copied without the PSP fields
@@ -30,7 +37,7 @@ static uint16_t image_paragraph(void)
 
 static uint16_t block_paragraphs(void)
 {
-    return (uint16_t)(((uint32_t)_resident_end - (uint32_t)_image_base + 15) >> 4);
+    return (uint16_t)((kept_end() - (uint32_t)_image_base + 15) >> 4);
 }
 
 enum {
@@ -155,8 +162,25 @@ static uint16_t starter(void)
     return (uint16_t)(parent + peek16(parent, PSP_FCB1_NAME));
 }
 
+// With /X, the tick's call of timer goes to asleep_tick (which calls it
+// first), and INT 2Fh to asleep_2f, also in the multiplex hook's table of
+// hooks, which removal and switching on compare the vector with.  Both
+// before any vector is hooked.
+static void wake_names(uint16_t cs)
+{
+    uint16_t call_end = (uint16_t)(uint32_t)tick_call_end;
+    poke16(cs, (uint16_t)(call_end - 2), (uint16_t)((uint16_t)(uint32_t)asleep_tick - call_end));
+    for (uint16_t row = 0; row < HOOK_COUNT * HOOK_ROW_BYTES; row = (uint16_t)(row + HOOK_ROW_BYTES)) {
+        uint16_t at = (uint16_t)((uint16_t)(uint32_t)hook_table + row);
+        if (peek8(cs, at) == 0x2f)
+            poke16(cs, (uint16_t)(at + HOOK_ROW_ENTRY), (uint16_t)(uint32_t)asleep_2f);
+    }
+}
+
 static void hook(uint16_t cs, uint8_t vec, farptr_t *save, void (*entry)(void))
 {
+    if (keep_names && entry == entry_2f)
+        entry = asleep_2f;
     set_resident32(cs, save, dos_get_vector(vec));  // read right before it is replaced
     dos_set_vector(vec, make_farptr(cs, (uint16_t)(uint32_t)entry));
 }
@@ -170,6 +194,8 @@ static void hook_all(uint16_t cs, uint16_t block)
     set_resident32(cs, &current_psp_at, current_psp_word());
     set_resident16(cs, &last_psp, starter());
     set_resident16(cs, &drawn_psp, starter());
+    if (keep_names)
+        wake_names(cs);
 #define HOOK(vector, entry, saved, bit, slot) hook(cs, vector, &saved, entry);
 #include "vortel/hooks.def"
 #undef HOOK
@@ -188,7 +214,7 @@ static void copy_resident_part(uint16_t block)
 {
     uint16_t cs = copy_segment(block);
     uint16_t src = (uint16_t)(uint32_t)_image_base, dst = src;
-    uint16_t n = (uint16_t)((uint32_t)_resident_end - (uint32_t)_image_base);
+    uint16_t n = (uint16_t)(kept_end() - (uint32_t)_image_base);
     asm volatile("pushw %%es\n\t"
                  "movw %w3, %%es\n\t"
                  "rep movsb\n\t"

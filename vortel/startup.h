@@ -29,6 +29,10 @@ run_status switch_off_resident(void);   // /OFF
 run_status switch_on_resident(void);    // /ON
 run_status remove_resident(void);       // /U
 run_status show_status(void);           // /S
+// The names of /X into the resident copy (MUX_NAMES), the table as
+// vortel/multiplex.h lays it out: false where no copy answers.  A copy
+// installed without /X keeps no names, which is said.
+bool store_resident_names(const uint8_t *table);
 // A resident copy that is on may draw again (the end of a start that
 // talked to it, its text shown or not).
 void let_resident_draw(void);
@@ -40,4 +44,5 @@ void let_resident_draw(void);
 // gives all of its conventional memory back), otherwise where DOS loaded it.
 [[noreturn]] void install(run_status status);
 extern bool load_low;             // /LOW: no upper memory block, stay where loaded
+extern bool keep_names;           // /X: the names and their code stay too
 uint16_t resident_paragraphs(void);
