@@ -26,6 +26,9 @@
  * read_program counts it), which a later start sets to 0 with the names so
  * that the next tick compares again.  vortel/multiplex.h has the layout;
  * a start writes the names in upper case. */
+        .if     MUX_NAMES_BYTES != MUX_NAMES_MAX * MUX_NAME_CHARS + 2
+        .error  "MUX_NAMES copies the names and asleep_seen"
+        .endif
         .if     MCB_NAME != MUX_NAME_CHARS
         .error  "asleep_tick counts a name's characters with the MCB's offset of it"
         .endif
@@ -37,14 +40,18 @@ asleep_names:
         .endr
 asleep_seen:    .word   0
 
-/* asleep_2f: the INT 2Fh entry with /X: MUX_NAMES answered with ES:DI the
- * names, every other request on to entry_2f as it came. */
+/* asleep_2f: the INT 2Fh entry with /X: MUX_NAMES copies the caller's
+ * table at DS:SI over the names and asleep_seen (vortel/multiplex.h says
+ * what comes back changed); every other request goes on to entry_2f as it
+ * came. */
         FUNC    asleep_2f
         cmpw    $MUX_NAMES, %ax
         jne     entry_2f
         pushw   %cs
         popw    %es
         movw    $asleep_names, %di
+        movw    $MUX_NAMES_BYTES, %cx
+        rep movsb
         iretw
         ENDFUNC asleep_2f
 

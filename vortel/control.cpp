@@ -40,33 +40,38 @@ void let_resident_draw(void)
         mux_request(MUX_ON);
 }
 
-// The resident copy's table of names (MUX_NAMES), or segment 0 where the
-// copy was installed without /X.
-static farptr_t resident_names(void)
-{
-    struct biosregs in, out;
-    initregs(&in);
-    in.ax = MUX_NAMES;
-    in.di = 0;
-    in.eflags = X86_IF;
-    intcall(0x2f, &in, &out);
-    return out.di ? make_farptr(out.es, out.di) : make_farptr(0, 0);
-}
-
+// The names of /X into the resident copy: false where no copy answers.
+// The answer moves SI past the table only where the copy keeps names.
 bool store_resident_names(const uint8_t *table)
 {
     if (!copy_resident())
         return false;
-    farptr_t at = resident_names();
-    uint16_t seg = farptr_seg(at), off = farptr_off(at);
-    if (!seg) {
+    uint8_t copy[MUX_NAMES_BYTES];
+    for (uint8_t i = 0; i < MUX_NAMES_BYTES; i++)
+        copy[i] = i < MUX_NAMES_MAX * MUX_NAME_CHARS ? table[i] : 0;
+    struct biosregs in, out;
+    initregs(&in);
+    in.ax = MUX_NAMES;
+    in.si = (uint16_t)(uint32_t)copy;
+    in.eflags = X86_IF;               // and the direction flag clear
+    intcall(0x2f, &in, &out);
+    if (out.si == in.si)
         print_text("The resident VORTEL was installed without /X and keeps no names.\n");
-        return true;
-    }
-    for (uint8_t i = 0; i < MUX_NAMES_MAX * MUX_NAME_CHARS; i++)
-        poke8(seg, (uint16_t)(off + i), table[i]);
-    poke16(seg, (uint16_t)(off + MUX_NAMES_MAX * MUX_NAME_CHARS), 0);  // the next tick compares again
     return true;
+}
+
+// Where the resident copy in segment seg keeps the names of /X, or 0
+// where it keeps none: a copy installed with /X has asleep_2f in its table
+// of hooks (this build's layout, which the table's entry confirms).
+static uint16_t resident_names_at(uint16_t seg)
+{
+    for (uint16_t row = 0; row < HOOK_COUNT * HOOK_ROW_BYTES; row = (uint16_t)(row + HOOK_ROW_BYTES)) {
+        uint16_t at = (uint16_t)((uint16_t)(uint32_t)hook_table + row);
+        if (peek8(seg, at) == 0x2f)
+            return peek16(seg, (uint16_t)(at + HOOK_ROW_ENTRY)) == (uint16_t)(uint32_t)asleep_2f
+                       ? (uint16_t)(uint32_t)asleep_names : 0;
+    }
+    return 0;
 }
 
 static run_status not_resident(void)
@@ -235,11 +240,10 @@ static void print_settings(const struct biosregs &st)
 }
 
 // The names of /X, where the copy keeps them: one line.
-static void print_names(void)
+static void print_names(uint16_t seg)
 {
-    farptr_t at = resident_names();
-    uint16_t seg = farptr_seg(at), off = farptr_off(at);
-    if (!seg)
+    uint16_t off = resident_names_at(seg);
+    if (!off)
         return;
     print_text("Asleep while a program of these names runs:");
     bool none = true;
@@ -293,7 +297,7 @@ run_status show_status(void)
     }
     print_where(st.bx);
     print_settings(st);
-    print_names();
+    print_names(st.bx);
     if (st.di == MUX_STATUS_LAYOUT)
         print_hooks(st);
     let_resident_draw();
