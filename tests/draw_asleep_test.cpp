@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "support/drawing_pc.h"
+#include "support/vortel_texts.h"
 
 namespace vk {
 namespace {
@@ -152,8 +153,7 @@ TEST(Asleep, LaterStartsReplaceAndEmptyTheList) {
   DrawingPc plain;
   at_the_prompt(plain, "");
   RunResult r = plain.start_redirected("/X:EDIT");
-  EXPECT_NE(r.standard_output.find("The resident VORTEL was installed without /X and keeps no names.\r\n"),
-            std::string::npos)
+  EXPECT_NE(r.standard_output.find(kNoNames), std::string::npos)
       << r.standard_output;
   EXPECT_EQ(plain.start_redirected("/S").standard_output.find("Asleep"), std::string::npos);
 }
