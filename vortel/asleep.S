@@ -1,8 +1,8 @@
 /* asleep: VORTEL asleep while a named program runs (/X).  All of it lies
  * in the part that installation keeps only with /X (".resident_optional",
  * laid after the rest of the resident part): the names, the program the
- * tick last saw, the tick's check and the multiplex entry that says where
- * the names are.  Installation with /X points the tick's call of timer at
+ * tick last saw, the tick's check and the multiplex entry that takes a
+ * later start's names in.  Installation with /X points the tick's call of timer at
  * asleep_tick and the INT 2Fh vector at asleep_2f; without /X nothing of
  * this is kept, and no hook runs an instruction of it.
  *
@@ -10,7 +10,9 @@
  * the video hook then only pass on, as while Windows runs, so that the
  * program's own shape requests reach the BIOS as it makes them.  The
  * status request's product leaves the bit out of its flags (int2f.S:
- * 40h times 4 is 100h).
+ * 40h times 4 is 100h).  Windows' broadcasts store `win` whole, which
+ * wakes VORTEL; the next program with one of the names puts it to sleep
+ * again.
  */
 #include "vortel/resident.inc"
 
