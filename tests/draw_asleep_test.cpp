@@ -160,10 +160,13 @@ TEST(Asleep, LaterStartsReplaceAndEmptyTheList) {
 
 // Without /X the tick calls timer itself and INT 2Fh goes to entry_2f:
 // nothing of asleep.S is kept (the bench holds the bytes and the ticks).
+// With /X both go to asleep.S, and removal gives every vector and
+// paragraph back all the same.
 TEST(Asleep, WithoutXNothingOfItIsKept) {
   for (const char* words : {"", "/X:EDIT"}) {
     SCOPED_TRACE(words);
     DrawingPc v;
+    const Snapshot before = v.snapshot();
     RunResult r = v.install(words);
     const auto& sym = v.sym();
     const uint32_t end = *words ? sym["_resident_optional_end"] : sym["_resident_end"];
@@ -172,6 +175,8 @@ TEST(Asleep, WithoutXNothingOfItIsKept) {
     const uint16_t target = uint16_t(call_end + v.m().rd16(v.addr("tick_call_end") - 2));
     EXPECT_EQ(target, *words ? sym["asleep_tick"] : sym["timer"]);
     EXPECT_EQ(v.m().vector(0x2f) & 0xFFFF, *words ? sym["asleep_2f"] : sym["entry_2f"]);
+    v.start_redirected("/U");
+    EXPECT_RESTORED(v, before);
   }
 }
 
