@@ -15,16 +15,26 @@ using L = Limit;
 // The resident block in conventional memory, its MCB not counted: whole
 // paragraphs, so a byte more of resident code or data can show as 16.
 inline constexpr L kResidentBlock{L::kAtMost, 2880, "<= 2816, then 2560"};
+// The block with the hotkey (/K), whose part lies after the rest and is
+// kept only then: the asked bound is 64 bytes more; the INT 15h hook with
+// its shift, repeat and break handling, its row in the table of hooks and
+// the MUX_HOTKEY entry in front of the multiplex hook take 112 today.
+inline constexpr L kResidentBlockWithHotkey{L::kAtMost, kResidentBlock.value + 112, "<= 2880 + 64"};
 // The upper memory block: the same block with its 16-byte MCB.
 inline constexpr L kUpperBlock{L::kAtMost, kResidentBlock.value + 16, "<= 2832, then 2576"};
 // With /X and four names of 8 characters: the names and the code that
-// compares them (vortel/asleep.S), kept after the rest.  The goal was 80
-// bytes over the block without /X; the 32 bytes of names, the multiplex
-// entry that copies a start's names in (22) and the tick's walk over the
-// running program and three above it (the comparison up to each name's
-// NUL, as DOS may leave an older name's end after it) need 125, which
-// whole paragraphs make 128.
-inline constexpr L kNamesBlock{L::kAtMost, kResidentBlock.value + 128, "<= block without /X + 80"};
+// compares them (vortel/asleep.S), kept after the hotkey's part, which /X
+// keeps too, unused without /K (dos/com.ld: neither part's code is
+// position-independent).  The goal was 80 bytes over the block without /X;
+// the 32 bytes of names, the multiplex entry that copies a start's names
+// in (23, its pass-on jump aimed by installation) and the tick's walk over
+// the running program and three above it (the comparison up to each name's
+// NUL, as DOS may leave an older name's end after it) need 126, which
+// whole paragraphs make 128 over the block with /K.
+inline constexpr L kNamesBlock{L::kAtMost, kResidentBlockWithHotkey.value + 128, "<= block without /X + 80"};
+// /K and /X together: the same bytes as /X, both parts now in use; at
+// most the two limits' sum over the block.
+inline constexpr L kHotkeyAndNamesBlock{L::kAtMost, kResidentBlock.value + 112 + 128};
 // Where upper memory is offered, none of the conventional.
 inline constexpr L kNoConventionalMemory{L::kAtMost, 0};
 inline constexpr L kEnvironmentGivenBack{L::kYes};

@@ -357,6 +357,9 @@ void vortel_figures(Table& t) {
           lim::kResidentBlock);
     t.add("resident bytes in conventional memory, 126-character command line", l.paragraphs * 16u,
           lim::kResidentBlock);
+    Installed k("/K");
+    t.add("resident bytes in conventional memory with the hotkey (/K)", k.paragraphs * 16u,
+          lim::kResidentBlockWithHotkey);
     t.add("conventional memory taken, MCB included, bytes", s.conventional_bytes);
     t.add_yes("environment block given back",
               environment_released(s.m, s.block) && environment_released(l.m, l.block), lim::kEnvironmentGivenBack);
@@ -480,8 +483,11 @@ void vortel_figures(Table& t) {
     named.m.set_current_psp(psp);
   }
   auto named_other = named.tick();
-  t.add("resident bytes in conventional memory, /X with four names", named.paragraphs * 16u,
-        lim::kNamesBlock);
+  t.add("resident bytes in conventional memory, /X with four names (the hotkey's part kept too)",
+        named.paragraphs * 16u, lim::kNamesBlock);
+  Installed both("/K /X:EDITLIKE,VIEWER,PAGER,TYPIST");
+  t.add("resident bytes in conventional memory, /K and /X with four names", both.paragraphs * 16u,
+        lim::kHotkeyAndNamesBlock);
   t.add("instructions /X adds to a drawing tick, cursor still, same program", named_still.all - still16.all,
         lim::kNamesTickAdded);
   t.add("instructions, /X tick after another program started (names compared)", named_other.all);

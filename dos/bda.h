@@ -9,6 +9,7 @@
 
 #define BDA_SEGMENT             0x40
 
+#define BDA_SHIFT_FLAGS         0x17    /* byte: bits 0-3 right and left Shift, Ctrl, Alt held */
 #define BDA_KBD_HEAD            0x1a    /* word: where the next key is read */
 #define BDA_KBD_TAIL            0x1c    /* word: where the BIOS puts the next key typed */
 #define BDA_VIDEO_MODE          0x49    /* byte: video_mode */

@@ -194,6 +194,17 @@ std::vector<Said> messages() {
   }
   {
     Pc s;
+    add("for /K:NOPE", s.install("/K:NOPE"));
+    add("for /K:OFF", s.start("/K:OFF"));
+    add("for /K:ON", s.start("/K:ON"));
+  }
+  {
+    Pc s;
+    s.install();
+    add("for /K:OFF without a hotkey", s.start("/K:OFF"));
+  }
+  {
+    Pc s;
     s.install();
     add("for /U", s.start("/U"));
     out.back().line = size_as_n(out.back().line);
@@ -211,7 +222,7 @@ std::vector<Said> messages() {
 TEST(Guides, QuoteTheMessagesAsVortelPrintsThem) {
   const Guide vortel_md("docs/vortel.md"), readme("README.md"), readme_txt("packaging/README.TXT.in");
   const std::vector<Said> lines = messages();
-  EXPECT_EQ(lines.size(), 24u);
+  EXPECT_EQ(lines.size(), 28u);
   for (const auto& s : lines) expect_quoted(vortel_md, s.line, s.when);
   // The short guides quote some of them: these (their numbers as VORTEL
   // has them).
@@ -317,6 +328,12 @@ std::string hex_word(int v) {
   return b;
 }
 
+std::string hex_byte(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02Xh", unsigned(v));
+  return b;
+}
+
 // docs/protocol.md names each request with the number vortel/multiplex.h
 // gives it, the numbers that are no request, the answers' values and the
 // status layout.
@@ -328,7 +345,8 @@ TEST(Guides, DescribeTheMultiplexProtocolAsMultiplexHDefinesIt) {
       {MUX_ON, "switch on"},                {MUX_SET_COLOUR, "set the cursor colour"},
       {MUX_NO_INVERT, "no inversion"},      {MUX_STATUS, "status"},
       {MUX_ON_REPORTED, "switch on, with a report"}, {MUX_SET_IDLE, "idle wait"},
-      {MUX_SET_RATE, "frame rate"},         {MUX_NAMES, "the names of /X"},
+      {MUX_SET_RATE, "frame rate"},         {MUX_HOTKEY, "hotkey"},
+      {MUX_NAMES, "the names of /X"},
   };
   auto row = [&](const std::string& start, const std::string& what) {
     for (const auto& line : doc.lines())
@@ -341,7 +359,6 @@ TEST(Guides, DescribeTheMultiplexProtocolAsMultiplexHDefinesIt) {
           << "has no row `" << start << "` for " << what << "\n  nearest: `" << doc.lines()[size_t(near)] << "`";
   };
   for (const auto& [ax, name] : requests) row("| " + hex_word(ax) + " | " + name + " |", name);
-  row("| " + hex_word(MUX_SET_RATE + 1) + " | none |", "the number between");
   row("| " + hex_word(MUX_NAMES + 1) + "-" + hex_word(MUX_ID << 8 | 0xFF) + " | none |",
       "the numbers after the last");
   row("| AX | " + hex_word(MUX_INSTALLED) + ": answered |", "the status answer's AX");
@@ -350,7 +367,8 @@ TEST(Guides, DescribeTheMultiplexProtocolAsMultiplexHDefinesIt) {
        {"AX = " + hex_word(MUX_INSTALLED) + "; all else as passed", "AX = " + hex_word(MUX_ON_DRAWING) + " when",
         "AX = " + hex_word(MUX_ON_HARDWARE_CURSOR) + " when", "CH frame 0-" + std::to_string(MUX_FRAMES - 1),
         "CL " + kColourRange + " (0: the cell keeps its colours)", "(0 off, " + range(1, IDLE_WAIT_MAX) + ")",
-        "ticks per frame (" + kRateRange + ";"})
+        "ticks per frame (" + kRateRange + ";", "CX = " + hex_word(MUX_HOTKEY_NONE) + " in",
+        "bit 7 (" + hex_byte(MUX_HOTKEY_SILENT) + ") of CH set: not listening"})
     expect_quoted(doc, words, "or takes", "", "");
   const std::pair<int, const char*> bits[] = {{MUX_STATUS_ON, "switched on"},
                                               {MUX_STATUS_INVERT_OK, "inversion allowed"},

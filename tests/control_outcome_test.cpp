@@ -142,6 +142,12 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
          return where(s, i) + on_line + "Hooks not on top: 1Ch 10h (a program loaded later holds them).\r\n" +
                 "VORTEL cannot be removed with /U until that program is gone.\r\n";
        }},
+      {"nothing resident", none, false, "/K:OFF", 5, text(kNotResident)},
+      {"installed without /K", none, true, "/K:OFF", 0, text(kNoHotkey)},
+      {"installed without /K", none, true, "/K:CTRLALTJ", 0, text(kNoHotkey)},
+      {"installed with /K, silenced", [](Pc& s) { s.install("/K"); s.start("/K:OFF"); }, false, "/K:ON", 0,
+       text(hotkey_listens("Ctrl+Alt+K"))},
+      {"a name that is no key's, installing", none, false, "/K:NOPE", 0, text(no_such_key("/K:NOPE"))},
       {"/S, an older copy", older_copy, false, "/S", 0,
        text("An older VORTEL is resident; it does not report its state.\r\n")},
   };

@@ -45,7 +45,7 @@ add_dosbox_suite(dosboxx_tests 1 dosboxx)
 find_package(PNG REQUIRED)
 add_executable(dosbox_display_tests
   ${dosbox_dir}/dosbox_session.cpp ${dosbox_dir}/display_session.cpp ${dosbox_dir}/dosbox_pace_test.cpp
-  ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/editor_typed_test.cpp)
+  ${dosbox_dir}/probe_dump.cpp ${dosbox_dir}/editor_typed_test.cpp ${dosbox_dir}/dosbox_hotkey_test.cpp)
 target_include_directories(dosbox_display_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(dosbox_display_tests PRIVATE DOS_OUTPUT_DIR="${DOS_OUTPUT_DIR}"
                            VK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -158,26 +158,80 @@ TEST(Asleep, LaterStartsReplaceAndEmptyTheList) {
   EXPECT_EQ(plain.start_redirected("/S").standard_output.find("Asleep"), std::string::npos);
 }
 
-// Without /X the tick calls timer itself and INT 2Fh goes to entry_2f:
-// nothing of asleep.S is kept (the bench holds the bytes and the ticks).
-// With /X both go to asleep.S, and removal gives every vector and
+// What stays is what was asked for: the hotkey's part with /K, and with /X
+// the names' part after it (and so the hotkey's too); the tick calls timer
+// itself and INT 2Fh goes to entry_2f or the hotkey's front unless /X
+// puts asleep.S in front of them.  Removal gives every vector and
 // paragraph back all the same.
 TEST(Asleep, WithoutXNothingOfItIsKept) {
-  for (const char* words : {"", "/X:EDIT"}) {
-    SCOPED_TRACE(words);
+  struct Case {
+    const char* words;
+    const char* end;
+    const char* front;  // INT 2Fh's entry
+    const char* pass;   // where asleep_2f passes on to, with /X
+  };
+  const Case cases[] = {
+      {"", "_resident_end", "entry_2f", nullptr},
+      {"/K", "_hotkey_end", "entry_2f_hotkey", nullptr},
+      {"/X:EDIT", "_resident_optional_end", "asleep_2f", "entry_2f"},
+      {"/K /X:EDIT", "_resident_optional_end", "asleep_2f", "entry_2f_hotkey"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
     DrawingPc v;
     const Snapshot before = v.snapshot();
-    RunResult r = v.install(words);
+    RunResult r = v.install(c.words);
     const auto& sym = v.sym();
-    const uint32_t end = *words ? sym["_resident_optional_end"] : sym["_resident_end"];
-    EXPECT_EQ(r.resident_paragraphs, uint16_t((end - sym["_image_base"] + 15) / 16));
-    const uint16_t call_end = uint16_t(sym["tick_call_end"]);
-    const uint16_t target = uint16_t(call_end + v.m().rd16(v.addr("tick_call_end") - 2));
-    EXPECT_EQ(target, *words ? sym["asleep_tick"] : sym["timer"]);
-    EXPECT_EQ(v.m().vector(0x2f) & 0xFFFF, *words ? sym["asleep_2f"] : sym["entry_2f"]);
+    EXPECT_EQ(r.resident_paragraphs, uint16_t((sym[c.end] - sym["_image_base"] + 15) / 16));
+    auto near_target = [&](const char* end) {
+      return uint16_t(sym[end] + v.m().rd16(v.addr(end) - 2));
+    };
+    EXPECT_EQ(near_target("tick_call_end"), c.pass ? sym["asleep_tick"] : sym["timer"]);
+    EXPECT_EQ(v.m().vector(0x2f) & 0xFFFF, sym[c.front]);
+    if (c.pass) EXPECT_EQ(near_target("asleep_2f_pass_end"), sym[c.pass]);
     v.start_redirected("/U");
     EXPECT_RESTORED(v, before);
   }
+}
+
+// /K and /X together: the key switches the cursor off and on at the
+// prompt, a named program still puts VORTEL to sleep and its end wakes
+// it, /S names the key, the names and six hooks, and /U gives every
+// vector back.
+TEST(Asleep, WithTheHotkeyBothWork) {
+  DrawingPc v;
+  Machine& m = v.m();
+  const Glyph own = m.glyph(0xFF);
+  const Snapshot before = v.snapshot();
+  at_the_prompt(v, "/K /X:EDIT");
+  EXPECT_EQ(m.vector(0x15), v.own("entry_15"));
+  const uint8_t k = scan::key('k');
+
+  m.chord({scan::kCtrl, scan::kAlt}, k);
+  m.tick(2);
+  expect_asleep(v, own, "switched off by the key");
+  EXPECT_FALSE(m.keys_pending()) << "the key reached the BIOS buffer";
+  m.chord({scan::kCtrl, scan::kAlt}, k);
+  m.tick(3);
+  expect_drawing(v, "switched on by the key");
+
+  started(m, kNamed, kShell, "EDIT\0\0\0\0");
+  m.set_current_psp(kNamed);
+  m.tick(2);
+  expect_asleep(v, own, "EDIT started");
+  m.set_current_psp(kShell);
+  m.tick(3);
+  expect_drawing(v, "EDIT ended");
+
+  const std::string status = v.start_redirected("/S").standard_output;
+  EXPECT_NE(status.find("Asleep while a program of these names runs: EDIT.\r\n"
+                        "Hotkey: Ctrl+Alt+K switches the animated cursor off and on.\r\n"
+                        "All six hooks are on top: VORTEL can be removed with /U.\r\n"),
+            std::string::npos)
+      << status;
+  EXPECT_EQ(v.start_redirected("/U").exit_code, STATUS_DONE);
+  EXPECT_FALSE(v.answers());
+  EXPECT_RESTORED(v, before);
 }
 
 }  // namespace

@@ -42,14 +42,20 @@ asleep_names:
         .endr
 asleep_seen:    .word   0
 
-/* asleep_2f: the INT 2Fh entry with /X: MUX_NAMES copies the caller's
- * table at DS:SI over the names and asleep_seen (vortel/multiplex.h says
- * what comes back changed); every other request goes on to entry_2f as it
- * came. */
+/* asleep_2f: the INT 2Fh entry with /X, the outermost: MUX_NAMES copies
+ * the caller's table at DS:SI over the names and asleep_seen
+ * (vortel/multiplex.h says what comes back changed); every other request
+ * goes on as it came, to entry_2f, or with /K to the hotkey's front
+ * (entry_2f_hotkey), to which installation points the jump that ends at
+ * asleep_2f_pass_end. */
         FUNC    asleep_2f
         cmpw    $MUX_NAMES, %ax
-        jne     entry_2f
-        pushw   %cs
+        je      1f
+        .byte   0xe9                    /* jmp near, its operand patched */
+        .word   entry_2f - (. + 2)
+        .globl  asleep_2f_pass_end
+asleep_2f_pass_end:
+1:      pushw   %cs
         popw    %es
         movw    $asleep_names, %di
         movw    $MUX_NAMES_BYTES, %cx

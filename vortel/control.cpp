@@ -4,6 +4,7 @@
 // back; and /S tells the resident copy's state.
 #include "vortel/foreground.h"
 #include "vortel/hooks.h"
+#include "vortel/hotkeys.h"
 #include "vortel/multiplex.h"
 #include "vortel/startup.h"
 #include "dos/biosregs.h"
@@ -161,14 +162,116 @@ run_status remove_resident(void)
     return STATUS_DONE;
 }
 
+// ---- the hotkey -------------------------------------------------------------
+
+// MUX_HOTKEY: the key given for the one the copy listened for.
+static uint16_t exchange_hotkey(uint16_t key)
+{
+    struct biosregs in, out;
+    initregs(&in);
+    in.ax = MUX_HOTKEY;
+    in.cx = key;
+    in.eflags = X86_IF;
+    intcall(0x2f, &in, &out);
+    return out.cx;
+}
+
+// The resident copy's key, left as it was (asked, then given back), or
+// MUX_HOTKEY_NONE from a copy without one.
+static uint16_t resident_hotkey(void)
+{
+    uint16_t key = exchange_hotkey(MUX_HOTKEY_NONE);
+    if (key != MUX_HOTKEY_NONE)
+        exchange_hotkey(key);
+    return key;
+}
+
+static bool hotkey_listens(uint16_t key) { return !((key >> 8) & MUX_HOTKEY_SILENT); }
+
+// The key in words: its label among HOTKEYS, or its make code and shift
+// flags where another version chose it.
+static void print_hotkey(uint16_t key)
+{
+    key = (uint16_t)(key & ~(MUX_HOTKEY_SILENT << 8));
+    for (const hotkey_choice &k : HOTKEYS)
+        if (hotkey_word(k) == key) {
+            print_text(k.label);
+            return;
+        }
+    print_text("the key ");
+    print_hex((uint8_t)key, 2);
+    print_text("h (shifts ");
+    print_hex((uint8_t)(key >> 8), 2);
+    print_text("h)");
+}
+
+static void print_hotkey_listens(uint16_t key)
+{
+    print_hotkey(key);
+    print_text(" switches the animated cursor off and on.\n");
+}
+
+static void no_hotkey(void)
+{
+    print_text("VORTEL was installed without /K: it has no hotkey.\n");
+}
+
+void hotkey_to_resident(uint16_t key)
+{
+    if (!copy_resident())
+        return;
+    if (exchange_hotkey(MUX_HOTKEY_NONE) == MUX_HOTKEY_NONE) {
+        no_hotkey();                    // (which answers any other key with that key)
+        return;
+    }
+    exchange_hotkey(key);
+    print_hotkey_listens(key);
+}
+
+run_status hotkey_listen_resident(bool listen)
+{
+    if (!copy_resident())
+        return not_resident();
+    uint16_t key = exchange_hotkey(MUX_HOTKEY_NONE);
+    if (key == MUX_HOTKEY_NONE) {
+        no_hotkey();
+        return STATUS_DONE;
+    }
+    key = (uint16_t)(listen ? key & ~(MUX_HOTKEY_SILENT << 8) : key | (MUX_HOTKEY_SILENT << 8));
+    exchange_hotkey(key);
+    if (listen) {
+        print_hotkey_listens(key);
+    } else {
+        print_hotkey(key);
+        print_text(" no longer switches VORTEL; VORTEL /K:ON lets it again.\n");
+    }
+    return STATUS_DONE;
+}
+
+// /S's line on the hotkey, for a copy that has one.
+static void print_hotkey_state(uint16_t key)
+{
+    if (key == MUX_HOTKEY_NONE) {
+        return;
+    } else if (hotkey_listens(key)) {
+        print_text("Hotkey: ");
+        print_hotkey_listens(key);
+    } else {
+        print_text("Hotkey ");
+        print_hotkey(key);
+        print_text(" silenced (VORTEL /K:ON lets it listen).\n");
+    }
+}
+
 // ---- /S ---------------------------------------------------------------------
 
-// The five hooks in the order /S names them.  While switched off, the
-// drawing hooks (29h, 10h and 1Ch) are handed back on purpose and are not
-// looked at.
-struct hook_entry { uint8_t vec; void (*entry)(void); bool kept_while_off; };
+// The hooks in the order /S names them, the hotkey's last, which only a
+// copy with a hotkey has (and whose multiplex entry is then the one in
+// front of entry_2f).  While switched off, the drawing hooks (29h, 10h
+// and 1Ch) are handed back on purpose and are not looked at.
+struct hook_entry { uint8_t vec; void (*entry)(void); bool kept_while_off; bool hotkey; };
 static constexpr hook_entry hooks[] = {
-#define HOOK(vector, entry, saved, bit, slot) {vector, entry, !(bit)},
+#define HOOK(vector, entry, saved, bit, slot) {vector, entry, !(bit), (slot) == HOTKEY_SLOT},
 #include "vortel/hooks.def"
 #undef HOOK
 };
@@ -180,11 +283,11 @@ constexpr bool kept_while_off_are_2f_and_16(void)
     unsigned kept = 0;
     for (const hook_entry &h : hooks)
         if (h.kept_while_off)
-            kept += h.vec == 0x2f || h.vec == 0x16 ? 1 : 100;
+            kept += h.vec == 0x2f || h.vec == 0x16 ? 1 : h.hotkey ? 0 : 100;
     return kept == 2;
 }
-static_assert(sizeof hooks / sizeof hooks[0] == 5, "/S says \"All five hooks\"");
-static_assert(kept_while_off_are_2f_and_16(), "/S says \"Hooks 2Fh and 16h are on top\" while off");
+static_assert(sizeof hooks / sizeof hooks[0] == 6 && hooks[5].hotkey, "/S says \"All five hooks\", six with the hotkey's");
+static_assert(kept_while_off_are_2f_and_16(), "/S says \"Hooks 2Fh and 16h are on top\" while off (15h too with the hotkey)");
 
 static void print_vector_number(uint8_t vec)
 {
@@ -261,26 +364,29 @@ static void print_names(uint16_t seg)
 }
 
 // Which hooks are on top, and what that means for /U.
-static void print_hooks(const struct biosregs &st)
+static void print_hooks(const struct biosregs &st, bool hotkey)
 {
     const bool on = st.dh & MUX_STATUS_ON;
     bool all_on_top = true;
     for (const hook_entry &h : hooks) {
-        if (!on && !h.kept_while_off)
+        if ((!on && !h.kept_while_off) || (h.hotkey && !hotkey))
             continue;
         farptr_t now = dos_get_vector(h.vec);
-        if (now == make_farptr(st.bx, (uint16_t)(uint32_t)h.entry))
+        void (*entry)(void) = h.vec == 0x2f && hotkey ? entry_2f_hotkey : h.entry;
+        if (now == make_farptr(st.bx, (uint16_t)(uint32_t)entry))
             continue;
         if (h.entry == entry_2f && now == make_farptr(st.bx, (uint16_t)(uint32_t)asleep_2f))
-            continue;                   // installed with /X
+            continue;                   // installed with /X, whose front is the outermost
         if (all_on_top)
             print_text("Hooks not on top:");
         all_on_top = false;
         print_vector_number(h.vec);
     }
     if (all_on_top)
-        print_text(on ? "All five hooks are on top: VORTEL can be removed with /U.\n"
-                      : "Hooks 2Fh and 16h are on top (the others are out while off): /U can remove it.\n");
+        print_text(on ? hotkey ? "All six hooks are on top: VORTEL can be removed with /U.\n"
+                               : "All five hooks are on top: VORTEL can be removed with /U.\n"
+                      : hotkey ? "Hooks 2Fh, 16h and 15h are on top (the others are out while off): /U can remove it.\n"
+                               : "Hooks 2Fh and 16h are on top (the others are out while off): /U can remove it.\n");
     else
         print_text(" (a program loaded later holds them).\n"
                    "VORTEL cannot be removed with /U until that program is gone.\n");
@@ -298,8 +404,10 @@ run_status show_status(void)
     print_where(st.bx);
     print_settings(st);
     print_names(st.bx);
+    uint16_t key = resident_hotkey();
+    print_hotkey_state(key);
     if (st.di == MUX_STATUS_LAYOUT)
-        print_hooks(st);
+        print_hooks(st, key != MUX_HOTKEY_NONE);
     let_resident_draw();
     return STATUS_DONE;
 }

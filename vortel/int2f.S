@@ -241,9 +241,10 @@
 
 /* stop_drawing: drawing stops for good (switched_off); then the routine
  * at DI runs for every hook (for_each_hook), and the screen is given back
- * (give_back_screen, which follows).  For FD03h and FD01h.  In: DS ours.
- * Clobbers: AX, BX, CX, DX, SI, DI, ES and the flags. */
-        LOCAL_FUNC stop_drawing
+ * (give_back_screen, which follows).  For FD03h and FD01h, and the hotkey
+ * (hotkey.S).  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI, ES and the
+ * flags. */
+        FUNC    stop_drawing
         movb    $1, switched_off        /* a tick from here on must not draw again */
         call    for_each_hook           /* (a tick in a DOS call there finds */
         ENDFUNC stop_drawing            /* switched_off and draws nothing) */
@@ -360,12 +361,15 @@
         retw
         ENDFUNC set_typematic
 
-/* The multiplex hook's table of the five hooks (vortel/hooks.def), one
- * entry of HOOK_SIZE bytes each, in the order of their slots: the vector,
- * its bit in `unhooked`, the handler it held before ours (the saved
- * vectors oldint29 to oldint2f live here) and the offset of our entry.
- * Each row goes into the subsection of its slot, which lays them out in
- * that order.
+/* The multiplex hook's table of the hooks (vortel/hooks.def), one entry
+ * of HOOK_SIZE bytes each, in the order of their slots: the vector, its
+ * bit in `unhooked`, the handler it held before ours (the saved vectors
+ * oldint29 to oldint2f live here) and the offset of our entry.  Each row
+ * goes into the subsection of its slot, which lays them out in that order.
+ * The table is the last of the block that always stays (dos/com.ld): the
+ * hotkey's row (HOTKEY_SLOT) goes into a section of its own, laid right
+ * after it as the first bytes of the part kept only with /K, and the walks
+ * reach it when installation has moved their end (hook_walk_end) past it.
  */
 #define HOOK_VECTOR     0
 #define HOOK_BIT        1
@@ -373,7 +377,12 @@
 #define HOOK_ENTRY      6
 #define HOOK_SIZE       8
 #define HOOK(vector, entry, saved, bit, slot)                           \
+        .if slot < HOTKEY_SLOT ;                                        \
+        .section .resident.hooks,"aw",@progbits ;                       \
         .subsection slot ;                                              \
+        .else ;                                                         \
+        .section .resident.hotkey.hook,"aw",@progbits ;                 \
+        .endif ;                                                        \
         .byte   vector, bit ;                                           \
         .globl  saved ;                                                 \
 saved:  .long   0 ;                                                     \
@@ -381,15 +390,19 @@ saved:  .long   0 ;                                                     \
         .if     HOOK_SIZE != HOOK_ROW_BYTES || HOOK_ENTRY != HOOK_ROW_ENTRY
         .error  "vortel/hooks.h describes the table's rows for installation"
         .endif
-        .section .resident.data,"aw",@progbits
+        .section .resident.hooks,"aw",@progbits
         .balign 2
         .globl  hook_table
 hook_table:
 hooks:
 #include "vortel/hooks.def"
-        .subsection 5
+        .section .resident.hooks,"aw",@progbits
+        .subsection HOTKEY_SLOT
+        .globl  hooks_end
 hooks_end:
-        .subsection 0
+        .section .resident.hotkey.hook,"aw",@progbits
+        .globl  hotkey_hooks_end
+hotkey_hooks_end:
 
 /* The walks over the table, for the multiplex hook's requests: SI walks
  * the table.  Vectors are read and set through INT 21h AH=35h/25h; DS is
@@ -414,6 +427,8 @@ hooks_end:
         jne     2f
         addw    $HOOK_SIZE, %si
         cmpw    $hooks_end, %si
+        .globl  hook_walk_end           /* its operand: the end, which /K moves */
+        .set    hook_walk_end, . - 2
         jne     1b
 2:      retw
         ENDFUNC for_each_hook
@@ -484,6 +499,8 @@ hooks_end:
         call    set_hook_vector
         popw    %ds
 .Lhook_next:
+        .globl  hook_none               /* a routine for no hook: the hotkey's switch-off */
+hook_none:
         cmpb    %al, %al                /* ZF set, for for_each_hook */
         retw
         ENDFUNC hook_to_old

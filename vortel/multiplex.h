@@ -28,6 +28,15 @@ enum {
     // Idle wait and frame rate.
     MUX_SET_IDLE      = 0xfd09,   // CL keyless ticks before the animation resumes, 0 off
     MUX_SET_RATE      = 0xfd0a,   // CL ticks per frame, FRAME_RATE_MIN to FRAME_RATE_MAX (options.h)
+    // The hotkey of a copy installed with /K, exchanged: CX in is the key
+    // to listen for from now on, CX out the one it listened for.  CL the
+    // key's make code, CH the shift flags held with it (BIOS data area
+    // 40:17h, bits 0-3); MUX_HOTKEY_SILENT in CH: not listening.  A copy
+    // without a hotkey (or one that does not know the request) gives CX
+    // back as passed: asked with MUX_HOTKEY_NONE, it answers that.
+    MUX_HOTKEY        = 0xfd0b,
+    MUX_HOTKEY_SILENT = 0x80,
+    MUX_HOTKEY_NONE   = 0xffff,
     // The names of /X: DS:SI a table of MUX_NAMES_BYTES bytes, copied over
     // the copy's own, with the direction flag clear.  The table:
     // MUX_NAMES_MAX entries of MUX_NAME_CHARS bytes, each a name in upper

@@ -2,6 +2,7 @@
 // loading of cursor files into the starting copy's frame tables.
 #include "vortel/foreground.h"
 #include "vortel/hooks.h"
+#include "vortel/hotkeys.h"
 #include "vortel/multiplex.h"
 #include "vortel/numbered_text.h"
 #include "vortel/options.h"
@@ -175,7 +176,7 @@ static bool is_names_option(const char *w)
 // USAGE_LINES_MAX.  README.TXT quotes it indented, and the package test
 // holds that file to its own width.
 NUMBERED_TEXT(usage,
-    "\nVORTEL [/C:n] [/I[:n]] [/R:n] [/NOINV] [/LOW] [/n] [FILE] [/ON|/OFF|/U|/S]\n\n"
+    "\nVORTEL [FILE] [/C:n /I[:n] /R:n /K /X:A,B /NOINV /LOW /n] [/ON|/OFF|/U|/S]\n\n"
     "  FILE     a cursor file to load (VORTEL alone: the built-in cursor again)\n"
     "  /C:n     cursor colour " NUMBER "-" NUMBER "; " NUMBER " (the default) keeps the cell's colours\n"
     "  /I[:n]   still while typing, animated again n ticks after a key (/I: " NUMBER ")\n"
@@ -184,10 +185,10 @@ NUMBERED_TEXT(usage,
     "  /LOW     stay in conventional memory even where upper memory is free\n"
     "  /X:A,B   the normal cursor while program A or B runs (up to " NUMBER " names)\n"
     "  /n       the cursor's character, " NUMBER "-" NUMBER " (default " NUMBER "); used when installing\n"
-    "  /ON      switch the animated cursor on again\n"
-    "  /OFF     switch it off: the normal cursor comes back\n"
-    "  /U       remove VORTEL from memory (also /UNINSTALL)\n"
-    "  /S       show whether VORTEL is resident, its settings and its memory\n"
+    "  /K[:key] a key switches it off and on: CTRLALTK (default), CTRLALTJ or\n"
+    "           CTRLALTV; /K:OFF silences it, /K:ON lets it listen again\n"
+    "  /ON /OFF switch the animated cursor on, or off: the normal cursor back\n"
+    "  /U /S    remove VORTEL (also /UNINSTALL), or show its settings and memory\n"
     "  /?       this help (also /H and /HELP)\n"
     "\nExit status: " NUMBER " done, " NUMBER " help, " NUMBER " a cursor file not opened, " NUMBER " Windows runs,\n"
     NUMBER " not started, " NUMBER " not resident, " NUMBER " not removed, " NUMBER " on but not every hook back\n",
@@ -328,6 +329,30 @@ static bool is_colour_option(const char *w)
     return w[0] == '/' && (w[1] == 'C' || w[1] == 'c') && w[2] == ':';
 }
 
+// /K, /K:name: the hotkey, for this copy should it install, and for a
+// resident copy that has one.  A name that is none of HOTKEYS is said and
+// the default taken.
+static void hotkey_option(const char *w)
+{
+    const hotkey_choice *key = &HOTKEYS[0];
+    if (w[2]) {
+        uint8_t i = 0;
+        while (i < HOTKEY_CHOICES && !compare(w + 3, HOTKEYS[i].name))
+            i++;
+        if (i < HOTKEY_CHOICES) {
+            key = &HOTKEYS[i];
+        } else {
+            print_text(w);
+            print_text(" names no key: ");
+            print_text(key->label);
+            print_text(" taken.\n");
+        }
+    }
+    with_hotkey = true;
+    hotkey_key = hotkey_word(*key);
+    hotkey_to_resident(hotkey_key);
+}
+
 static bool is_remove_option(const char *w)
 {
     return w[0] == '/' && (w[1] == 'U' || w[1] == 'u');
@@ -345,6 +370,11 @@ options_outcome read_options(int argc, char **argv, run_status *done_status)
         } else if (compare(w, "/OFF")) {
             *done_status = switch_off_resident();
             return OPTIONS_RUN_DONE;
+        } else if (compare(w, "/K:OFF") || compare(w, "/K:ON")) {
+            *done_status = hotkey_listen_resident(w[4] == 'N' || w[4] == 'n');
+            return OPTIONS_RUN_DONE;
+        } else if (is_setting(w, 'K')) {
+            hotkey_option(w);
         } else if (compare(w, "/ON")) {
             *done_status = switch_on_resident();
             return OPTIONS_RUN_DONE;

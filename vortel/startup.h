@@ -33,6 +33,10 @@ run_status show_status(void);           // /S
 // vortel/multiplex.h lays it out: false where no copy answers.  A copy
 // installed without /X keeps no names, which is said.
 bool store_resident_names(const uint8_t *table);
+run_status hotkey_listen_resident(bool listen);  // /K:ON, /K:OFF
+// /K or /K:name with a copy resident: the key (MUX_HOTKEY's word) for its
+// hotkey, listening, or a line that it has none.  Nothing without a copy.
+void hotkey_to_resident(uint16_t key);
 // A resident copy that is on may draw again (the end of a start that
 // talked to it, its text shown or not).
 void let_resident_draw(void);
@@ -45,4 +49,5 @@ void let_resident_draw(void);
 [[noreturn]] void install(run_status status);
 extern bool load_low;             // /LOW: no upper memory block, stay where loaded
 extern bool keep_names;           // /X: the names and their code stay too
+extern bool with_hotkey;          // /K: the hotkey's part kept and its hook added
 uint16_t resident_paragraphs(void);

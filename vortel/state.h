@@ -14,6 +14,10 @@ enum {
     TEXT_WINDOW_END = 0x8000,     // display memory is B800:0000-7FFF
 };
 
+// The hotkey's row in vortel/hooks.def, the last: kept, hooked and walked
+// only when installed with /K.
+enum { HOTKEY_SLOT = 5 };
+
 // Bits of `unhooked`: the hooks that switching off takes out of their vectors.
 enum {
     UNHOOKED_29 = 1,
@@ -74,4 +78,12 @@ extern farptr_t current_psp_at;  // DOS's current-PSP word (its swappable data a
 extern uint16_t ourpsp;       // memory block of the resident copy: its PSP, or its upper memory block
 
 // Previous handlers (kept in the multiplex hook's table of hooks).
-extern farptr_t oldint10, oldint16, oldint29, oldint2f, oldtimer;
+extern farptr_t oldint10, oldint16, oldint29, oldint2f, oldtimer, oldint15;
+
+// The hotkey (hotkey.S), in the part of the block kept only with /K: the
+// key's make code and the shift flags held with it, as MUX_HOTKEY carries
+// them (CL, CH: one word).
+extern uint16_t hotkey_key;
+// Where that part ends, and the end of the table's walk (int2f.S), which
+// installation moves past the hotkey's row.
+extern char _hotkey_end[], hotkey_hooks_end[], hook_walk_end[];

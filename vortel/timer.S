@@ -806,6 +806,7 @@ bios_shape:                             /* CX straight to the BIOS, */
         .balign 2
 tick_sp:        .word   0
 tick_ss:        .word   0
+        .globl  tick_busy
 tick_busy:      .byte   0xff          /* 0 while a tick runs */
 
         .section .resident.bss,"aw",@nobits

@@ -113,6 +113,14 @@ struct Steps {
   }
   // The screen as it now stands, to be compared with the other session's.
   void keep(const std::string& step) { screens.emplace_back(step, m.settled()); }
+  // As keep, with the last row left out: a clock there differs from one run to the other.
+  void keep_but_last_row(const std::string& step)
+  {
+      Screen t = m.settled();
+      for (size_t i = (t.rows - 1) * t.columns * 2; i < t.cells.size(); i++)
+          t.cells[i] = 0;
+      screens.emplace_back(step, t);
+  }
   void note(bool ok, const std::string& what) { if (!ok) missed.push_back(what + " (" + m.name() + ")"); }
 };
 using Case = std::function<void(Steps&)>;
@@ -349,14 +357,24 @@ TEST_F(FreeDos, PromptWithNansiSysShowsOneCursorAndNoTrails)
     compare_with_plain(Dos{true, {"DEVICE=A:\\FREEDOS\\BIN\\NANSI.SYS"}, {}}, prompt_steps);
 }
 
+// FreeDOS's EDIT: a line typed, its File menu opened and closed three times
+// (the cursor hidden while it is open), left without saving.
 TEST_F(FreeDos, FullScreenEditorLeftWithoutSavingGivesTheDosScreenBack)
 {
-    compare_with_plain(kUpper, [](Steps& s) {
+    compare_real_with_plain(kUpper, [](Steps& s) {
         s.run("DIR A:\\ /W");
         s.keep("DIR");
         s.type("EDIT NOTE.TXT\n");
         s.wait_for("FreeDOS Edit");
         s.type("typed into the editor");
+        s.keep_but_last_row("a line typed");
+        for (int i = 0; i < 3; i++) {   // its File menu, a pop-up over the cursor's row, opened and closed
+            s.press("alt-f", "Open");
+            s.keep_but_last_row("the File menu");
+            s.press("esc", "the menu closed", [](const Screen& t) { return !t.contains("Open"); });
+            s.keep_but_last_row("the menu closed");
+            s.type(" more");
+        }
         s.key("alt-x");
         s.wait_for("Save it now?");
         s.key("n");
@@ -824,6 +842,37 @@ TEST_F(FreeDos, EditorFrameSavedWithF2IsLoadedByVortel)
     const auto frame = dosbox::edited_frame16();
     for (int r = 0; r < 16; r++)
         EXPECT_EQ(p.glyph(0xFF)[r], uint8_t(frame[r] | p.glyph(' ')[r])) << "row " << r;
+}
+
+// The hotkey (VORTEL /K) typed through QEMU's keyboard while EDIT runs:
+// SeaBIOS calls the keyboard intercept with every scan code.  After the
+// first press no cell holds the cursor character and the BIOS shows its
+// cursor; after the second the drawn cursor is back; the text saved holds
+// what was typed and nothing of the key.
+TEST_F(FreeDos, HotkeyInsideTheEditorSwitchesTheDrawnCursorOffAndOn)
+{
+    auto m = boot("only", kUpper, "VORTEL /K", true);
+    ASSERT_TRUE(booted_);
+    m->type("EDIT NOTE.TXT\n");
+    ASSERT_TRUE(m->wait_for_text("FreeDOS Edit")) << m->screen().dump();
+    m->type("abc");
+    auto drawn = [](const Screen& s) { return !s.cells_holding(0xFF).empty() && (s.cursor_shape & 0x2000); };
+    ASSERT_TRUE(m->wait_until(drawn, "the drawn cursor in the editor")) << m->screen().dump();
+    m->key("ctrl-alt-k");
+    EXPECT_TRUE(m->wait_until(
+        [](const Screen& s) { return s.cells_holding(0xFF).empty() && !(s.cursor_shape & 0x2000); },
+        "the BIOS cursor after the key"))
+        << std::hex << m->screen().cursor_shape << "\n" << m->screen().dump();
+    m->key("ctrl-alt-k");
+    EXPECT_TRUE(m->wait_until(drawn, "the drawn cursor after the second press"))
+        << std::hex << m->screen().cursor_shape << "\n" << m->screen().dump();
+    m->type("def");
+    m->key("alt-x");
+    ASSERT_TRUE(m->wait_for_text("Save it now?")) << m->screen().dump();
+    m->key("y");
+    ASSERT_TRUE(m->wait_for_prompt()) << m->screen().dump();
+    m->quit();
+    EXPECT_EQ(m->file("NOTE.TXT").substr(0, 6), "abcdef") << m->file("NOTE.TXT");
 }
 
 // At 28 and 50 lines, after a DIR that filled the screen: the editor blanks

@@ -52,6 +52,16 @@ inline const std::string kSwitchedOn = "VORTEL switched on: the animated cursor 
 inline const std::string kOnAlready = "VORTEL is on already.\r\n";
 inline const std::string kHooksNotBack =
     "VORTEL switched on, but a later program holds a hook: the normal cursor stays.\r\n";
+// The hotkey's lines: a later start's /K:ON and /K (listening), /K:OFF,
+// a copy installed without /K, and a name that is no key's.
+inline std::string hotkey_listens(const std::string& key) {
+  return key + " switches the animated cursor off and on.\r\n";
+}
+inline std::string hotkey_silenced(const std::string& key) {
+  return key + " no longer switches VORTEL; VORTEL /K:ON lets it again.\r\n";
+}
+inline const std::string kNoHotkey = "VORTEL was installed without /K: it has no hotkey.\r\n";
+inline std::string no_such_key(const std::string& word) { return word + " names no key: Ctrl+Alt+K taken.\r\n"; }
 // A byte count as VORTEL prints it: 2,816.
 inline std::string grouped(int n) {
   std::string s = std::to_string(n);
