@@ -1,6 +1,7 @@
 /* asleep: VORTEL asleep while a named program runs (/X).  All of it lies
  * in the part that installation keeps only with /X (".resident_optional",
- * laid after the rest of the resident part): the names, the program the
+ * laid after the rest of the resident part and the hotkey's part, which
+ * /X then keeps too: dos/com.ld says why): the names, the program the
  * tick last saw, the tick's check and the multiplex entry that takes a
  * later start's names in.  Installation with /X points the tick's call of timer at
  * asleep_tick and the INT 2Fh vector at asleep_2f; without /X nothing of
