@@ -22,6 +22,19 @@ inline constexpr L kResidentBlock{L::kAtMost, 2880, "<= 2816, then 2560"};
 inline constexpr L kResidentBlockWithHotkey{L::kAtMost, kResidentBlock.value + 112, "<= 2880 + 64"};
 // The upper memory block: the same block with its 16-byte MCB.
 inline constexpr L kUpperBlock{L::kAtMost, kResidentBlock.value + 16, "<= 2832, then 2576"};
+// With /X and four names of 8 characters: the names and the code that
+// compares them (vortel/asleep.S), kept after the hotkey's part, which /X
+// keeps too, unused without /K (dos/com.ld: neither part's code is
+// position-independent).  The goal was 80 bytes over the block without /X;
+// the 32 bytes of names, the multiplex entry that copies a start's names
+// in (23, its pass-on jump aimed by installation) and the tick's walk over
+// the running program and three above it (the comparison up to each name's
+// NUL, as DOS may leave an older name's end after it) need 126, which
+// whole paragraphs make 128 over the block with /K.
+inline constexpr L kNamesBlock{L::kAtMost, kResidentBlockWithHotkey.value + 128, "<= block without /X + 80"};
+// /K and /X together: the same bytes as /X, both parts now in use; at
+// most the two limits' sum over the block.
+inline constexpr L kHotkeyAndNamesBlock{L::kAtMost, kResidentBlock.value + 112 + 128};
 // Where upper memory is offered, none of the conventional.
 inline constexpr L kNoConventionalMemory{L::kAtMost, 0};
 inline constexpr L kEnvironmentGivenBack{L::kYes};
@@ -31,6 +44,8 @@ inline constexpr L kDrawingTick{L::kAtMost, 400, "<= 250"};
 // A drawing tick that finds nothing to change: no composition, no VGA ports.
 inline constexpr L kUnchangedTick{L::kAtMost, 90};
 inline constexpr L kNoPortWrites{L::kAtMost, 0};
+// What /X adds to a tick in which the same program runs as at the last.
+inline constexpr L kNamesTickAdded{L::kAtMost, 10};
 // Instructions with interrupts disabled, in any kind of tick.
 inline constexpr L kInterruptsDisabled{L::kAtMost, 120};
 // One character through INT 29h, in VORTEL and added over the bare BIOS.

@@ -466,6 +466,33 @@ void vortel_figures(Table& t) {
   t.add("instructions, idle tick (dos_flag raised), cursor moved", idle_moved.all);
   t.add("instructions, height-change tick (incl. its shape request)", height.all);
   t.add("instructions, first tick after installation", first.all);
+  // With /X and four names: the block, a drawing tick of the same still
+  // cursor while the same program runs, and the tick after another
+  // program (one of no such name, started from the prompt) became the
+  // current one, which compares the names.
+  Installed named("/X:EDITLIKE,VIEWER,PAGER,TYPIST");
+  named.m.set_cursor(5, 10);
+  named.m.tick(3);
+  auto named_still = named.tick();
+  {
+    const uint16_t psp = 0x5000;
+    const uint32_t at = named.lin("current_psp_at");
+    const uint16_t prompt = named.m.rd16(uint32_t(named.m.rd16(at + 2)) * 16 + named.m.rd16(at));
+    named.m.wr16(uint32_t(psp) * 16 + 0x16, prompt);
+    named.m.write(uint32_t(psp - 1) * 16 + 8, {'O', 'T', 'H', 'E', 'R', 0, 0, 0});
+    named.m.set_current_psp(psp);
+  }
+  auto named_other = named.tick();
+  t.add("resident bytes in conventional memory, /X with four names (the hotkey's part kept too)",
+        named.paragraphs * 16u, lim::kNamesBlock);
+  Installed both("/K /X:EDITLIKE,VIEWER,PAGER,TYPIST");
+  t.add("resident bytes in conventional memory, /K and /X with four names", both.paragraphs * 16u,
+        lim::kHotkeyAndNamesBlock);
+  t.add("instructions /X adds to a drawing tick, cursor still, same program", named_still.all - still16.all,
+        lim::kNamesTickAdded);
+  t.add("instructions, /X tick after another program started (names compared)", named_other.all);
+  t.add("IF=0 instructions, /X tick same program / another program", {named_still.cli, named_other.cli},
+        lim::kInterruptsDisabled);
   t.add("IF=0 instructions, drawing tick, still h16 / h8", {still16.cli, still8.cli}, lim::kInterruptsDisabled);
   t.add("IF=0 instructions, drawing tick, cursor moved", moved.cli, lim::kInterruptsDisabled);
   t.add("IF=0 instructions, idle tick still / moved", {idle.cli, idle_moved.cli}, lim::kInterruptsDisabled);

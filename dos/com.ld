@@ -12,11 +12,17 @@
  * first, the code after them, so that no fill comes between), interrupt
  * entry stubs, handler bodies and their constants (dos/resident.h has the
  * markers for C++), the table of hooks last.  Then what a program keeps
- * only on request, up to _hotkey_end: ".resident.hotkey*" sections (the
- * row of the extra hook first, right after the table of hooks, which a
- * walk reaches when its end is moved past it).  The jump is dead once the program runs, so a program
- * may count it, and the fill that aligns the stack above it, as its
- * stack's lowest bytes.  Code and data used only
+ * only on request.  First, up to _hotkey_end, ".resident.hotkey*" sections
+ * (the row of the extra hook first, right after the table of hooks, which
+ * a walk reaches when its end is moved past it).  Then, up to
+ * _resident_optional_end, ".resident_optional" sections.  A TSR keeps
+ * [0, _resident_end) without either, up to _hotkey_end with the first,
+ * and up to _resident_optional_end with the second, the first's bytes
+ * then kept too whether it is used or not: the two parts are not
+ * position-independent, and the first must follow the table.  The jump is
+ * dead once the program runs, so a program may count it, and the fill
+ * that aligns the stack above it, as its stack's lowest bytes.  Code and
+ * data used only
  * while the program runs in the foreground follow.  .bss is not in the
  * file; the start-up code zeroes it.  The stack follows .bss:
  * __stack_size bytes (2 KB unless a program links with another value) up to
@@ -44,6 +50,8 @@ SECTIONS
         *(.resident.hotkey.hook)
         *(.resident.hotkey .resident.hotkey.*)
         _hotkey_end = .;
+        KEEP(*(.resident_optional .resident_optional.*))
+        _resident_optional_end = .;
         *(.text .text.*)
         *(.rodata .rodata.* .rodata1)
         *(.data .data.* .data1)

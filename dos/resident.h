@@ -10,3 +10,5 @@
 
 // Offsets of the image and of its resident part (from the linker script).
 extern "C" char _image_base[], _resident_start[], _resident_end[];
+// The part kept only when asked for lies between these two.
+extern "C" char _resident_optional_end[];

@@ -173,7 +173,7 @@ std::vector<Said> messages() {
     s.write_file("LONG.CUR", longer);
     s.write_file("MANY.CUR", cursor_file(12, 12));
     s.write_file("ZERO.CUR", Bytes{0});
-    const std::string words = "SPIN.CUR CON SHORT.CUR LONG.CUR MANY.CUR ZERO.CUR /X /C:99 /R:20 /I:300 /0 /300";
+    const std::string words = "SPIN.CUR CON SHORT.CUR LONG.CUR MANY.CUR ZERO.CUR /Q /C:99 /R:20 /I:300 /0 /300";
     add("for VORTEL " + words, s.install(words));
     s.write_file("SPIN.CUR", cursor_file(4, 4));
     add("for /OFF", s.start("/OFF"));
@@ -185,6 +185,12 @@ std::vector<Said> messages() {
     s.run_foreign("10");
     add("for /ON with INT 10h taken since /OFF", s.start("/ON"));
     add("for /U with INT 10h taken", s.start("/U"));
+    s.start("/ON");
+    add("for /X with a copy installed without it", s.start("/X:EDIT"));
+  }
+  {
+    Pc s;
+    add("for VORTEL /X:A,B,C,D,E", s.install("/X:A,B,C,D,E"));
   }
   {
     Pc s;
@@ -216,14 +222,14 @@ std::vector<Said> messages() {
 TEST(Guides, QuoteTheMessagesAsVortelPrintsThem) {
   const Guide vortel_md("docs/vortel.md"), readme("README.md"), readme_txt("packaging/README.TXT.in");
   const std::vector<Said> lines = messages();
-  EXPECT_EQ(lines.size(), 26u);
+  EXPECT_EQ(lines.size(), 28u);
   for (const auto& s : lines) expect_quoted(vortel_md, s.line, s.when);
   // The short guides quote some of them: these (their numbers as VORTEL
   // has them).
   int quoted = 0;
   for (const auto& s : lines)
     for (const char* start : {"VORTEL switched off;", "SPIN.CUR loaded", "VORTEL is not resident.",
-                              "Cannot open the cursor file SPIN.CUR", "Unknown switch /X", "/R:20 is out of range",
+                              "Cannot open the cursor file SPIN.CUR", "Unknown switch /Q", "/R:20 is out of range",
                               "VORTEL removed;"})
       if (s.line.rfind(start, 0) == 0) {
         quoted++;
@@ -340,6 +346,7 @@ TEST(Guides, DescribeTheMultiplexProtocolAsMultiplexHDefinesIt) {
       {MUX_NO_INVERT, "no inversion"},      {MUX_STATUS, "status"},
       {MUX_ON_REPORTED, "switch on, with a report"}, {MUX_SET_IDLE, "idle wait"},
       {MUX_SET_RATE, "frame rate"},         {MUX_HOTKEY, "hotkey"},
+      {MUX_NAMES, "the names of /X"},
   };
   auto row = [&](const std::string& start, const std::string& what) {
     for (const auto& line : doc.lines())
@@ -352,7 +359,7 @@ TEST(Guides, DescribeTheMultiplexProtocolAsMultiplexHDefinesIt) {
           << "has no row `" << start << "` for " << what << "\n  nearest: `" << doc.lines()[size_t(near)] << "`";
   };
   for (const auto& [ax, name] : requests) row("| " + hex_word(ax) + " | " + name + " |", name);
-  row("| " + hex_word(MUX_HOTKEY + 1) + "-" + hex_word(MUX_ID << 8 | 0xFF) + " | none |",
+  row("| " + hex_word(MUX_NAMES + 1) + "-" + hex_word(MUX_ID << 8 | 0xFF) + " | none |",
       "the numbers after the last");
   row("| AX | " + hex_word(MUX_INSTALLED) + ": answered |", "the status answer's AX");
   row("| DI | " + std::to_string(MUX_STATUS_LAYOUT) + ", the layout version", "MUX_STATUS_LAYOUT");

@@ -28,7 +28,7 @@ TEST(OptionWords, EachWordIsRecognisedAsTheOptionItMatches) {
       {"/OF", Effect::Unknown},     {"/OFFX", Effect::Unknown},
       {"/ON", Effect::On},          {"/on", Effect::On},            {"/On", Effect::On},
       {"/oN", Effect::On},          {"OON", Effect::On},            {"/O", Effect::Unknown},
-      {"/ONE", Effect::Unknown},    {"/X", Effect::Unknown},        {"/x", Effect::Unknown},
+      {"/ONE", Effect::Unknown},    {"/Q", Effect::Unknown},        {"/q", Effect::Unknown},
       {"/U", Effect::Remove},       {"/u", Effect::Remove},         {"/UNINSTALL", Effect::Remove},
       {"/uxyz", Effect::Remove},    {"OU", Effect::File},
       {"/NOINV", Effect::NoInvert}, {"/noinv", Effect::NoInvert},   {"ONOINV", Effect::NoInvert},
@@ -169,7 +169,7 @@ TEST(OptionNumbers, OutOfRangeNumbersAndUnknownSwitchesAreNamed) {
       {"/R:0", out_of_range("/R:0", kRateRange, 1)},
       {"/r:20", out_of_range("/r:20", kRateRange, 9)},
       {"/R:65545", out_of_range("/R:65545", kRateRange, 9)},
-      {"/X", unknown("/X")},
+      {"/Q", unknown("/Q")},
       {"/Quiet", unknown("/Quiet")},
   };
   for (const auto& c : cases) {
@@ -182,8 +182,8 @@ TEST(OptionNumbers, OutOfRangeNumbersAndUnknownSwitchesAreNamed) {
   // Several in one run: one line each, in their order, and the run goes on.
   Pc s;
   s.install();
-  auto r = s.start("/X /C:99 /R:20 /Y");
-  EXPECT_EQ(r.console, kBanner + unknown("/X") + out_of_range("/C:99", kColourRange, 0) +
+  auto r = s.start("/Q /C:99 /R:20 /Y");
+  EXPECT_EQ(r.console, kBanner + unknown("/Q") + out_of_range("/C:99", kColourRange, 0) +
                            out_of_range("/R:20", kRateRange, 9) + unknown("/Y"));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(s.var8("frame_hold"), 8);

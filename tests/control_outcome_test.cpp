@@ -101,7 +101,10 @@ TEST(Outcomes, EachSituationEndsWithItsStatusAndItsLine) {
        true, "/ON", 7, text(kHooksNotBack)},
       {"removed", none, true, "/U", 0, removal},
       {"removed while off", [](Pc& s) { s.start("/OFF"); }, true, "/U", 0, removal},
-      {"unknown switches, installing", none, false, "/X /HELPME", 0, text(unknown("/X") + unknown("/HELPME"))},
+      {"names for a copy installed without /X", none, true, "/X:EDIT", 0, text(kNoNames)},
+      {"five names and a long one, installing", none, false, "/X:A,B,C,D,E /X:LONGERONE", 0,
+       text(names_cut("/X:A,B,C,D,E") + names_cut("/X:LONGERONE"))},
+      {"unknown switches, installing", none, false, "/Q /HELPME", 0, text(unknown("/Q") + unknown("/HELPME"))},
       {"out of range, uploading", none, true, "/C:99 /R:20 /I:300 /0", 0,
        text(out_of_range("/C:99", kColourRange, 0) + out_of_range("/R:20", kRateRange, 9) +
             out_of_range("/I:300", kIdleRange, 255) + out_of_range("/0", kRemapRange, 255, true))},

@@ -44,6 +44,27 @@ uint16_t upper_paragraphs(const vk::Symbols& sym) {
   return uint16_t((sym["_resident_end"] - sym["_image_base"] + 15) / 16);
 }
 
+// With /X the upper block holds the names and their code too, and the copy
+// there sleeps for a named program as one in conventional memory does.
+TEST(UpperMemory, WithXTheUpperBlockHoldsTheNamesToo) {
+  Pc s(with_upper_memory());
+  s.allow_drawing();
+  s.install("/X:EDIT");
+  ASSERT_TRUE(s.runs_high());
+  const uint16_t block = uint16_t(s.psp() + s.sym()["_image_base"] / 16);
+  auto upper = s.m().upper_mcb_chain();
+  ASSERT_FALSE(upper.empty());
+  EXPECT_EQ(upper[0].owner, block);
+  EXPECT_EQ(upper[0].size, uint16_t((s.sym()["_resident_optional_end"] - s.sym()["_image_base"] + 15) / 16));
+  const uint16_t edit = 0x6000;
+  s.m().write(uint32_t(edit - 1) * 16 + 8, {'E', 'D', 'I', 'T', 0, 0, 0, 0});
+  s.m().set_current_psp(edit);
+  s.m().set_cursor(3, 7);
+  s.m().tick(3);
+  EXPECT_NE(s.m().cell_char(3, 7), 0xFF);
+  EXPECT_TRUE(s.m().hw_cursor_visible());
+}
+
 TEST(UpperMemory, ResidentPartMovesIntoAnUpperBlockOfItsOwn) {
   Pc s(with_upper_memory());
   s.allow_drawing();

@@ -8,6 +8,7 @@
 #include "vortel/multiplex.h"
 #include "vortel/options.h"
 #include "vortel/state.h"
+#include "vortel/hooks.h"
 
 #define ASM_CONST(name) asm volatile("\n.ascii \"->" #name " %c0\"" : : "i"(name))
 
@@ -33,6 +34,8 @@ void asm_consts(void)
     ASM_CONST(UNHOOKED_29);
     ASM_CONST(UNHOOKED_10);
     ASM_CONST(UNHOOKED_1C);
+    ASM_CONST(HOOK_ROW_BYTES);
+    ASM_CONST(HOOK_ROW_ENTRY);
     ASM_CONST(HOTKEY_SLOT);
 
     // The multiplex protocol.
@@ -50,6 +53,10 @@ void asm_consts(void)
     ASM_CONST(MUX_ON_HARDWARE_CURSOR);
     ASM_CONST(MUX_SET_IDLE);
     ASM_CONST(MUX_SET_RATE);
+    ASM_CONST(MUX_NAMES);
+    ASM_CONST(MUX_NAMES_MAX);
+    ASM_CONST(MUX_NAME_CHARS);
+    ASM_CONST(MUX_NAMES_BYTES);
     ASM_CONST(MUX_HOTKEY);
     ASM_CONST(MUX_HOTKEY_SILENT);
     ASM_CONST(MUX_INSTALLED);

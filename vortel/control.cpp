@@ -41,6 +41,40 @@ void let_resident_draw(void)
         mux_request(MUX_ON);
 }
 
+// The names of /X into the resident copy: false where no copy answers.
+// The answer moves SI past the table only where the copy keeps names.
+bool store_resident_names(const uint8_t *table)
+{
+    if (!copy_resident())
+        return false;
+    uint8_t copy[MUX_NAMES_BYTES];
+    for (uint8_t i = 0; i < MUX_NAMES_BYTES; i++)
+        copy[i] = i < MUX_NAMES_MAX * MUX_NAME_CHARS ? table[i] : 0;
+    struct biosregs in, out;
+    initregs(&in);
+    in.ax = MUX_NAMES;
+    in.si = (uint16_t)(uint32_t)copy;
+    in.eflags = X86_IF;               // and the direction flag clear
+    intcall(0x2f, &in, &out);
+    if (out.si == in.si)
+        print_text("The resident VORTEL was installed without /X and keeps no names.\n");
+    return true;
+}
+
+// Where the resident copy in segment seg keeps the names of /X, or 0
+// where it keeps none: a copy installed with /X has asleep_2f in its table
+// of hooks (this build's layout, which the table's entry confirms).
+static uint16_t resident_names_at(uint16_t seg)
+{
+    for (uint16_t row = 0; row < HOOK_COUNT * HOOK_ROW_BYTES; row = (uint16_t)(row + HOOK_ROW_BYTES)) {
+        uint16_t at = (uint16_t)((uint16_t)(uint32_t)hook_table + row);
+        if (peek8(seg, at) == 0x2f)
+            return peek16(seg, (uint16_t)(at + HOOK_ROW_ENTRY)) == (uint16_t)(uint32_t)asleep_2f
+                       ? (uint16_t)(uint32_t)asleep_names : 0;
+    }
+    return 0;
+}
+
 static run_status not_resident(void)
 {
     print_text("VORTEL is not resident.\n");
@@ -308,6 +342,27 @@ static void print_settings(const struct biosregs &st)
     }
 }
 
+// The names of /X, where the copy keeps them: one line.
+static void print_names(uint16_t seg)
+{
+    uint16_t off = resident_names_at(seg);
+    if (!off)
+        return;
+    print_text("Asleep while a program of these names runs:");
+    bool none = true;
+    for (uint8_t n = 0; n < MUX_NAMES_MAX; n++, off = (uint16_t)(off + MUX_NAME_CHARS)) {
+        if (peek8(seg, off) == '.')
+            continue;
+        print_text(none ? " " : ", ");
+        none = false;
+        for (uint8_t i = 0; i < MUX_NAME_CHARS && peek8(seg, (uint16_t)(off + i)); i++) {
+            char c = (char)peek8(seg, (uint16_t)(off + i));
+            print(&c, 1);
+        }
+    }
+    print_text(none ? " none.\n" : ".\n");
+}
+
 // Which hooks are on top, and what that means for /U.
 static void print_hooks(const struct biosregs &st, bool hotkey)
 {
@@ -316,9 +371,12 @@ static void print_hooks(const struct biosregs &st, bool hotkey)
     for (const hook_entry &h : hooks) {
         if ((!on && !h.kept_while_off) || (h.hotkey && !hotkey))
             continue;
+        farptr_t now = dos_get_vector(h.vec);
         void (*entry)(void) = h.vec == 0x2f && hotkey ? entry_2f_hotkey : h.entry;
-        if (dos_get_vector(h.vec) == make_farptr(st.bx, (uint16_t)(uint32_t)entry))
+        if (now == make_farptr(st.bx, (uint16_t)(uint32_t)entry))
             continue;
+        if (h.entry == entry_2f && now == make_farptr(st.bx, (uint16_t)(uint32_t)asleep_2f))
+            continue;                   // installed with /X, whose front is the outermost
         if (all_on_top)
             print_text("Hooks not on top:");
         all_on_top = false;
@@ -345,6 +403,7 @@ run_status show_status(void)
     }
     print_where(st.bx);
     print_settings(st);
+    print_names(st.bx);
     uint16_t key = resident_hotkey();
     print_hotkey_state(key);
     if (st.di == MUX_STATUS_LAYOUT)

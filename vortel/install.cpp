@@ -11,14 +11,17 @@
 
 bool load_low;
 bool with_hotkey;
+bool keep_names;
 
 // Everything the hooks use (their code, the resident variables, the private
-// interrupt stack) lies below _resident_end, counted from the PSP, and with
-// /K the hotkey's part after it, up to _hotkey_end; start-up code and data,
-// .bss and the stack lie above and are given back.
+// interrupt stack) lies below _resident_end, counted from the PSP; with /K
+// the hotkey's part follows, up to _hotkey_end, and with /X the names and
+// their code (asleep.S) after that, up to _resident_optional_end, so that
+// /X keeps the hotkey's bytes too, unused without /K (dos/com.ld says why).
+// Start-up code and data, .bss and the stack lie above and are given back.
 static uint32_t kept_end(void)
 {
-    return (uint32_t)(with_hotkey ? _hotkey_end : _resident_end);
+    return (uint32_t)(keep_names ? _resident_optional_end : with_hotkey ? _hotkey_end : _resident_end);
 }
 
 uint16_t resident_paragraphs(void)
@@ -161,27 +164,47 @@ static uint16_t starter(void)
     return (uint16_t)(parent + peek16(parent, PSP_FCB1_NAME));
 }
 
+// The multiplex vector's entry, the outermost of the fronts that each
+// answer their request and pass the rest on: asleep_2f (MUX_NAMES, with
+// /X), then entry_2f_hotkey (MUX_HOTKEY, with /K), then entry_2f.  It goes
+// into the vector and into the multiplex hook's row in the table of hooks
+// (its entry word follows the saved handler, HOOK_ENTRY there), which
+// removal and switching on compare the vector with, and which /S reads to
+// find the names.
+static void (*multiplex_entry(void))(void)
+{
+    return keep_names ? asleep_2f : with_hotkey ? entry_2f_hotkey : entry_2f;
+}
+
+// With /K the table's walks (int2f.S) take the hotkey's row too, which
+// lies right after the others.
+static void prepare_hotkey(uint16_t cs)
+{
+    if (with_hotkey)
+        set_resident16(cs, hook_walk_end, (uint16_t)(uint32_t)hotkey_hooks_end);
+}
+
+// A near call's or jump's operand, the instruction ending at `end`: to `to`.
+static void aim_near(uint16_t cs, const char *end, void (*to)(void))
+{
+    uint16_t e = (uint16_t)(uint32_t)end;
+    poke16(cs, (uint16_t)(e - 2), (uint16_t)((uint16_t)(uint32_t)to - e));
+}
+
+// With /X, the tick's call of timer goes to asleep_tick (which calls it
+// first), and asleep_2f passes what it does not answer on to the next
+// front: entry_2f_hotkey with /K.  Before any vector is hooked.
+static void wake_names(uint16_t cs)
+{
+    aim_near(cs, tick_call_end, asleep_tick);
+    if (with_hotkey)
+        aim_near(cs, asleep_2f_pass_end, entry_2f_hotkey);
+}
+
 static void hook(uint16_t cs, uint8_t vec, farptr_t *save, void (*entry)(void))
 {
     set_resident32(cs, save, dos_get_vector(vec));  // read right before it is replaced
     dos_set_vector(vec, make_farptr(cs, (uint16_t)(uint32_t)entry));
-}
-
-// With /K the table's walks (int2f.S) take the hotkey's row too, which
-// lies right after the others, and the multiplex hook's entry is the one
-// that answers MUX_HOTKEY first: in the vector and in its row, whose
-// entry word follows the saved handler (HOOK_ENTRY there).
-static void (*multiplex_entry(void))(void)
-{
-    return with_hotkey ? entry_2f_hotkey : entry_2f;
-}
-
-static void prepare_hotkey(uint16_t cs)
-{
-    if (!with_hotkey)
-        return;
-    set_resident16(cs, hook_walk_end, (uint16_t)(uint32_t)hotkey_hooks_end);
-    set_resident16(cs, (const char *)&oldint2f + 4, (uint16_t)(uint32_t)entry_2f_hotkey);
 }
 
 // Hooks the vectors for the copy in segment `cs`, which lives in the
@@ -195,6 +218,9 @@ static void hook_all(uint16_t cs, uint16_t block)
     set_resident16(cs, &last_psp, starter());
     set_resident16(cs, &drawn_psp, starter());
     prepare_hotkey(cs);
+    if (keep_names)
+        wake_names(cs);
+    set_resident16(cs, (const char *)&oldint2f + 4, (uint16_t)(uint32_t)multiplex_entry());
 #define HOOK(vector, entry, saved, bit, slot)                                           \
     if ((slot) != HOTKEY_SLOT || with_hotkey)                                           \
         hook(cs, vector, &saved, (vector) == 0x2f ? multiplex_entry() : entry);

@@ -239,18 +239,26 @@
         pushw   $mux_return             /* where stop_drawing returns to */
         ENDFUNC mux_off                 /* into stop_drawing */
 
-/* stop_drawing: drawing stops for good (switched_off) and the cursor
- * cell is given back; then the routine at DI runs for every hook
- * (for_each_hook), the glyph is given back, and the hardware cursor is
- * shown through INT 10h as it then stands (show_hardware_cursor, which
- * follows).  For FD03h and FD01h, and the hotkey (hotkey.S).  In: DS
- * ours.  Clobbers: AX, BX, CX, DX, SI, DI, ES and the flags. */
+/* stop_drawing: drawing stops for good (switched_off); then the routine
+ * at DI runs for every hook (for_each_hook), and the screen is given back
+ * (give_back_screen, which follows).  For FD03h and FD01h, and the hotkey
+ * (hotkey.S).  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI, ES and the
+ * flags. */
         FUNC    stop_drawing
         movb    $1, switched_off        /* a tick from here on must not draw again */
-        call    restore_tracked
-        call    for_each_hook
-        call    put_back_own_glyph      /* (a tick in a DOS call above finds */
+        call    for_each_hook           /* (a tick in a DOS call there finds */
         ENDFUNC stop_drawing            /* switched_off and draws nothing) */
+
+/* give_back_screen: the cursor cell and the glyph given back, and the
+ * hardware cursor shown through INT 10h as it then stands
+ * (show_hardware_cursor, which follows).  For stop_drawing, and for the
+ * tick falling asleep (asleep.S), which has made the video hook pass every
+ * call on first.  In: DS ours.  Clobbers: AX, BX, CX, DX, SI, DI, ES and
+ * the flags. */
+        FUNC    give_back_screen
+        call    restore_tracked
+        call    put_back_own_glyph
+        ENDFUNC give_back_screen
 
 /* show_hardware_cursor: a visible hardware cursor for the current
  * character height, the last two scan lines of the cell, through INT 10h
@@ -379,8 +387,13 @@
         .globl  saved ;                                                 \
 saved:  .long   0 ;                                                     \
         .word   entry ;
+        .if     HOOK_SIZE != HOOK_ROW_BYTES || HOOK_ENTRY != HOOK_ROW_ENTRY
+        .error  "vortel/hooks.h describes the table's rows for installation"
+        .endif
         .section .resident.hooks,"aw",@progbits
         .balign 2
+        .globl  hook_table
+hook_table:
 hooks:
 #include "vortel/hooks.def"
         .section .resident.hooks,"aw",@progbits

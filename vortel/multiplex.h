@@ -37,6 +37,19 @@ enum {
     MUX_HOTKEY        = 0xfd0b,
     MUX_HOTKEY_SILENT = 0x80,
     MUX_HOTKEY_NONE   = 0xffff,
+    // The names of /X: DS:SI a table of MUX_NAMES_BYTES bytes, copied over
+    // the copy's own, with the direction flag clear.  The table:
+    // MUX_NAMES_MAX entries of MUX_NAME_CHARS bytes, each a name in upper
+    // case and NUL-padded, or a dot in its first byte when not used; then a
+    // word 0, so that the next tick compares the running program's name
+    // again.  A copy installed with /X answers with SI past the table,
+    // ES:DI past its own, CX 0, every other register as passed; one
+    // installed without /X, which keeps no names, leaves every register as
+    // passed.
+    MUX_NAMES         = 0xfd0c,
+    MUX_NAMES_MAX     = 4,
+    MUX_NAME_CHARS    = 8,
+    MUX_NAMES_BYTES   = MUX_NAMES_MAX * MUX_NAME_CHARS + 2,
 
     MUX_INSTALLED = 0x00fd,
 

@@ -1,6 +1,7 @@
 // The command line: option words, their numbers, the usage text, and the
 // loading of cursor files into the starting copy's frame tables.
 #include "vortel/foreground.h"
+#include "vortel/hooks.h"
 #include "vortel/hotkeys.h"
 #include "vortel/multiplex.h"
 #include "vortel/numbered_text.h"
@@ -120,31 +121,81 @@ static void rate_option(const char *w)
     mux_request(MUX_SET_RATE, 0, rate);
 }
 
+// ---- /X -------------------------------------------------------------------
+
+NUMBERED_TEXT(names_cut, ": up to " NUMBER " names of up to " NUMBER " characters each, the rest ignored.\n",
+              MUX_NAMES_MAX, MUX_NAME_CHARS);
+
+// "/X:NAME[,NAME...]" into the table as the resident copy keeps it
+// (vortel/multiplex.h): each name in upper case, an extension typed with
+// it left out, NUL-padded; the entries not used start with a dot.  "/X:"
+// alone leaves every entry unused.  Then into the resident copy, when one
+// answers, else into this copy's own table, which installation keeps.
+static void names_option(const char *w)
+{
+    uint8_t table[MUX_NAMES_MAX][MUX_NAME_CHARS] = {};
+    uint8_t count = 0, length = 0;
+    bool cut = false, in_extension = false;
+    for (const char *c = w + 3;; c++) {
+        if (*c == ',' || *c == 0) {
+            if (length)
+                count++;
+            length = 0;
+            in_extension = false;
+            if (*c == 0)
+                break;
+        } else if (*c == '.' || in_extension) {
+            in_extension = true;
+        } else if (count == MUX_NAMES_MAX || length == MUX_NAME_CHARS) {
+            cut = true;
+        } else {
+            table[count][length++] = (uint8_t)(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
+        }
+    }
+    for (uint8_t i = count; i < MUX_NAMES_MAX; i++)
+        table[i][0] = '.';
+    if (cut) {
+        print_text(w);
+        print_text(names_cut.text);
+    }
+    if (!store_resident_names(&table[0][0])) {
+        keep_names = true;
+        for (uint8_t i = 0; i < sizeof table; i++)
+            asleep_names[i] = (&table[0][0])[i];
+    }
+}
+
+static bool is_names_option(const char *w)
+{
+    return w[0] == '/' && (w[1] == 'X' || w[1] == 'x') && w[2] == ':';
+}
+
 // The help.  Its numbers are the constants of options.h, written in by the
 // compiler; the compiler also holds every line to LINE_COLUMNS_MAX
 // (options.h), and the tests the whole, with the banner, to
 // USAGE_LINES_MAX.  README.TXT quotes it indented, and the package test
 // holds that file to its own width.
 NUMBERED_TEXT(usage,
-    "\nVORTEL [FILE] [/C:n /I[:n] /R:n /K[:key] /NOINV /LOW /n] [/ON|/OFF|/U|/S]\n\n"
+    "\nVORTEL [FILE] [/C:n /I[:n] /R:n /K /X:A,B /NOINV /LOW /n] [/ON|/OFF|/U|/S]\n\n"
     "  FILE     a cursor file to load (VORTEL alone: the built-in cursor again)\n"
     "  /C:n     cursor colour " NUMBER "-" NUMBER "; " NUMBER " (the default) keeps the cell's colours\n"
     "  /I[:n]   still while typing, animated again n ticks after a key (/I: " NUMBER ")\n"
     "  /R:n     one frame every n ticks, " NUMBER "-" NUMBER " (default " NUMBER ")\n"
     "  /NOINV   no inverted frames when a program asks for a block cursor\n"
     "  /LOW     stay in conventional memory even where upper memory is free\n"
+    "  /X:A,B   the normal cursor while program A or B runs (up to " NUMBER " names)\n"
     "  /n       the cursor's character, " NUMBER "-" NUMBER " (default " NUMBER "); used when installing\n"
     "  /K[:key] a key switches it off and on: CTRLALTK (default), CTRLALTJ or\n"
     "           CTRLALTV; /K:OFF silences it, /K:ON lets it listen again\n"
     "  /ON /OFF switch the animated cursor on, or off: the normal cursor back\n"
-    "  /U       remove VORTEL from memory (also /UNINSTALL)\n"
-    "  /S       show whether VORTEL is resident, its settings and its memory\n"
+    "  /U /S    remove VORTEL (also /UNINSTALL), or show its settings and memory\n"
     "  /?       this help (also /H and /HELP)\n"
     "\nExit status: " NUMBER " done, " NUMBER " help, " NUMBER " a cursor file not opened, " NUMBER " Windows runs,\n"
     NUMBER " not started, " NUMBER " not resident, " NUMBER " not removed, " NUMBER " on but not every hook back\n",
     COLOUR_KEEP + 1, COLOUR_MAX, COLOUR_KEEP,
     IDLE_WAIT_DEFAULT,
     FRAME_RATE_MIN, FRAME_RATE_MAX, FRAME_RATE_DEFAULT,
+    MUX_NAMES_MAX,
     REMAP_CHAR_MIN, REMAP_CHAR_MAX, REMAP_CHAR_DEFAULT,
     STATUS_DONE, STATUS_USAGE, STATUS_NO_CURSOR_FILE, STATUS_WINDOWS,
     STATUS_NOT_STARTED, STATUS_NOT_RESIDENT, STATUS_NOT_REMOVED, STATUS_HOOKS_NOT_BACK);
@@ -337,6 +388,8 @@ options_outcome read_options(int argc, char **argv, run_status *done_status)
             idle_option(w);
         } else if (is_setting(w, 'R')) {
             rate_option(w);
+        } else if (is_names_option(w)) {
+            names_option(w);
         } else if (compare(w, "/LOW")) {
             load_low = true;
         } else if (compare(w, "/NOINV")) {

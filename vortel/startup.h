@@ -29,6 +29,10 @@ run_status switch_off_resident(void);   // /OFF
 run_status switch_on_resident(void);    // /ON
 run_status remove_resident(void);       // /U
 run_status show_status(void);           // /S
+// The names of /X into the resident copy (MUX_NAMES), the table as
+// vortel/multiplex.h lays it out: false where no copy answers.  A copy
+// installed without /X keeps no names, which is said.
+bool store_resident_names(const uint8_t *table);
 run_status hotkey_listen_resident(bool listen);  // /K:ON, /K:OFF
 // /K or /K:name with a copy resident: the key (MUX_HOTKEY's word) for its
 // hotkey, listening, or a line that it has none.  Nothing without a copy.
@@ -44,5 +48,6 @@ void let_resident_draw(void);
 // gives all of its conventional memory back), otherwise where DOS loaded it.
 [[noreturn]] void install(run_status status);
 extern bool load_low;             // /LOW: no upper memory block, stay where loaded
+extern bool keep_names;           // /X: the names and their code stay too
 extern bool with_hotkey;          // /K: the hotkey's part kept and its hook added
 uint16_t resident_paragraphs(void);

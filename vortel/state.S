@@ -9,7 +9,9 @@
 
 /* Pairs that are read or written as one word lie side by side, in the
  * order the word has them: laid out here rather than left to a compiler's
- * placement.  `win` and `switched_off` make up `chain_only`.
+ * placement.  `win` and `switched_off` make up `chain_only`; `win` is 1
+ * while Windows runs, and has bit ASLEEP set too while a named program runs
+ * (/X, vortel/asleep.S).
  */
         .section .resident.data,"aw",@progbits
         .balign 2

@@ -51,7 +51,7 @@ extern uint8_t cur_char_num;  // frame being shown
 extern uint8_t old_mode;      // character height seen by the previous tick
 extern uint8_t inverted;      // frames currently inverted by the video hook
 extern uint8_t dos_flag;      // non-zero: the tick does not draw
-extern uint8_t win;           // Windows runs
+extern uint8_t win;           // 1: Windows runs; and bit ASLEEP (vortel/resident.inc) while a named program runs (/X)
 extern uint8_t switched_off;  // 1 until installation has hooked every vector, and from FD03h until an FD04h
                               // that finds every drawing hook in place
 // `win` and `switched_off` side by side: non-zero while either is set, when

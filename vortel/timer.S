@@ -46,6 +46,8 @@
         movw    %ax, %ss
         movw    $irq_stack_top, %sp
         call    timer
+        .globl  tick_call_end           /* installation with /X points the call at asleep_tick */
+tick_call_end:
         lssw    tick_sp, %sp            /* and SS, from tick_ss */
         RESTORE_ALL_REGS
 2:      decb    %cs:tick_busy
@@ -121,7 +123,7 @@ bios_shape:                             /* CX straight to the BIOS, */
  * In: DS ours, interrupts disabled.  Out: the interrupt flag enabled
  * after a drawing tick.  Clobbers: every general register, ES, FS, GS and
  * the flags.  Ends in new_height, which follows it. */
-        LOCAL_FUNC timer
+        FUNC    timer
         cmpw    $0, chain_only
         jne     9f
         pushw   $BDA_SEGMENT
@@ -640,7 +642,7 @@ bios_shape:                             /* CX straight to the BIOS, */
  * writes over), so that two programs started one after the other at the
  * same place count as two.  Out: AX, ES the PSP.  Clobbers: SI and the
  * flags. */
-        LOCAL_FUNC read_program
+        FUNC    read_program
         lesw    current_psp_at, %si
         movw    %es:(%si), %ax
         movw    %ax, %es

@@ -729,6 +729,28 @@ TEST_F(DosboxTest, StatusAtAFullScreenLeavesOneCursorAndTheBannerWhole)
     EXPECT_EQ(banners, 1u);
 }
 
+// VORTEL /X:EDITLIKE, then a program of that name typed at the prompt (the
+// suite's TICKS.COM under that name, waiting 40 ticks): while it runs no
+// cell holds the cursor character and the hardware cursor shows, DOSBox's
+// own DOS having named the program's memory block; once it has ended, the
+// drawn cursor is back at the prompt, where the blank typed meanwhile
+// waited for the prompt to take it.
+TEST_F(DosboxTest, AsleepWhileANamedProgramRunsThenDrawnAgainAtThePrompt)
+{
+    std::ifstream ticks(std::string(DOS_OUTPUT_DIR) + "/TICKS.COM", std::ios::binary);
+    session_->add_file("EDITLIKE.COM", std::string(std::istreambuf_iterator<char>(ticks), {}));
+    run({"KEYS 255 EDITLIKE_40^M~~~~#_~~~~#_PROBE_S.TXT^M" + typed_exit(), "VORTEL /X:EDITLIKE", "CLS"}, true);
+    const ProbeDump d = probe("S.TXT");
+    ASSERT_EQ(d.typed_count(), 2u);
+    const Snapshot &inside = d.typed(1), &after = d.typed(2);
+    EXPECT_EQ(cursor_cells(inside), std::vector<unsigned>{}) << "a cell holds FFh while EDITLIKE runs";
+    EXPECT_FALSE(inside.hardware_cursor_hidden()) << std::hex << "BDA shape " << inside.bda_cursor_shape
+                                                  << ", CRTC " << inside.crtc_cursor_start << "/"
+                                                  << inside.crtc_cursor_end;
+    EXPECT_EQ(cursor_cells(after), std::vector<unsigned>{after.cursor_row * 80 + after.cursor_col});
+    EXPECT_TRUE(after.hardware_cursor_hidden());
+}
+
 // A program loaded after VORTEL hooks INT 10h: /OFF still leaves the user
 // the hardware cursor, and no drawn one.
 TEST_F(DosboxTest, OffWithAProgramOnTopOfTheVideoHookLeavesTheHardwareCursor)

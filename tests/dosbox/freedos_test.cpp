@@ -712,6 +712,27 @@ TEST_F(FreeDos, WcdTreeLeavesTheScreenAsWithoutIt)
 
 // ---- other resident drivers -------------------------------------------------------------------
 
+// VORTEL /X:EDIT, then FreeDOS's EDIT from the floppy: while it runs no cell
+// holds the cursor character and the BIOS holds a shape that shows the
+// hardware cursor (FreeDOS names the program's memory block EDIT); after
+// EDIT, the drawn cursor is back at the prompt.
+TEST_F(FreeDos, AsleepWhileEditRunsThenDrawnAgainAtThePrompt)
+{
+    auto m = boot("only", kUpper, "", false);
+    ASSERT_TRUE(booted_);
+    ASSERT_TRUE(m->run("VORTEL /X:EDIT"));
+    m->type("EDIT NOTE.TXT\n");
+    ASSERT_TRUE(m->wait_for_text("FreeDOS Edit")) << m->screen().dump();
+    const Screen inside = m->settled();
+    EXPECT_EQ(inside.cells_holding(0xFF).size(), 0u) << inside.dump();
+    EXPECT_FALSE(inside.cursor_shape & 0x2000) << std::hex << inside.cursor_shape;
+    m->key("alt-x");                  // nothing typed: EDIT ends without asking
+    ASSERT_TRUE(m->wait_for_prompt()) << m->screen().dump();
+    const Screen after = m->settled();
+    EXPECT_EQ(after.ch(after.cursor_row, after.cursor_col), 0xFF) << after.dump();
+    EXPECT_TRUE(after.cursor_shape & 0x2000) << std::hex << after.cursor_shape;  // (the banner holds two more)
+}
+
 TEST_F(FreeDos, MouseDriverLoadedBeforeVortelLetsItBeRemoved)
 {
     Dos dos = kUpper;

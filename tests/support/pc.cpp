@@ -155,7 +155,8 @@ RunResult run_vortel(Machine& m, const std::string& tail, const std::string& std
   if (run_psp) *run_psp = r.psp;
   const uint32_t v = m.vector(0x2f);
   const uint16_t seg = uint16_t(v >> 16);
-  const bool ours = (v & 0xFFFF) == sym["entry_2f"] || (v & 0xFFFF) == sym["entry_2f_hotkey"];
+  const uint32_t e = v & 0xFFFF;  // the outermost front: asleep_2f with /X, entry_2f_hotkey with /K
+  const bool ours = e == sym["entry_2f"] || e == sym["entry_2f_hotkey"] || e == sym["asleep_2f"];
   if (!r.resident && v != before && ours && seg < 0xA000 - 0x10) {
     for (const auto& b : m.mcb_chain())
       if (b.seg == seg + 5 && b.owner == b.seg + 1) {
@@ -198,7 +199,8 @@ RunResult Pc::install(const std::string& words) {
 
 bool Pc::runs_high() const {
   uint32_t v = m_->vector(0x2f);
-  const bool ours = (v & 0xFFFF) == sym()["entry_2f"] || (v & 0xFFFF) == sym()["entry_2f_hotkey"];
+  const uint32_t e = v & 0xFFFF;  // the outermost front: asleep_2f with /X, entry_2f_hotkey with /K
+  const bool ours = e == sym()["entry_2f"] || e == sym()["entry_2f_hotkey"] || e == sym()["asleep_2f"];
   return ours && (v >> 16) >= 0xA000 - 0x10;
 }
 

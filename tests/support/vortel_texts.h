@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vortel/multiplex.h"
 #include "vortel/options.h"
 #include "vortel/version.h"
 
@@ -35,6 +36,11 @@ inline const std::string kNotRemoved =
     "Not removed: a program loaded after VORTEL holds its hooks; remove that first.\r\n";
 inline std::string not_opened(const std::string& name) { return "Cannot open the cursor file " + name + ".\r\n"; }
 inline const std::string kWindows = "VORTEL does not run under Windows.\r\n";
+inline const std::string kNoNames = "The resident VORTEL was installed without /X and keeps no names.\r\n";
+inline std::string names_cut(const std::string& word) {
+  return word + ": up to " + std::to_string(MUX_NAMES_MAX) + " names of up to " + std::to_string(MUX_NAME_CHARS) +
+         " characters each, the rest ignored.\r\n";
+}
 inline std::string unknown(const std::string& word) { return "Unknown switch " + word + " ignored.\r\n"; }
 inline std::string out_of_range(const std::string& word, const std::string& range, int value, bool kept = false) {
   return word + " is out of range (" + range + "): " + std::to_string(value) + (kept ? " kept.\r\n" : " taken.\r\n");
