@@ -60,6 +60,7 @@ asleep_2f_pass_end:
         popw    %es
         movw    $asleep_names, %di
         movw    $MUX_NAMES_BYTES, %cx
+        cld
         rep movsb
         iretw
         ENDFUNC asleep_2f
@@ -84,6 +85,7 @@ asleep_2f_pass_end:
         je      9f
         movw    %ax, asleep_seen
         sti
+        cld                             /* the interrupted program's direction flag */
         movw    %es, %ax
         movb    $4, %dl                 /* the program and three above it */
 1:      decw    %ax
